@@ -1,0 +1,34 @@
+#pragma once
+
+// varnholt-cli, the headless front end. Commands run in-process with the given streams, so
+// tests drive them as a user would.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace varnholt::cli {
+
+// Exit statuses of the commands.
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitFailed = 1;
+inline constexpr int ExitUsage = 2;
+inline constexpr int ExitInterrupted = 130;
+
+struct Streams {
+    std::ostream& Out;
+    std::ostream& Err;
+    // Show the live progress line on Err (only where Err is a terminal).
+    bool LiveProgress = false;
+};
+
+// Runs the command line (without the program name) and gives the exit status.
+int RunCli(const std::vector<std::string>& args, Streams streams);
+
+// The commands.
+int SyncCommand(const std::vector<std::string>& args, Streams streams);
+
+// Writes "varnholt-cli: " and the message to Err.
+void PrintError(Streams streams, const std::string& message);
+
+} // namespace varnholt::cli

@@ -1,0 +1,13 @@
+#include "cli/cli.h"
+#include "platform/terminal.h"
+
+#include <clocale>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    varnholt::cli::Streams streams{std::cout, std::cerr,
+                                   varnholt::platform::StandardErrorIsTerminal()};
+    return varnholt::cli::RunCli(args, streams);
+}

@@ -1,0 +1,91 @@
+#include "cli/progress_display.h"
+
+#include "platform/terminal.h"
+#include "sync/sync_progress.h"
+
+#include <cstdio>
+#include <ostream>
+
+namespace varnholt::cli {
+
+std::string FormatBytes(std::int64_t bytes) {
+    static constexpr const char* Units[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    if (bytes < 1024)
+        return std::to_string(bytes) + " B";
+    double value = static_cast<double>(bytes);
+    int unit = 0;
+    while (value >= 1024 && unit < 6) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, Units[unit]);
+    return text;
+}
+
+std::string CountersText() {
+    return "folders " + std::to_string(SyncProgress.FolderCount.load()) + ", files " +
+           std::to_string(SyncProgress.FileCount.load()) + ", copied files " +
+           std::to_string(SyncProgress.CopiedFiles.load()) + ", copied bytes " +
+           FormatBytes(SyncProgress.CopiedBytes.load());
+}
+
+std::string SummaryText(std::chrono::duration<double> elapsed) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f s", elapsed.count());
+    return CountersText() + " (" + std::to_string(SyncProgress.CopiedBytes.load()) +
+           "), elapsed " + seconds;
+}
+
+std::string RunLogText(const std::string& runLog) {
+    std::string text;
+    text.reserve(runLog.size());
+    for (char c : runLog)
+        if (c != '\r')
+            text.push_back(c);
+    return text;
+}
+
+ProgressDisplay::ProgressDisplay(Streams streams)
+    : Out(streams), Started(std::chrono::steady_clock::now()) {
+    if (Out.LiveProgress)
+        Worker = std::thread([this] {
+            std::unique_lock lock(Guard);
+            while (!Wake.wait_for(lock, std::chrono::milliseconds(500), [this] { return Stopping; }))
+                Show();
+        });
+}
+
+ProgressDisplay::~ProgressDisplay() { Stop(); }
+
+void ProgressDisplay::Stop() {
+    {
+        std::lock_guard lock(Guard);
+        if (Stopping)
+            return;
+        Stopping = true;
+    }
+    Taken = std::chrono::steady_clock::now() - Started;
+    Wake.notify_all();
+    if (Worker.joinable()) {
+        Worker.join();
+        Out.Err << "\r\x1b[K" << std::flush;
+    }
+}
+
+void ProgressDisplay::Show() {
+    std::string line = CountersText();
+    std::string path = SyncProgress.CurrentPath.Get();
+    std::size_t width = static_cast<std::size_t>(platform::TerminalColumns()) - 1;
+    if (!path.empty() && line.size() + 4 < width) {
+        std::size_t room = width - line.size() - 2;
+        if (path.size() > room)
+            path = "..." + path.substr(path.size() - (room - 3));
+        line += "  " + path;
+    }
+    if (line.size() > width)
+        line.resize(width);
+    Out.Err << "\r\x1b[K" << line << std::flush;
+}
+
+} // namespace varnholt::cli

@@ -1,0 +1,53 @@
+#pragma once
+
+// The live progress line of a run on a terminal, and the summary at its end.
+
+#include "cli/cli.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace varnholt::cli {
+
+// Byte counts as people read them: "512 B", "1.5 MiB".
+std::string FormatBytes(std::int64_t bytes);
+
+// The counters of the run progress on one line.
+std::string CountersText();
+
+// While it lives, and when the streams ask for it, rewrites one line on Err twice a second
+// with the counters and the current path. Clears the line when it ends.
+class ProgressDisplay {
+public:
+    explicit ProgressDisplay(Streams streams);
+    ~ProgressDisplay();
+    ProgressDisplay(const ProgressDisplay&) = delete;
+    ProgressDisplay& operator=(const ProgressDisplay&) = delete;
+
+    // Stops the line; the time taken so far stays readable.
+    void Stop();
+    std::chrono::duration<double> Elapsed() const { return Taken; }
+
+private:
+    void Show();
+
+    Streams Out;
+    std::chrono::steady_clock::time_point Started;
+    std::chrono::duration<double> Taken{0};
+    std::mutex Guard;
+    std::condition_variable Wake;
+    bool Stopping = false;
+    std::thread Worker;
+};
+
+// "folders 3, files 12, copied files 2, copied bytes 1.5 MiB (1572864), elapsed 0.4 s"
+std::string SummaryText(std::chrono::duration<double> elapsed);
+
+// The run log with the line ends of this platform's terminal.
+std::string RunLogText(const std::string& runLog);
+
+} // namespace varnholt::cli

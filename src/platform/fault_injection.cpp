@@ -1,0 +1,40 @@
+#include "platform/fault_injection.h"
+
+#include <array>
+#include <atomic>
+
+namespace varnholt::platform {
+namespace {
+
+struct Fault {
+    std::atomic<bool> Armed{false};
+    std::atomic<int> PassCalls{0};
+    std::atomic<int> Error{0};
+};
+
+std::array<Fault, static_cast<int>(FaultPoint::Count)> Faults;
+
+} // namespace
+
+void InjectFault(FaultPoint point, std::errc error, int passCalls) {
+    Fault& fault = Faults[static_cast<int>(point)];
+    fault.Error = static_cast<int>(error);
+    fault.PassCalls = passCalls;
+    fault.Armed = true;
+}
+
+void ClearFaults() {
+    for (Fault& fault : Faults)
+        fault.Armed = false;
+}
+
+std::error_code CheckFault(FaultPoint point) {
+    Fault& fault = Faults[static_cast<int>(point)];
+    if (!fault.Armed.load(std::memory_order_relaxed))
+        return {};
+    if (fault.PassCalls.fetch_sub(1) > 0)
+        return {};
+    return std::error_code(fault.Error, std::generic_category());
+}
+
+} // namespace varnholt::platform

@@ -1,0 +1,124 @@
+#pragma once
+
+// The file-system services the engine needs. Every call returns a std::error_code (or a plain
+// value where failure has no meaning) and never throws. No OS types appear here, so a second
+// body for another OS can fill the same interface.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace varnholt::platform {
+
+using PathString = std::filesystem::path::string_type;
+using PathChar = PathString::value_type;
+inline constexpr PathChar PathSeparator = std::filesystem::path::preferred_separator;
+
+// Which folder an entry really is, after links are followed: two entries with the same
+// identity are the same folder. Used to notice a link that leads back up the tree.
+struct FolderIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+// One entry of a folder as a listing sees it.
+struct EntryInfo {
+    PathString Name;
+    bool IsFolder = false;
+    std::int32_t Time = 0;  // last-write time, packed local date-time (two-second steps)
+    std::int64_t Size = 0;  // bytes
+    std::int32_t Attr = 0;  // attribute word of the platform
+    FolderIdentity Identity;
+};
+
+enum class FollowLinks { Yes, No };
+
+// Reads the entries of one folder, in the file system's order. "." and ".." never appear.
+// Following links, a listing holds regular files and folders only: sockets, FIFOs, devices
+// and dangling links hold no data and are passed over. Not following links, every entry
+// appears; only real folders are folders, links and everything else are not.
+class FolderReader {
+public:
+    FolderReader() = default;
+    ~FolderReader();
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
+
+    // Opens the folder; this is also the test that it exists and can be entered.
+    std::error_code Open(const PathString& folder, FollowLinks follow = FollowLinks::Yes);
+    // The opened folder itself (links followed).
+    FolderIdentity Identity() const { return Self; }
+    // The next entry, or false at the end or on an error, which Error() then tells.
+    bool Next(EntryInfo& entry);
+    std::error_code Error() const { return LastError; }
+
+private:
+    void* Stream = nullptr;
+    FollowLinks Follow = FollowLinks::Yes;
+    FolderIdentity Self;
+    std::error_code LastError;
+};
+
+// An open file. Closed by its destructor when still open.
+class File {
+public:
+    File() = default;
+    ~File() { Close(); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Opens an existing regular file for reading; others may go on reading and writing it.
+    std::error_code OpenForReading(const PathString& path);
+    // Creates the file for writing, emptying an existing one; with Exclusive an existing
+    // file is an error.
+    enum class Existing { Truncate, Exclusive };
+    std::error_code Create(const PathString& path, Existing existing);
+    std::error_code Size(std::int64_t& size) const;
+    // Reads up to n bytes; 0 at the end of the file.
+    std::error_code Read(void* buffer, std::size_t n, std::size_t& got);
+    // Writes all n bytes or fails.
+    std::error_code Write(const void* buffer, std::size_t n);
+    // Copies up to n bytes from the source's position to this file's position inside the
+    // kernel (or the file server); copied is 0 at the source's end. Fails with
+    // std::errc::not_supported when the two files cannot be copied this way, before any
+    // byte has moved.
+    std::error_code CopyFrom(File& source, std::size_t n, std::size_t& copied);
+    // Gives this file exactly the last-write time of the source.
+    std::error_code CopyTimeFrom(const File& source);
+    void Close();
+    bool IsOpen() const { return Handle >= 0; }
+
+private:
+    std::intptr_t Handle = -1;
+};
+
+// Attributes of the entry at the path, links followed.
+std::error_code GetAttributes(const PathString& path, std::int32_t& attr);
+std::error_code SetAttributes(const PathString& path, std::int32_t attr);
+bool IsReadOnly(std::int32_t attr);
+// The attributes that make a read-only file writable again, all else cleared as far as the
+// platform allows.
+std::int32_t WritableAttributes(std::int32_t attr);
+
+// True when the path names a folder, links followed.
+bool FolderExists(const PathString& path);
+// True when anything stands at the path (a dangling link too).
+bool EntryExists(const PathString& path);
+// True when the path is a symbolic link (or another kind of link), not followed.
+bool IsLink(const PathString& path);
+// Creates one folder level.
+std::error_code CreateFolder(const PathString& path);
+// Removes one file, or a link itself.
+std::error_code DeleteFile(const PathString& path);
+// Removes an empty folder.
+std::error_code RemoveFolder(const PathString& path);
+// Renames a file over another in the same folder, in one step.
+std::error_code ReplaceFile(const PathString& from, const PathString& to);
+
+// Makes a path absolute against the process's current directory, without resolving links.
+PathString AbsolutePath(const PathString& path);
+
+} // namespace varnholt::platform

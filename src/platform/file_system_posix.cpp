@@ -1,0 +1,326 @@
+// POSIX body of the file-system services. Only generic POSIX code (plus copy_file_range on
+// Linux) belongs here. errno is read in the statement right after the failing call.
+
+#include "platform/file_system.h"
+
+#include "platform/fault_injection.h"
+
+#include <cerrno>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace varnholt::platform {
+namespace {
+
+std::error_code ErrnoCode() { return std::error_code(errno, std::generic_category()); }
+
+// The modification time as the packed local date-time: date in the high 16 bits (year - 1980,
+// month, day), time in the low 16 bits (hours, minutes, seconds / 2), clamped to the years
+// the packed form can hold.
+std::int32_t PackedLocalTime(const struct timespec& time) {
+    struct tm local {};
+    if (localtime_r(&time.tv_sec, &local) == nullptr)
+        return -1;
+    int year = local.tm_year + 1900;
+    if (year < 1980)
+        return (1 << 21) | (1 << 16);
+    if (year > 2107)
+        return static_cast<std::int32_t>((127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) |
+                                         (59u << 5) | 29u);
+    std::uint32_t date = (static_cast<std::uint32_t>(year - 1980) << 9) |
+                         (static_cast<std::uint32_t>(local.tm_mon + 1) << 5) |
+                         static_cast<std::uint32_t>(local.tm_mday);
+    std::uint32_t clock = (static_cast<std::uint32_t>(local.tm_hour) << 11) |
+                          (static_cast<std::uint32_t>(local.tm_min) << 5) |
+                          static_cast<std::uint32_t>(local.tm_sec / 2);
+    return static_cast<std::int32_t>((date << 16) | clock);
+}
+
+void FillEntry(EntryInfo& entry, const struct stat& st) {
+    entry.IsFolder = S_ISDIR(st.st_mode);
+    entry.Time = PackedLocalTime(st.st_mtim);
+    entry.Size = entry.IsFolder ? 0 : static_cast<std::int64_t>(st.st_size);
+    entry.Attr = static_cast<std::int32_t>(st.st_mode);
+    entry.Identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool IsDotName(const char* name) {
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+} // namespace
+
+// ---- FolderReader ----
+
+FolderReader::~FolderReader() {
+    if (Stream != nullptr)
+        ::closedir(static_cast<DIR*>(Stream));
+}
+
+std::error_code FolderReader::Open(const PathString& folder, FollowLinks follow) {
+    Follow = follow;
+    int flags = O_RDONLY | O_DIRECTORY | (follow == FollowLinks::No ? O_NOFOLLOW : 0);
+    int fd = OpenRetrying(folder.c_str(), flags);
+    if (fd < 0)
+        return ErrnoCode();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        std::error_code error = ErrnoCode();
+        ::close(fd);
+        return error;
+    }
+    Self = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        std::error_code error = ErrnoCode();
+        ::close(fd);
+        return error;
+    }
+    Stream = dir;
+    return {};
+}
+
+bool FolderReader::Next(EntryInfo& entry) {
+    if (Stream == nullptr)
+        return false;
+    DIR* dir = static_cast<DIR*>(Stream);
+    for (;;) {
+        errno = 0;
+        struct dirent* item = ::readdir(dir);
+        if (item == nullptr) {
+            if (errno != 0)
+                LastError = ErrnoCode();
+            return false;
+        }
+        if (IsDotName(item->d_name))
+            continue;
+        if (Follow == FollowLinks::No && item->d_type != DT_UNKNOWN) {
+            // Removal needs only the kind of entry, which the folder itself tells.
+            entry = EntryInfo{};
+            entry.Name = item->d_name;
+            entry.IsFolder = item->d_type == DT_DIR;
+            return true;
+        }
+        struct stat st {};
+        int statFlags = Follow == FollowLinks::No ? AT_SYMLINK_NOFOLLOW : 0;
+        if (::fstatat(::dirfd(dir), item->d_name, &st, statFlags) != 0) {
+            int error = errno;
+            struct stat linkStat {};
+            if (Follow == FollowLinks::Yes &&
+                ::fstatat(::dirfd(dir), item->d_name, &linkStat, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(linkStat.st_mode))
+                continue; // a link that leads nowhere holds no data
+            if (error == ENOENT)
+                continue; // removed since the folder was read
+            LastError = std::error_code(error, std::generic_category());
+            return false;
+        }
+        if (Follow == FollowLinks::Yes && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            continue;
+        entry.Name = item->d_name;
+        FillEntry(entry, st);
+        if (Follow == FollowLinks::No)
+            entry.IsFolder = S_ISDIR(st.st_mode);
+        return true;
+    }
+}
+
+// ---- File ----
+
+std::error_code File::OpenForReading(const PathString& path) {
+    Close();
+    // O_NONBLOCK: should a FIFO have taken the file's place, the open must not hang.
+    int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return ErrnoCode();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        std::error_code error = ErrnoCode();
+        ::close(fd);
+        return error;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
+                                                        : std::errc::invalid_argument);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    Handle = fd;
+    return {};
+}
+
+std::error_code File::Create(const PathString& path, Existing existing) {
+    Close();
+    if (std::error_code fault = CheckFault(FaultPoint::Create))
+        return fault;
+    int flags = O_WRONLY | O_CREAT | (existing == Existing::Exclusive ? O_EXCL : O_TRUNC);
+    int fd = OpenRetrying(path.c_str(), flags, 0600);
+    if (fd < 0)
+        return ErrnoCode();
+    Handle = fd;
+    return {};
+}
+
+std::error_code File::Size(std::int64_t& size) const {
+    struct stat st {};
+    if (::fstat(static_cast<int>(Handle), &st) != 0)
+        return ErrnoCode();
+    size = st.st_size;
+    return {};
+}
+
+std::error_code File::Read(void* buffer, std::size_t n, std::size_t& got) {
+    got = 0;
+    if (std::error_code fault = CheckFault(FaultPoint::Read))
+        return fault;
+    ssize_t count;
+    do {
+        count = ::read(static_cast<int>(Handle), buffer, n);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0)
+        return ErrnoCode();
+    got = static_cast<std::size_t>(count);
+    return {};
+}
+
+std::error_code File::Write(const void* buffer, std::size_t n) {
+    if (std::error_code fault = CheckFault(FaultPoint::Write))
+        return fault;
+    const char* data = static_cast<const char*>(buffer);
+    while (n > 0) {
+        ssize_t count = ::write(static_cast<int>(Handle), data, n);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return ErrnoCode();
+        }
+        // A short write is followed by another; a full disk then reports itself.
+        data += count;
+        n -= static_cast<std::size_t>(count);
+    }
+    return {};
+}
+
+std::error_code File::CopyFrom(File& source, std::size_t n, std::size_t& copied) {
+    copied = 0;
+    if (std::error_code fault = CheckFault(FaultPoint::Read))
+        return fault;
+    if (std::error_code fault = CheckFault(FaultPoint::Write))
+        return fault;
+#ifdef __linux__
+    ssize_t count;
+    do {
+        count = ::copy_file_range(static_cast<int>(source.Handle), nullptr,
+                                  static_cast<int>(Handle), nullptr, n, 0);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) {
+        int error = errno;
+        if (error == ENOSYS || error == EXDEV || error == EOPNOTSUPP || error == EINVAL)
+            return std::make_error_code(std::errc::not_supported);
+        return std::error_code(error, std::generic_category());
+    }
+    copied = static_cast<std::size_t>(count);
+    return {};
+#else
+    (void)source;
+    (void)n;
+    return std::make_error_code(std::errc::not_supported);
+#endif
+}
+
+std::error_code File::CopyTimeFrom(const File& source) {
+    struct stat st {};
+    if (::fstat(static_cast<int>(source.Handle), &st) != 0)
+        return ErrnoCode();
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(static_cast<int>(Handle), times) != 0)
+        return ErrnoCode();
+    return {};
+}
+
+void File::Close() {
+    if (Handle >= 0) {
+        ::close(static_cast<int>(Handle)); // never retried on EINTR: the descriptor is gone
+        Handle = -1;
+    }
+}
+
+// ---- Paths ----
+
+std::error_code GetAttributes(const PathString& path, std::int32_t& attr) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return ErrnoCode();
+    attr = static_cast<std::int32_t>(st.st_mode);
+    return {};
+}
+
+std::error_code SetAttributes(const PathString& path, std::int32_t attr) {
+    if (::chmod(path.c_str(), static_cast<mode_t>(attr) & 07777) != 0)
+        return ErrnoCode();
+    return {};
+}
+
+bool IsReadOnly(std::int32_t attr) { return (attr & S_IWUSR) == 0; }
+
+std::int32_t WritableAttributes(std::int32_t attr) { return attr | S_IWUSR; }
+
+bool FolderExists(const PathString& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool EntryExists(const PathString& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsLink(const PathString& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::error_code CreateFolder(const PathString& path) {
+    if (::mkdir(path.c_str(), 0777) != 0)
+        return ErrnoCode();
+    return {};
+}
+
+std::error_code DeleteFile(const PathString& path) {
+    if (::unlink(path.c_str()) != 0)
+        return ErrnoCode();
+    return {};
+}
+
+std::error_code RemoveFolder(const PathString& path) {
+    if (::rmdir(path.c_str()) != 0)
+        return ErrnoCode();
+    return {};
+}
+
+std::error_code ReplaceFile(const PathString& from, const PathString& to) {
+    if (std::error_code fault = CheckFault(FaultPoint::Replace))
+        return fault;
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return ErrnoCode();
+    return {};
+}
+
+PathString AbsolutePath(const PathString& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().native();
+}
+
+} // namespace varnholt::platform

@@ -1,0 +1,47 @@
+#pragma once
+
+// Copying one file: its content in fixed chunks, then its last-write time and attributes.
+
+#include "platform/file_system.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace varnholt {
+
+using platform::PathString;
+
+// One byte less than 1 MiB: the buffer's size and the read size for large files.
+inline constexpr std::size_t CopyBufferSize = 1048575;
+// The read size for files of at most ten buffers.
+inline constexpr std::size_t CopyChunkSize = 1048575;
+static_assert(CopyChunkSize <= CopyBufferSize, "a chunk must fit the buffer");
+
+// The buffer of the current run; null between runs.
+extern char* CopyBuffer;
+
+// Owns CopyBuffer for the length of one run. A copy made outside a run brings its own.
+class CopyBufferScope {
+public:
+    CopyBufferScope();
+    ~CopyBufferScope();
+    CopyBufferScope(const CopyBufferScope&) = delete;
+    CopyBufferScope& operator=(const CopyBufferScope&) = delete;
+
+private:
+    std::unique_ptr<char[]> Owned;
+};
+
+// Copies SourceFile to TargetFile. True: copied, stopped by SyncAbort, or skipped with a log
+// line because the target path is too long. False: the copy failed and the walk must stop.
+// An existing target is replaced only by a complete copy: the data goes into a temporary
+// file beside it, which takes the target's place once its data, time and attributes are
+// there; on a failure or a stop the temporary file goes and the old target stays.
+bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile);
+
+// Temporary files of a copy carry names of this form; one left behind by a crash is removed
+// by the next walk of its folder and is never copied.
+bool IsCopyTempName(const PathString& name);
+
+} // namespace varnholt

@@ -1,0 +1,24 @@
+#include "sync/sync_progress.h"
+
+namespace varnholt {
+
+TSyncProgress SyncProgress;
+
+void ResetProgress(std::string statusText) {
+    SyncProgress.StatusText.Set(std::move(statusText));
+    SyncProgress.CurrentPath.Clear();
+    SyncProgress.FolderCount = 0;
+    SyncProgress.FileCount = 0;
+    SyncProgress.CopiedFiles = 0;
+    SyncProgress.CopiedBytes = 0;
+}
+
+void AddLogLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size() + 2);
+    line.append(text);
+    line.append("\r\n");
+    SyncProgress.RunLog.Append(line);
+}
+
+} // namespace varnholt

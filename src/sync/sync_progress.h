@@ -1,0 +1,59 @@
+#pragma once
+
+// The one process-wide record of what a backup run is doing, shared by the engine and the
+// backup thread (which write it) and the front ends (which show it). Every field is read and
+// written whole: counters and flags are atomic words, texts are swapped under a small lock.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace varnholt {
+
+// A text that one thread replaces and another reads, never half written.
+class SharedText {
+public:
+    std::string Get() const {
+        std::lock_guard lock(Guard);
+        return Text;
+    }
+    void Set(std::string text) {
+        std::lock_guard lock(Guard);
+        Text.swap(text);
+    }
+    void Append(std::string_view text) {
+        std::lock_guard lock(Guard);
+        Text.append(text);
+    }
+    void Clear() { Set(std::string()); }
+
+private:
+    mutable std::mutex Guard;
+    std::string Text;
+};
+
+struct TSyncProgress {
+    SharedText StatusText;
+    SharedText CurrentPath;
+    SharedText RunLog;
+    std::atomic<std::int64_t> FolderCount{0};
+    std::atomic<std::int64_t> FileCount{0};
+    std::atomic<std::int64_t> CopiedFiles{0};
+    std::atomic<std::int64_t> CopiedBytes{0};
+    std::atomic<bool> Paused{false};
+    std::atomic<bool> BackupRunning{false};
+    std::atomic<bool> SyncAbort{false};
+    std::atomic<bool> WaitAbort{false};
+};
+
+extern TSyncProgress SyncProgress;
+
+// Sets the status text and starts the counters and the current path afresh; the run log,
+// the pause flag, the running flag and the abort flags stay as they are.
+void ResetProgress(std::string statusText);
+
+// Appends one line, ended by CR LF, to the run log.
+void AddLogLine(std::string_view text);
+
+} // namespace varnholt

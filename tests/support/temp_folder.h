@@ -1,0 +1,41 @@
+#pragma once
+
+// Real files in a fresh temporary folder per test.
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace varnholt::test {
+
+namespace stdfs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return Root; }
+    // The path of a name below the folder.
+    std::string operator/(std::string_view relative) const;
+
+private:
+    std::string Root;
+};
+
+// Writes a file, creating its folders.
+void WriteFile(const std::string& path, std::string_view content);
+std::string ReadFile(const std::string& path);
+// Every entry below root as a relative path; folders end with '/'. Links are not followed.
+std::set<std::string> TreeOf(const std::string& root);
+// Sets the modification time to the given seconds since the epoch.
+void SetModified(const std::string& path, std::int64_t seconds);
+// The modification time in nanoseconds since the epoch.
+std::int64_t ModifiedNs(const std::string& path);
+// The permission bits.
+unsigned Permissions(const std::string& path);
+
+} // namespace varnholt::test

@@ -1,0 +1,18 @@
+#pragma once
+
+// Failures that only an unprivileged user meets (read-only files, refused folders) must be
+// seen also when the suite runs as root, as in CI: such a test runs its action in a child
+// process that has dropped to an unprivileged user.
+
+#include <functional>
+#include <string>
+
+namespace varnholt::test {
+
+// Hands the tree below `root` to the unprivileged user (when running as root), then runs the
+// action in a child process as that user and gives back the text the action returned. The
+// action's effects on the process (counters, run log) stay in the child: return what the
+// test needs to see.
+std::string RunUnprivileged(const std::string& root, const std::function<std::string()>& action);
+
+} // namespace varnholt::test
