@@ -33,8 +33,8 @@ std::string CountersText() {
 std::string SummaryText(std::chrono::duration<double> elapsed) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f s", elapsed.count());
-    return CountersText() + " (" + std::to_string(SyncProgress.CopiedBytes.load()) +
-           "), elapsed " + seconds;
+    return CountersText() + " (" + std::to_string(SyncProgress.CopiedBytes.load()) + "), elapsed " +
+           seconds;
 }
 
 std::string RunLogText(const std::string& runLog) {
@@ -51,12 +51,15 @@ ProgressDisplay::ProgressDisplay(Streams streams)
     if (Out.LiveProgress)
         Worker = std::thread([this] {
             std::unique_lock lock(Guard);
-            while (!Wake.wait_for(lock, std::chrono::milliseconds(500), [this] { return Stopping; }))
+            while (
+                !Wake.wait_for(lock, std::chrono::milliseconds(500), [this] { return Stopping; }))
                 Show();
         });
 }
 
-ProgressDisplay::~ProgressDisplay() { Stop(); }
+ProgressDisplay::~ProgressDisplay() {
+    Stop();
+}
 
 void ProgressDisplay::Stop() {
     {

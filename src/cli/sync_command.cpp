@@ -14,7 +14,9 @@ namespace {
 
 const char* const SyncUsage = "Usage: varnholt-cli sync [--mode mirror|copy] SOURCE TARGET\n";
 
-void RaiseSyncAbort() { SyncProgress.SyncAbort.store(true); }
+void RaiseSyncAbort() {
+    SyncProgress.SyncAbort.store(true);
+}
 
 int Usage(Streams streams, const std::string& message) {
     PrintError(streams, message);

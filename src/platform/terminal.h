@@ -12,7 +12,7 @@ int TerminalColumns();
 // runs in signal context: it may only store to lock-free atomics. A second interrupt ends the
 // process the usual way.
 void OnInterrupt(void (*handler)());
-// Gives the interrupt its usual effect again.
+// Gives the interrupt the effect it had before OnInterrupt.
 void RestoreInterrupt();
 
 } // namespace varnholt::platform

@@ -10,6 +10,8 @@ namespace varnholt::platform {
 namespace {
 
 void (*InterruptHandler)() = nullptr;
+struct sigaction PreviousInterrupt {};
+struct sigaction PreviousTerminate {};
 
 extern "C" void HandleSignal(int) {
     if (InterruptHandler != nullptr)
@@ -18,7 +20,9 @@ extern "C" void HandleSignal(int) {
 
 } // namespace
 
-bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+bool StandardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
 
 int TerminalColumns() {
     struct winsize size {};
@@ -33,13 +37,13 @@ void OnInterrupt(void (*handler)()) {
     action.sa_handler = HandleSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, &PreviousInterrupt);
+    ::sigaction(SIGTERM, &action, &PreviousTerminate);
 }
 
 void RestoreInterrupt() {
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGTERM, SIG_DFL);
+    ::sigaction(SIGINT, &PreviousInterrupt, nullptr);
+    ::sigaction(SIGTERM, &PreviousTerminate, nullptr);
     InterruptHandler = nullptr;
 }
 

@@ -12,7 +12,8 @@ namespace varnholt::test {
 
 TempFolder::TempFolder() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/varnholt-test-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base ? base : "/tmp") + "/varnholt-test-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     // Open to others, so that a test can hand part of it to an unprivileged user.
@@ -55,8 +56,8 @@ std::string ReadFile(const std::string& path) {
 
 std::set<std::string> TreeOf(const std::string& root) {
     std::set<std::string> tree;
-    for (auto it = stdfs::recursive_directory_iterator(root); it != stdfs::recursive_directory_iterator();
-         ++it) {
+    for (auto it = stdfs::recursive_directory_iterator(root);
+         it != stdfs::recursive_directory_iterator(); ++it) {
         std::string relative = stdfs::relative(it->path(), root).string();
         bool folder = it->is_directory() && !it->is_symlink();
         tree.insert(folder ? relative + "/" : relative);
@@ -67,7 +68,8 @@ std::set<std::string> TreeOf(const std::string& root) {
 }
 
 void SetModified(const std::string& path, std::int64_t seconds) {
-    struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    struct timespec times[2] = {{static_cast<time_t>(seconds), 0},
+                                {static_cast<time_t>(seconds), 0}};
     if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
         throw std::runtime_error("cannot set time of " + path);
 }

@@ -15,8 +15,8 @@ constexpr uid_t NobodyId = 65534;
 void GiveTree(const std::string& root) {
     namespace stdfs = std::filesystem;
     ::lchown(root.c_str(), NobodyId, NobodyId);
-    for (auto it = stdfs::recursive_directory_iterator(root); it != stdfs::recursive_directory_iterator();
-         ++it) {
+    for (auto it = stdfs::recursive_directory_iterator(root);
+         it != stdfs::recursive_directory_iterator(); ++it) {
         ::lchown(it->path().c_str(), NobodyId, NobodyId);
         if (it->is_symlink())
             it.disable_recursion_pending();
@@ -38,8 +38,8 @@ std::string RunUnprivileged(const std::string& root, const std::function<std::st
         throw std::runtime_error("fork failed");
     if (child == 0) {
         ::close(channel[0]);
-        if (root_user && (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 ||
-                          ::setuid(NobodyId) != 0))
+        if (root_user &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0))
             ::_exit(3);
         std::string result;
         try {
@@ -68,7 +68,8 @@ std::string RunUnprivileged(const std::string& root, const std::function<std::st
     int status = 0;
     ::waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the unprivileged action failed with status " + std::to_string(status));
+        throw std::runtime_error("the unprivileged action failed with status " +
+                                 std::to_string(status));
     return result;
 }
 

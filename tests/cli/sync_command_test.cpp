@@ -1,0 +1,159 @@
+#include "cli/cli.h"
+#include "support/temp_folder.h"
+#include "support/unprivileged.h"
+#include "sync/sync_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace varnholt::test {
+namespace {
+
+struct CliResult {
+    int Status;
+    std::string Out;
+    std::string Err;
+};
+
+CliResult RunCommand(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    int status = cli::RunCli(args, cli::Streams{out, err, false});
+    return {status, out.str(), err.str()};
+}
+
+class SyncCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override { SyncProgress.SyncAbort = false; }
+    TempFolder Temp;
+};
+
+TEST_F(SyncCommandTest, HelpAndVersionAnswerOnStandardOutput) {
+    for (const char* flag : {"--help", "-h", "help"}) {
+        CliResult result = RunCommand({flag});
+        EXPECT_EQ(result.Status, cli::ExitOk) << flag;
+        EXPECT_NE(result.Out.find("sync [--mode mirror|copy] SOURCE TARGET"), std::string::npos);
+    }
+    CliResult version = RunCommand({"--version"});
+    EXPECT_EQ(version.Status, cli::ExitOk);
+    EXPECT_TRUE(version.Out.starts_with("varnholt-cli ")) << version.Out;
+}
+
+TEST_F(SyncCommandTest, BadArgumentsGiveUsageAndStatusTwo) {
+    const std::string folder = Temp.Path();
+    const struct {
+        std::vector<std::string> Args;
+        std::string Message;
+    } cases[] = {
+        {{}, "Usage:"},
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+        {{"sync"}, "needs a source folder and a target folder"},
+        {{"sync", folder}, "needs a source folder and a target folder"},
+        {{"sync", folder, folder + "/b", folder + "/c"},
+         "needs a source folder and a target folder"},
+        {{"sync", "--mode", "move", folder, folder + "/b"}, "unknown mode 'move'"},
+        {{"sync", folder, folder + "/b", "--mode"}, "--mode needs a value"},
+        {{"sync", "--fast", folder, folder + "/b"}, "unknown option '--fast'"},
+        {{"sync", "", folder}, "a folder name is empty"},
+    };
+    for (const auto& c : cases) {
+        CliResult result = RunCommand(c.Args);
+        EXPECT_EQ(result.Status, cli::ExitUsage) << c.Message;
+        EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
+    }
+    EXPECT_FALSE(stdfs::exists(folder + "/b")) << "nothing is created on bad arguments";
+}
+
+TEST_F(SyncCommandTest, MirrorAndCopyModes) {
+    WriteFile(Temp / "src/a.txt", "alpha");
+    WriteFile(Temp / "src/sub/b.txt", "beta");
+    WriteFile(Temp / "dst/old.txt", "gone in a mirror");
+
+    CliResult copy = RunCommand({"sync", "--mode=copy", Temp / "src", Temp / "dst"});
+    EXPECT_EQ(copy.Status, cli::ExitOk) << copy.Err;
+    EXPECT_EQ(TreeOf(Temp / "dst"),
+              (std::set<std::string>{"a.txt", "old.txt", "sub/", "sub/b.txt"}));
+
+    CliResult mirror = RunCommand({"sync", Temp / "src", Temp / "dst"});
+    EXPECT_EQ(mirror.Status, cli::ExitOk) << mirror.Err;
+    EXPECT_EQ(TreeOf(Temp / "dst"), (std::set<std::string>{"a.txt", "sub/", "sub/b.txt"}));
+    EXPECT_NE(mirror.Out.find("folders 1, files 2, copied files 0, copied bytes 0 B (0), elapsed "),
+              std::string::npos)
+        << mirror.Out;
+}
+
+TEST_F(SyncCommandTest, SummaryCountsTheRunAndTargetIsCreated) {
+    WriteFile(Temp / "src/a.txt", "12345");
+    WriteFile(Temp / "src/s/b.txt", "678");
+    CliResult result = RunCommand({"sync", "--mode", "mirror", Temp / "src", Temp / "new"});
+    EXPECT_EQ(result.Status, cli::ExitOk) << result.Err;
+    EXPECT_NE(result.Out.find("folders 1, files 2, copied files 2, copied bytes 8 B (8), elapsed "),
+              std::string::npos)
+        << result.Out;
+    EXPECT_EQ(ReadFile(Temp / "new/s/b.txt"), "678");
+}
+
+TEST_F(SyncCommandTest, RelativeFoldersAreTakenFromTheCurrentFolder) {
+    WriteFile(Temp / "src/a.txt", "alpha");
+    stdfs::path before = stdfs::current_path();
+    stdfs::current_path(Temp.Path());
+    CliResult result = RunCommand({"sync", "src", "./dst"});
+    stdfs::current_path(before);
+    EXPECT_EQ(result.Status, cli::ExitOk) << result.Err;
+    EXPECT_EQ(ReadFile(Temp / "dst/a.txt"), "alpha");
+}
+
+TEST_F(SyncCommandTest, MissingSourceFailsWithoutTouchingTheTarget) {
+    CliResult result = RunCommand({"sync", Temp / "nothing", Temp / "dst"});
+    EXPECT_EQ(result.Status, cli::ExitFailed);
+    EXPECT_NE(result.Err.find("source folder not found"), std::string::npos) << result.Err;
+    EXPECT_FALSE(stdfs::exists(Temp / "dst"));
+}
+
+TEST_F(SyncCommandTest, FailedRunPrintsTheLogAndStatusOne) {
+    WriteFile(Temp / "src/closed/a.txt", "a");
+    WriteFile(Temp / "dst/closed/a.txt", "keep me");
+    ::chmod((Temp / "src/closed").c_str(), 0);
+    std::string output = RunUnprivileged(Temp.Path(), [&] {
+        CliResult result = RunCommand({"sync", Temp / "src", Temp / "dst"});
+        return std::to_string(result.Status) + "\n" + result.Out + result.Err;
+    });
+    EXPECT_TRUE(output.starts_with("1\n")) << output;
+    EXPECT_NE(output.find("0 ||| " + Temp / "src/closed ||| " + Temp / "dst/closed\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("the run failed"), std::string::npos) << output;
+    EXPECT_EQ(ReadFile(Temp / "dst/closed/a.txt"), "keep me");
+}
+
+void IgnoreSignal(int) {}
+
+TEST_F(SyncCommandTest, InterruptStopsTheRunWithStatus130) {
+    for (int i = 0; i < 3000; ++i)
+        WriteFile(Temp / ("src/f" + std::to_string(i)), "data");
+    // A harmless handler outside the command, so that a late signal cannot end the suite.
+    struct sigaction quiet {};
+    quiet.sa_handler = IgnoreSignal;
+    struct sigaction previous {};
+    ::sigaction(SIGINT, &quiet, &previous);
+    std::thread presser([] {
+        while (SyncProgress.CopiedFiles.load() < 1)
+            std::this_thread::yield();
+        ::kill(::getpid(), SIGINT);
+    });
+    CliResult result = RunCommand({"sync", Temp / "src", Temp / "dst"});
+    presser.join();
+    ::sigaction(SIGINT, &previous, nullptr);
+    EXPECT_EQ(result.Status, cli::ExitInterrupted) << result.Out << result.Err;
+    EXPECT_NE(result.Out.find("folders 0, files "), std::string::npos) << "the summary is printed";
+    EXPECT_LT(TreeOf(Temp / "dst").size(), 3000u);
+    SyncProgress.SyncAbort = false;
+}
+
+} // namespace
+} // namespace varnholt::test
