@@ -1,0 +1,379 @@
+#!/usr/bin/env bash
+# Times `varnholt-cli sync` against rsync and cp on the same machine and file system:
+#   1. initial mirror of a tree of small files into an empty target (vs cp -a, rsync -a)
+#   2. rescan of an already synced tree with nothing to do (vs rsync; find as a floor)
+#   3. rescan after 1% of the files changed (vs rsync)
+#   4. one large file (vs plain cp, rsync)
+#   5. peak memory for a single folder holding very many tiny files (initial and rescan)
+# and prints the medians next to the goals. It only reports: a missed goal does not fail.
+#
+# Run: `make bench`, or `bash bench/run.sh`. A quick trial:
+#   BENCH_FILES=3000 BENCH_FOLDERS=150 BENCH_LARGE_MB=100 BENCH_FLAT_FILES=20000 BENCH_REPS=1 \
+#       bash bench/run.sh
+# Settings (environment):
+#   VARNHOLT_CLI      binary to time; default: build it in Release into build-bench/
+#   BENCH_DIR         work folder, all trees inside it (default bench/work, git-ignored)
+#   BENCH_FILES       files in the tree (30000), BENCH_FOLDERS folders (1500)
+#   BENCH_LARGE_MB    size of the large file in MiB (1024)
+#   BENCH_FLAT_FILES  files in the single folder of scenario 5 (100000)
+#   BENCH_CHANGE_PCT  share of files changed in scenario 3 (1)
+#   BENCH_REPS        timed repetitions per tool, the median is reported (3)
+#   BENCH_SEED        seed of the generated content (1)
+#   BENCH_KEEP=1      keep the work folder afterwards
+#
+# The page cache cannot be dropped without root, so every scenario starts with an untimed
+# warm-up run of each tool and all timings are warm-cache. `sync` runs before each timed
+# command (outside the timing) so that writeback left over from one tool does not slow the next.
+set -euo pipefail
+
+REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BENCH_DIR=${BENCH_DIR:-$REPO/bench/work}
+FILES=${BENCH_FILES:-30000}
+FOLDERS=${BENCH_FOLDERS:-1500}
+LARGE_MB=${BENCH_LARGE_MB:-1024}
+FLAT_FILES=${BENCH_FLAT_FILES:-100000}
+CHANGE_PCT=${BENCH_CHANGE_PCT:-1}
+REPS=${BENCH_REPS:-3}
+SEED=${BENCH_SEED:-1}
+KEEP=${BENCH_KEEP:-0}
+MAKE_TREE=(python3 "$REPO/bench/make_tree.py")
+
+for number in "$FILES" "$FOLDERS" "$LARGE_MB" "$FLAT_FILES" "$REPS" "$SEED"; do
+    [[ $number =~ ^[0-9]+$ ]] || { echo "error: '$number' is not a whole number" >&2; exit 2; }
+done
+((REPS >= 1)) || { echo "error: BENCH_REPS must be at least 1" >&2; exit 2; }
+
+log() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
+
+# ---------------------------------------------------------------- tools
+
+install_missing() {
+    local missing=()
+    command -v rsync >/dev/null || missing+=(rsync)
+    [[ -x /usr/bin/time ]] || missing+=(time)
+    command -v python3 >/dev/null || missing+=(python3)
+    if [[ -z ${VARNHOLT_CLI:-} ]]; then
+        command -v cmake >/dev/null || missing+=(cmake)
+        command -v ninja >/dev/null || missing+=(ninja-build)
+        command -v g++ >/dev/null || missing+=(g++)
+    fi
+    ((${#missing[@]} == 0)) && return 0
+    log "installing: ${missing[*]}"
+    local sudo=""
+    if [[ $(id -u) -ne 0 ]]; then
+        command -v sudo >/dev/null || { echo "error: need ${missing[*]} and cannot install them" >&2; exit 1; }
+        sudo=sudo
+    fi
+    # apt's chatter goes to stderr so that stdout holds only the report.
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update >&2
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >&2
+}
+
+find_cli() {
+    if [[ -n ${VARNHOLT_CLI:-} ]]; then
+        [[ -x $VARNHOLT_CLI ]] || { echo "error: VARNHOLT_CLI=$VARNHOLT_CLI is not an executable" >&2; exit 1; }
+        CLI=$(cd "$(dirname "$VARNHOLT_CLI")" && pwd)/$(basename "$VARNHOLT_CLI")
+        return
+    fi
+    log "building varnholt-cli (Release) in build-bench"
+    cmake -S "$REPO" -B "$REPO/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DVARNHOLT_BUILD_TESTS=OFF >/dev/null
+    ninja -C "$REPO/build-bench" varnholt-cli >/dev/null
+    CLI=$REPO/build-bench/varnholt-cli
+}
+
+# ---------------------------------------------------------------- work folder
+
+CREATED_DIR=0
+OWN=(src tgt large flat logs) # everything this script makes inside BENCH_DIR
+
+cleanup() {
+    local status=$?
+    if [[ $KEEP == 1 ]]; then
+        log "kept the work folder: $BENCH_DIR"
+    elif [[ -d $BENCH_DIR ]]; then
+        local name
+        for name in "${OWN[@]}"; do rm -rf "${BENCH_DIR:?}/$name"; done
+        if ((CREATED_DIR)); then rmdir "$BENCH_DIR" 2>/dev/null || true; fi
+    fi
+    if ((status != 0)); then
+        echo "error: the benchmark stopped early (exit $status); BENCH_KEEP=1 keeps its files" >&2
+    fi
+    exit "$status"
+}
+
+prepare_dir() {
+    if [[ ! -d $BENCH_DIR ]]; then
+        mkdir -p "$BENCH_DIR"
+        CREATED_DIR=1
+    fi
+    BENCH_DIR=$(cd "$BENCH_DIR" && pwd)
+    local name
+    for name in "${OWN[@]}"; do rm -rf "${BENCH_DIR:?}/$name"; done
+    mkdir -p "$BENCH_DIR/logs"
+    LOGS=$BENCH_DIR/logs
+
+    # Three copies of the tree (source, varnholt's and rsync's target) and two of the
+    # large file are on disk at once; 36 KiB per file allows for block rounding.
+    local need=$(((FILES * 36 * 1024) * 3 + LARGE_MB * 1024 * 1024 * 2 + FLAT_FILES * 4096 * 3))
+    local avail
+    avail=$(df --output=avail -B1 "$BENCH_DIR" | tail -1 | tr -d ' ')
+    if ((avail < need)); then
+        echo "error: $BENCH_DIR has $((avail >> 20)) MiB free, the benchmark needs about $((need >> 20)) MiB" >&2
+        exit 1
+    fi
+}
+
+# ---------------------------------------------------------------- timing
+
+declare -A TIMES # key -> space-separated seconds of each repetition
+declare -A NOTE  # key -> varnholt's summary line of its last timed run
+
+# Runs a command with output to a log and records its wall time under KEY.
+timed() {
+    local key=$1 logfile=$LOGS/$1.log
+    shift
+    sync
+    local start end
+    start=$(date +%s.%N)
+    if ! "$@" >"$logfile" 2>&1; then
+        echo "error: '$*' failed; its output:" >&2
+        tail -n 20 "$logfile" >&2
+        return 1
+    fi
+    end=$(date +%s.%N)
+    TIMES[$key]+="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }') "
+    if [[ $1 == "$CLI" ]]; then NOTE[$key]=$(head -n 1 "$logfile"); fi
+}
+
+# Same, for peak resident memory (KiB) as /usr/bin/time reports it; the wall time goes too.
+measured() {
+    local key=$1 logfile=$LOGS/$1.log
+    shift
+    sync
+    if ! /usr/bin/time -f '%e %M' -o "$LOGS/$key.time" "$@" >"$logfile" 2>&1; then
+        echo "error: '$*' failed; its output:" >&2
+        tail -n 20 "$logfile" >&2
+        return 1
+    fi
+    local seconds kib
+    read -r seconds kib <"$LOGS/$key.time"
+    TIMES[$key]+="$seconds "
+    TIMES[$key.mem]+="$kib "
+    if [[ $1 == "$CLI" ]]; then NOTE[$key]=$(head -n 1 "$logfile"); fi
+}
+
+untimed() { "$@" >"$LOGS/warmup.log" 2>&1 || { tail -n 20 "$LOGS/warmup.log" >&2; return 1; }; }
+
+median() {
+    tr ' ' '\n' <<<"$1" | grep -v '^$' | sort -g | awk '
+        { v[NR] = $1 }
+        END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# Reads every file once so the source starts in the page cache.
+warm() { find "$@" -type f -exec cat {} + >/dev/null; }
+
+# Both targets must equal the source, or the timings would compare different work.
+check_same() {
+    local what=$1 a=$2 b=$3
+    if ! diff -rq "$a" "$b" >"$LOGS/diff.log" 2>&1; then
+        echo "WARNING: after $what, $b differs from $a:" >&2
+        head -n 10 "$LOGS/diff.log" >&2
+        MISMATCH=1
+    fi
+}
+MISMATCH=0
+
+# ---------------------------------------------------------------- scenarios
+
+scenario_initial() {
+    log "1. initial mirror: $FILES files (warm-up, then $REPS reps)"
+    local rep
+    for rep in warmup $(seq "$REPS"); do
+        rm -rf "$BENCH_DIR/tgt"
+        mkdir -p "$BENCH_DIR/tgt"
+        if [[ $rep == warmup ]]; then
+            warm "$SRC"
+            untimed "$CLI" sync "$SRC" "$BENCH_DIR/tgt/v"
+            check_same "the initial mirror" "$SRC" "$BENCH_DIR/tgt/v"
+            untimed rsync -a --delete "$SRC/" "$BENCH_DIR/tgt/r/"
+            untimed cp -a "$SRC" "$BENCH_DIR/tgt/c"
+            continue
+        fi
+        # A fresh empty target for each tool; the removal stays outside the timing.
+        timed initial.varnholt "$CLI" sync "$SRC" "$BENCH_DIR/tgt/v"
+        timed initial.rsync rsync -a --delete "$SRC/" "$BENCH_DIR/tgt/r/"
+        timed initial.cp cp -a "$SRC" "$BENCH_DIR/tgt/c"
+    done
+    # The last rep leaves tgt/v and tgt/r in sync for the rescans.
+    rm -rf "$BENCH_DIR/tgt/c"
+}
+
+scenario_rescan() {
+    log "2. no-change rescan (warm-up, then $REPS reps)"
+    local v=$BENCH_DIR/tgt/v r=$BENCH_DIR/tgt/r rep
+    untimed "$CLI" sync "$SRC" "$v"
+    untimed rsync -a --delete "$SRC/" "$r/"
+    untimed find "$SRC" "$v" -printf '%s %T@\n'
+    for rep in $(seq "$REPS"); do
+        timed rescan.varnholt "$CLI" sync "$SRC" "$v"
+        timed rescan.rsync rsync -a --delete "$SRC/" "$r/"
+        # One thread listing both trees and reading each entry's size and mtime (which
+        # forces a stat): about the least any tool that compares the trees must do.
+        timed rescan.find find "$SRC" "$v" -printf '%s %T@\n'
+    done
+}
+
+scenario_change() {
+    log "3. ${CHANGE_PCT}% changed (each rep changes other files; both targets start in sync)"
+    local v=$BENCH_DIR/tgt/v r=$BENCH_DIR/tgt/r rep changed
+    for rep in $(seq "$REPS"); do
+        changed=$("${MAKE_TREE[@]}" change "$SRC" "$CHANGE_PCT" "$((SEED * 1000 + rep))")
+        CHANGED=$changed
+        timed change.varnholt "$CLI" sync "$SRC" "$v"
+        timed change.rsync rsync -a --delete "$SRC/" "$r/"
+    done
+    check_same "the ${CHANGE_PCT}% change" "$SRC" "$v"
+}
+
+scenario_large() {
+    log "4. one large file of $LARGE_MB MiB (warm-up, then $REPS reps)"
+    local dir=$BENCH_DIR/large rep
+    mkdir -p "$dir/src"
+    "${MAKE_TREE[@]}" large "$dir/src/big.bin" "$LARGE_MB" "$SEED"
+    for rep in warmup $(seq "$REPS"); do
+        rm -rf "$dir/v" "$dir/r" "$dir/c"
+        mkdir -p "$dir/c"
+        if [[ $rep == warmup ]]; then
+            warm "$dir/src"
+            untimed "$CLI" sync "$dir/src" "$dir/v"
+            check_same "the large-file copy" "$dir/src" "$dir/v"
+            untimed cp "$dir/src/big.bin" "$dir/c/big.bin"
+            untimed rsync -a --delete "$dir/src/" "$dir/r/"
+            continue
+        fi
+        timed large.varnholt "$CLI" sync "$dir/src" "$dir/v"
+        timed large.cp cp "$dir/src/big.bin" "$dir/c/big.bin"
+        timed large.rsync rsync -a --delete "$dir/src/" "$dir/r/"
+    done
+    rm -rf "$dir"
+}
+
+scenario_flat() {
+    log "5. $FLAT_FILES tiny files in one folder: peak memory (warm-up, then $REPS reps)"
+    local dir=$BENCH_DIR/flat rep
+    "${MAKE_TREE[@]}" flat "$dir/src" "$FLAT_FILES"
+    for rep in warmup $(seq "$REPS"); do
+        rm -rf "$dir/v" "$dir/r"
+        if [[ $rep == warmup ]]; then
+            untimed "$CLI" sync "$dir/src" "$dir/v"
+            check_same "the single-folder mirror" "$dir/src" "$dir/v"
+            untimed rsync -a --delete "$dir/src/" "$dir/r/"
+            continue
+        fi
+        measured flat.initial.varnholt "$CLI" sync "$dir/src" "$dir/v"
+        measured flat.initial.rsync rsync -a --delete "$dir/src/" "$dir/r/"
+        measured flat.rescan.varnholt "$CLI" sync "$dir/src" "$dir/v"
+        measured flat.rescan.rsync rsync -a --delete "$dir/src/" "$dir/r/"
+    done
+    rm -rf "$dir"
+}
+
+# ---------------------------------------------------------------- report
+
+ROW_FORMAT='%-34s %11s   %-8s %11s %8s   %-9s %s\n'
+
+# Prints one row: label, varnholt key, reference name and key, goal (max ratio, or empty).
+row() {
+    local label=$1 key=$2 ref=$3 refkey=$4 goal=$5
+    local mine theirs ratio verdict=""
+    mine=$(median "${TIMES[$key]}")
+    theirs=$(median "${TIMES[$refkey]}")
+    ratio=$(awk -v a="$mine" -v b="$theirs" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "n/a" }')
+    if [[ -n $goal ]]; then
+        verdict=$(awk -v a="$mine" -v b="$theirs" -v g="$goal" \
+            'BEGIN { print (b > 0 && a / b <= g) ? "met" : "MISSED" }')
+        goal="<= ${goal}x"
+    fi
+    # shellcheck disable=SC2059
+    printf "$ROW_FORMAT" "$label" "$(printf '%.3f s' "$mine")" "$ref" "$(printf '%.3f s' "$theirs")" \
+        "$ratio" "$goal" "$verdict"
+}
+
+# Peak-memory row: varnholt against the absolute limit, rsync beside it for scale.
+memory_row() {
+    local label=$1 key=$2 refkey=$3 limit_mib=$4
+    local mine theirs ratio verdict
+    mine=$(median "${TIMES[$key.mem]}")
+    theirs=$(median "${TIMES[$refkey.mem]}")
+    ratio=$(awk -v a="$mine" -v b="$theirs" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "n/a" }')
+    verdict=$(awk -v a="$mine" -v l="$limit_mib" 'BEGIN { print (a / 1024 < l) ? "met" : "MISSED" }')
+    # shellcheck disable=SC2059
+    printf "$ROW_FORMAT" "$label" "$(awk -v k="$mine" 'BEGIN { printf "%.1f MiB", k / 1024 }')" "rsync" \
+        "$(awk -v k="$theirs" 'BEGIN { printf "%.1f MiB", k / 1024 }')" "$ratio" "< $limit_mib MiB" "$verdict"
+}
+
+report() {
+    echo
+    echo "Varnholt benchmark: $(git -C "$REPO" rev-parse --short HEAD 2>/dev/null || echo '?'), $("$CLI" --version)"
+    echo "Machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo) RAM;" \
+        "work folder $BENCH_DIR ($(df --output=fstype "$BENCH_DIR" | tail -n 1), all trees on this one file system)"
+    echo "Tree: $TREE_INFO; large file $LARGE_MB MiB; single folder $FLAT_FILES files"
+    echo "Warm cache: the page cache is not dropped (needs root); each scenario starts with an"
+    echo "untimed warm-up run of every tool. Median of $REPS rep(s). Seconds are wall time."
+    echo
+    # shellcheck disable=SC2059
+    printf "$ROW_FORMAT" "scenario" "varnholt" "ref" "ref value" "ratio" "goal" "result"
+    printf '%.0s-' {1..100}
+    echo
+    row "1. initial mirror" initial.varnholt "cp -a" initial.cp 1.0
+    row "1. initial mirror" initial.varnholt "rsync" initial.rsync ""
+    row "2. no-change rescan" rescan.varnholt "rsync" rescan.rsync 0.7
+    row "2. no-change rescan" rescan.varnholt "find" rescan.find ""
+    row "3. ${CHANGE_PCT}% changed ($CHANGED files)" change.varnholt "rsync" change.rsync ""
+    row "4. large file ($LARGE_MB MiB)" large.varnholt "cp" large.cp 1.1
+    row "4. large file ($LARGE_MB MiB)" large.varnholt "rsync" large.rsync ""
+    memory_row "5. peak memory, initial" flat.initial.varnholt flat.initial.rsync 64
+    memory_row "5. peak memory, rescan" flat.rescan.varnholt flat.rescan.rsync 64
+    row "5. single folder, initial (time)" flat.initial.varnholt "rsync" flat.initial.rsync ""
+    row "5. single folder, rescan (time)" flat.rescan.varnholt "rsync" flat.rescan.rsync ""
+    echo
+    echo "Every rep (seconds; memory in KiB):"
+    local key
+    for key in $(printf '%s\n' "${!TIMES[@]}" | sort); do
+        printf '  %-26s %s\n' "$key" "${TIMES[$key]}"
+    done
+    echo "varnholt-cli's summary of its last timed run:"
+    for key in $(printf '%s\n' "${!NOTE[@]}" | sort); do
+        printf '  %-26s %s\n' "$key" "${NOTE[$key]}"
+    done
+    echo "Notes: rsync's memory is that of its largest process (it forks a receiver)."
+    echo "The find floor lists both trees and stats every entry on one thread."
+}
+
+# ---------------------------------------------------------------- main
+
+install_missing
+find_cli
+trap cleanup EXIT
+prepare_dir
+SRC=$BENCH_DIR/src
+CHANGED=0
+
+log "making the tree: $FILES files in $FOLDERS folders (seed $SEED)"
+TREE_INFO=$("${MAKE_TREE[@]}" tree "$SRC" "$FILES" "$FOLDERS" "$SEED")
+TREE_INFO="$TREE_INFO ($(du -sh "$SRC" | cut -f1) on disk)"
+
+scenario_initial
+scenario_rescan
+scenario_change
+rm -rf "$BENCH_DIR/tgt" # frees the space the large file needs
+scenario_large
+scenario_flat
+report
+
+if ((MISMATCH)); then
+    echo "WARNING: a target did not match its source (see above); the timings are suspect." >&2
+    exit 1
+fi
