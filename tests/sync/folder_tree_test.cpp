@@ -1,0 +1,252 @@
+#include "sync/folder_tree.h"
+
+#include "sync/sync_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace varnholt {
+namespace {
+
+using namespace varnholt::test;
+using platform::FaultPoint;
+
+using Tree = std::set<std::string>;
+
+class FolderTreeTest : public EngineTest {};
+
+// ---- CopyFolderTree ----
+
+TEST_F(FolderTreeTest, CopiesEverythingBelowTheSourceAndCountsWhatItVisits) {
+    WriteFile(Temp / "src/a", "a");
+    WriteFile(Temp / "src/b", "bb");
+    WriteFile(Temp / "src/s/c", "ccc");
+    WriteFile(Temp / "src/.hidden", "h");
+    WriteFile(Temp / "src/.hidden-folder/d", "dddd");
+    stdfs::create_directory(Temp / "src/s/empty");
+    SetModifiedExactly(Temp / "src/s/c", 1'000'000'000, 5);
+
+    EXPECT_TRUE(CopyFolderTree(Temp / "src", Temp / "tgt"));
+
+    EXPECT_EQ(TreeOf(Temp / "tgt"), TreeOf(Temp / "src"));
+    EXPECT_EQ(ReadFile(Temp / "tgt/s/c"), "ccc");
+    EXPECT_EQ(ModifiedNs(Temp / "tgt/s/c"), ModifiedNs(Temp / "src/s/c"));
+    EXPECT_EQ(SyncProgress.FolderCount, 3) << "s, s/empty and .hidden-folder";
+    EXPECT_EQ(SyncProgress.FileCount, 5);
+    EXPECT_EQ(SyncProgress.CopiedFiles, 5);
+    EXPECT_EQ(SyncProgress.CopiedBytes, 11);
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "") << "the walk logs, not the tree copy";
+}
+
+TEST_F(FolderTreeTest, EmptySourceGivesAnEmptyTargetWithoutCounting) {
+    stdfs::create_directory(Temp / "src");
+
+    EXPECT_TRUE(CopyFolderTree(Temp / "src", Temp / "tgt/"));
+
+    EXPECT_TRUE(stdfs::is_directory(Temp / "tgt"));
+    EXPECT_TRUE(TreeOf(Temp / "tgt").empty());
+    EXPECT_EQ(SyncProgress.FolderCount, 0);
+    EXPECT_EQ(SyncProgress.FileCount, 0);
+}
+
+TEST_F(FolderTreeTest, ExistingTargetFolderIsUsedAndSameNamedFilesAreReplaced) {
+    WriteFile(Temp / "src/a", "new a");
+    WriteFile(Temp / "tgt/a", "old a");
+    WriteFile(Temp / "tgt/other", "kept");
+
+    EXPECT_TRUE(CopyFolderTree(Temp / "src", Temp / "tgt"));
+
+    EXPECT_EQ(ReadFile(Temp / "tgt/a"), "new a");
+    EXPECT_EQ(ReadFile(Temp / "tgt/other"), "kept");
+    EXPECT_EQ((TreeOf(Temp / "tgt")), (Tree{"a", "other"}));
+}
+
+TEST_F(FolderTreeTest, FileInThePlaceOfTheTargetFolderFailsTheCopy) {
+    WriteFile(Temp / "src/a", "a");
+    WriteFile(Temp / "tgt", "in the way");
+
+    EXPECT_FALSE(CopyFolderTree(Temp / "src", Temp / "tgt"));
+
+    EXPECT_EQ(ReadFile(Temp / "tgt"), "in the way");
+    EXPECT_EQ(SyncProgress.FileCount, 0);
+    EXPECT_EQ(SyncProgress.CopiedFiles, 0);
+}
+
+TEST_F(FolderTreeTest, SourceThatCannotBeEnteredFailsAndCreatesNothing) {
+    struct Case {
+        const char* Name;
+        bool Exists;
+        unsigned Mode;
+    };
+    for (const Case& c : {Case{"missing", false, 0}, Case{"no rights", true, 0000},
+                          Case{"list but not enter", true, 0400}}) {
+        SCOPED_TRACE(c.Name);
+        TempFolder temp;
+        std::string source = temp / "src";
+        if (c.Exists)
+            WriteFile(source + "/a", "a");
+
+        std::string outcome = RunUnprivileged(temp.Path(), [&] {
+            if (c.Exists)
+                ChangeMode(source, c.Mode);
+            bool result = CopyFolderTree(source, temp / "tgt");
+            return Outcome(result) + std::to_string(SyncProgress.CopiedFiles);
+        });
+
+        EXPECT_EQ(outcome, "false|0");
+        EXPECT_FALSE(stdfs::exists(temp / "tgt/a"));
+    }
+}
+
+TEST_F(FolderTreeTest, FailingFileCopyEndsTheTreeCopyAtOnce) {
+    for (const char* name : {"a", "b", "c", "d"})
+        WriteFile(Temp / "src" + "/" + name, name);
+    // The first file's target is created, the second's is refused.
+    platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device, 1);
+
+    EXPECT_FALSE(CopyFolderTree(Temp / "src", Temp / "tgt"));
+
+    EXPECT_EQ(TreeOf(Temp / "tgt").size(), 1u) << "later entries are not looked at";
+    EXPECT_EQ(SyncProgress.FileCount, 2) << "the failing file is counted too";
+    EXPECT_EQ(SyncProgress.CopiedFiles, 1);
+}
+
+TEST_F(FolderTreeTest, FailureInASubfolderEndsTheWholeCopy) {
+    WriteFile(Temp / "src/s/t/deep", "deep");
+    platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device);
+
+    EXPECT_FALSE(CopyFolderTree(Temp / "src", Temp / "tgt"));
+
+    EXPECT_EQ((TreeOf(Temp / "tgt")), (Tree{"s/", "s/t/"}));
+    EXPECT_EQ(SyncProgress.FolderCount, 2);
+    EXPECT_EQ(SyncProgress.FileCount, 1);
+}
+
+TEST_F(FolderTreeTest, StoppedCopyReturnsTrueAndCopiesNothingMore) {
+    WriteFile(Temp / "src/a", "a");
+    WriteFile(Temp / "src/s/b", "b");
+    SyncProgress.SyncAbort = true;
+
+    EXPECT_TRUE(CopyFolderTree(Temp / "src", Temp / "tgt"));
+
+    EXPECT_TRUE(TreeOf(Temp / "tgt").empty());
+    EXPECT_EQ(SyncProgress.CopiedFiles, 0);
+}
+
+TEST_F(FolderTreeTest, LinksToFoldersAreCopiedAsTheFoldersTheyLeadTo) {
+    WriteFile(Temp / "elsewhere/inner/x", "x");
+    WriteFile(Temp / "elsewhere/y", "y");
+    WriteFile(Temp / "src/a", "a");
+    MakeLink(Temp / "elsewhere", Temp / "src/linked");
+    MakeLink("a", Temp / "src/file-link");
+
+    EXPECT_TRUE(CopyFolderTree(Temp / "src", Temp / "tgt"));
+
+    EXPECT_EQ((TreeOf(Temp / "tgt")),
+              (Tree{"a", "file-link", "linked/", "linked/inner/", "linked/inner/x", "linked/y"}));
+    EXPECT_FALSE(stdfs::is_symlink(Temp / "tgt/linked")) << "a real folder, not a link";
+    EXPECT_FALSE(stdfs::is_symlink(Temp / "tgt/file-link"));
+    EXPECT_EQ(ReadFile(Temp / "tgt/file-link"), "a");
+}
+
+TEST_F(FolderTreeTest, LinkBackUpTheTreeIsPassedOver) {
+    WriteFile(Temp / "src/a", "a");
+    WriteFile(Temp / "src/s/c", "c");
+    MakeLink("..", Temp / "src/s/up");
+    MakeLink(".", Temp / "src/s/self");
+    MakeLink(Temp / "src", Temp / "src/root");
+
+    EXPECT_TRUE(CopyFolderTree(Temp / "src", Temp / "tgt"));
+
+    EXPECT_EQ((TreeOf(Temp / "tgt")), (Tree{"a", "s/", "s/c"}));
+}
+
+TEST_F(FolderTreeTest, EntriesWithoutDataAndLeftoverTemporaryFilesAreNotCopied) {
+    WriteFile(Temp / "src/a", "a");
+    MakeFifo(Temp / "src/fifo");
+    MakeSocket(Temp / "src/socket");
+    MakeLink("/dev/null", Temp / "src/device");
+    MakeLink(Temp / "nowhere", Temp / "src/dangling");
+    WriteFile(Temp / "src/.~varnholt.0123456789abcdef.tmp", "half a copy");
+
+    EXPECT_TRUE(CopyFolderTree(Temp / "src", Temp / "tgt"));
+
+    EXPECT_EQ((TreeOf(Temp / "tgt")), (Tree{"a"}));
+    EXPECT_EQ(SyncProgress.FileCount, 1);
+}
+
+// ---- DeleteFolderTree ----
+
+TEST_F(FolderTreeTest, RemovesTheWholeTreeReadOnlyAndHiddenEntriesIncluded) {
+    WriteFile(Temp / "gone/a", "a");
+    WriteFile(Temp / "gone/.hidden", "h");
+    WriteFile(Temp / "gone/s/read-only", "r");
+    WriteFile(Temp / "gone/.hidden-folder/t/b", "b");
+    stdfs::create_directory(Temp / "gone/empty");
+    ChangeMode(Temp / "gone/s/read-only", 0444);
+    ChangeMode(Temp / "gone/a", 0444);
+
+    // An ordinary user removes a read-only file from a folder it may write to.
+    std::string outcome = RunUnprivileged(Temp.Path(), [&] {
+        bool result = DeleteFolderTree(Temp / "gone");
+        return Outcome(result) + std::to_string(stdfs::exists(Temp / "gone"));
+    });
+
+    EXPECT_EQ(outcome, "true|0");
+}
+
+TEST_F(FolderTreeTest, MissingFolderIsTrueAndChangesNothing) {
+    WriteFile(Temp / "a", "a");
+
+    EXPECT_TRUE(DeleteFolderTree(Temp / "missing"));
+
+    EXPECT_EQ((TreeOf(Temp.Path())), (Tree{"a"}));
+}
+
+TEST_F(FolderTreeTest, EntriesThatCannotBeDeletedStayWithEveryFolderAboveThem) {
+    WriteFile(Temp / "t/x", "x");
+    WriteFile(Temp / "t/gone/g", "g");
+    WriteFile(Temp / "t/kept/inner/f", "f");
+    WriteFile(Temp / "t/kept/inner/sub/h", "h");
+
+    std::string outcome = RunUnprivileged(Temp.Path(), [&] {
+        ChangeMode(Temp / "t/kept/inner", 0555); // its entries cannot be removed
+        return Outcome(DeleteFolderTree(Temp / "t"));
+    });
+
+    EXPECT_EQ(outcome, "true|");
+    EXPECT_EQ((TreeOf(Temp / "t")),
+              (Tree{"kept/", "kept/inner/", "kept/inner/f", "kept/inner/sub/"}));
+}
+
+TEST_F(FolderTreeTest, RemovalNeverGoesThroughALink) {
+    WriteFile(Temp / "elsewhere/inner/x", "x");
+    WriteFile(Temp / "elsewhere/y", "y");
+    const Tree elsewhere = TreeOf(Temp / "elsewhere");
+    struct Case {
+        const char* Name;
+        std::string Link;   // where the link stands
+        std::string Remove; // what is removed
+    };
+    for (const Case& c : {
+             Case{"the folder is a link", Temp / "link", Temp / "link"},
+             Case{"the folder is a link named with a final separator", Temp / "link",
+                  Temp / "link/"},
+             Case{"a link inside the tree", Temp / "t/s/link", Temp / "t"},
+         }) {
+        SCOPED_TRACE(c.Name);
+        stdfs::create_directories(stdfs::path(c.Link).parent_path());
+        MakeLink(Temp / "elsewhere", c.Link);
+        MakeLink(Temp / "elsewhere/y", c.Link + "-to-file");
+
+        EXPECT_TRUE(DeleteFolderTree(c.Remove));
+
+        EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(c.Link)));
+        EXPECT_EQ(TreeOf(Temp / "elsewhere"), elsewhere);
+        EXPECT_EQ(ReadFile(Temp / "elsewhere/y"), "y");
+        stdfs::remove(c.Link + "-to-file");
+        stdfs::remove_all(Temp / "t");
+    }
+}
+
+} // namespace
+} // namespace varnholt
