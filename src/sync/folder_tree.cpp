@@ -44,7 +44,10 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
     return !reader.Error() || SyncProgress.SyncAbort;
 }
 
-bool DeleteFolderTree(const PathString& Folder) {
+bool DeleteFolderTree(const PathString& FolderGiven) {
+    // A final separator would make the link tests below follow a link to a folder, and the
+    // removal would empty the folder the link points to.
+    const PathString Folder = StripSeparator(FolderGiven);
     if (platform::IsLink(Folder)) {
         platform::DeleteFile(Folder);
         return true;
@@ -63,7 +66,7 @@ bool DeleteFolderTree(const PathString& Folder) {
         DeleteFolderTree(JoinPath(Folder, name));
     for (const PathString& name : others)
         platform::DeleteFile(JoinPath(Folder, name));
-    platform::RemoveFolder(StripSeparator(Folder));
+    platform::RemoveFolder(Folder);
     return true;
 }
 
