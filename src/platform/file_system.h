@@ -28,9 +28,9 @@ struct FolderIdentity {
 struct EntryInfo {
     PathString Name;
     bool IsFolder = false;
-    std::int32_t Time = 0;  // last-write time, packed local date-time (two-second steps)
-    std::int64_t Size = 0;  // bytes
-    std::int32_t Attr = 0;  // attribute word of the platform
+    std::int32_t Time = 0; // last-write time, packed local date-time (two-second steps)
+    std::int64_t Size = 0; // bytes
+    std::int32_t Attr = 0; // attribute word of the platform
     FolderIdentity Identity;
 };
 

@@ -15,7 +15,9 @@
 namespace varnholt::platform {
 namespace {
 
-std::error_code ErrnoCode() { return std::error_code(errno, std::generic_category()); }
+std::error_code ErrnoCode() {
+    return std::error_code(errno, std::generic_category());
+}
 
 // The modification time as the packed local date-time: date in the high 16 bits (year - 1980,
 // month, day), time in the low 16 bits (hours, minutes, seconds / 2), clamped to the years
@@ -272,9 +274,13 @@ std::error_code SetAttributes(const PathString& path, std::int32_t attr) {
     return {};
 }
 
-bool IsReadOnly(std::int32_t attr) { return (attr & S_IWUSR) == 0; }
+bool IsReadOnly(std::int32_t attr) {
+    return (attr & S_IWUSR) == 0;
+}
 
-std::int32_t WritableAttributes(std::int32_t attr) { return attr | S_IWUSR; }
+std::int32_t WritableAttributes(std::int32_t attr) {
+    return attr | S_IWUSR;
+}
 
 bool FolderExists(const PathString& path) {
     struct stat st {};

@@ -22,7 +22,11 @@ std::vector<wchar_t> DecodeFolded(const PathString& name) {
     const unsigned char* end = p + name.size();
     while (p < end) {
         unsigned char lead = *p;
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        int length = lead < 0x80         ? 1
+                     : (lead >> 5) == 6  ? 2
+                     : (lead >> 4) == 14 ? 3
+                     : (lead >> 3) == 30 ? 4
+                                         : 0;
         char32_t code = lead;
         bool valid = length > 0 && p + length <= end;
         if (valid && length > 1) {
@@ -53,7 +57,11 @@ void AppendOrdered(std::string& key, std::uint32_t value) {
         key.push_back(static_cast<char>(value));
         return;
     }
-    int length = value < 0x800 ? 2 : value < 0x10000 ? 3 : value < 0x200000 ? 4 : value < 0x4000000 ? 5 : 6;
+    int length = value < 0x800       ? 2
+                 : value < 0x10000   ? 3
+                 : value < 0x200000  ? 4
+                 : value < 0x4000000 ? 5
+                                     : 6;
     static constexpr unsigned char Leads[] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
     char bytes[6];
     for (int i = length - 1; i > 0; --i) {

@@ -54,14 +54,32 @@ bool TargetRefused(const PathString& targetFile) {
     return true;
 }
 
+// The kernel copies pieces of this size: a power of two keeps every piece on page boundaries,
+// which pieces of one byte less than 1 MiB would not (each such piece copies a partial page at
+// both ends, a third slower on a large file).
+constexpr std::size_t KernelPieceSize = std::size_t{1} << 20;
+
 // The copy loop: chunk after chunk until the source ends, the run is stopped, or an error.
+// CopiedBytes moves by each chunk once it has reached the target, and by the last, shorter
+// one at the end, whichever way the bytes travel.
 std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chunk) {
+    std::int64_t copied = 0;  // bytes of this file that have reached the target
+    std::int64_t counted = 0; // of those, the bytes added to CopiedBytes
+    auto count = [&](bool wholeChunksOnly) {
+        std::int64_t due =
+            wholeChunksOnly ? copied - copied % static_cast<std::int64_t>(chunk) : copied;
+        SyncProgress.CopiedBytes += due - counted;
+        counted = due;
+    };
     for (;;) {
-        if (SyncProgress.SyncAbort)
+        if (SyncProgress.SyncAbort) {
+            count(false);
             return {};
-        std::size_t count = 0;
-        if (KernelCopyUsable) {
-            std::error_code error = target.CopyFrom(source, chunk, count);
+        }
+        std::size_t moved = 0;
+        bool kernel = KernelCopyUsable;
+        if (kernel) {
+            std::error_code error = target.CopyFrom(source, KernelPieceSize, moved);
             if (error == std::errc::not_supported) {
                 KernelCopyUsable = false; // no byte has moved; go on by read and write
                 continue;
@@ -69,14 +87,17 @@ std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chun
             if (error)
                 return error;
         } else {
-            if (std::error_code error = source.Read(CopyBuffer, chunk, count))
+            if (std::error_code error = source.Read(CopyBuffer, chunk, moved))
                 return error;
-            if (std::error_code error = target.Write(CopyBuffer, count))
+            if (std::error_code error = target.Write(CopyBuffer, moved))
                 return error;
         }
-        SyncProgress.CopiedBytes += static_cast<std::int64_t>(count);
-        if (count == 0)
+        copied += static_cast<std::int64_t>(moved);
+        if (moved == 0) {
+            count(false);
             return {};
+        }
+        count(kernel);
     }
 }
 

@@ -147,7 +147,12 @@ TEST_P(FileCopyFaults, FailurePartwayKeepsEarlierBytesAndNeverHarmsAnOldTarget) 
         EXPECT_EQ(Permissions(target), 0600u);
     } else {
         // A new target keeps what was written; its size differs, so the next run copies again.
-        EXPECT_EQ(ReadFile(target), Pattern(3'000'000, 1).substr(0, 2 * CopyChunkSize));
+        // (The kernel moves pieces on page boundaries, so it may hold a little more than the
+        // chunks counted.)
+        std::string kept = ReadFile(target);
+        EXPECT_GE(kept.size(), 2 * CopyChunkSize);
+        EXPECT_LT(kept.size(), 3'000'000u);
+        EXPECT_EQ(kept, Pattern(3'000'000, 1).substr(0, kept.size()));
     }
 }
 
