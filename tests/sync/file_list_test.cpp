@@ -1,0 +1,269 @@
+#include "sync/file_list.h"
+
+#include "sync/sync_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <sys/stat.h>
+#include <vector>
+
+namespace varnholt {
+namespace {
+
+using namespace varnholt::test;
+
+class FileListTest : public EngineTest {
+protected:
+    // The names of a listing in its order, folders marked with a final '/'.
+    static std::vector<std::string> NamesOf(const TZanFileList& list) {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < list.Count(); ++i)
+            names.push_back(list[i].Name + (list[i].IsFolder() ? "/" : ""));
+        return names;
+    }
+
+    // One entry as a listing sees it, made alone in a folder of its own so that a file and a
+    // folder of the same name can be compared.
+    TZanFileObj EntryOf(const std::string& name, bool folder) {
+        std::string home = Temp / ("entry" + std::to_string(++Entries));
+        if (folder)
+            stdfs::create_directories(home + "/" + name);
+        else
+            WriteFile(home + "/" + name, "x");
+        TZanFileList list(home);
+        EXPECT_EQ(list.Count(), 1u);
+        return list[0];
+    }
+
+    int Entries = 0;
+};
+
+// The packed local date-time, worked out by hand.
+std::int32_t Packed(int year, int month, int day, int hour, int minute, int second) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(year - 1980) << 25) |
+                                     (month << 21) | (day << 16) | (hour << 11) | (minute << 5) |
+                                     (second / 2));
+}
+
+TEST_F(FileListTest, FoldersComeFirstThenNamesInOrderIgnoringCase) {
+    WriteFile(Temp / "b.txt", "b");
+    WriteFile(Temp / "A.txt", "a");
+    stdfs::create_directory(Temp / "zeta");
+
+    TZanFileList list(Temp.Path());
+
+    EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"zeta/", "A.txt", "b.txt"}));
+}
+
+TEST_F(FileListTest, NamesDifferingOnlyInCaseAreSeparateEntriesInAStableOrder) {
+    for (const char* name : {"b.txt", "a.txt", "B.txt", "c", "A.txt"})
+        WriteFile(Temp / "files" + "/" + name, name);
+    stdfs::create_directories(Temp / "files/X");
+    stdfs::create_directories(Temp / "files/x");
+
+    TZanFileList list(Temp / "files/");
+
+    EXPECT_EQ(NamesOf(list),
+              (std::vector<std::string>{"X/", "x/", "A.txt", "a.txt", "B.txt", "b.txt", "c"}));
+}
+
+TEST_F(FileListTest, OnlyEntriesOfTheSameKindAndExactlyTheSameNameMatch) {
+    struct Case {
+        std::string NameA;
+        bool FolderA;
+        std::string NameB;
+        bool FolderB;
+        int Expected;
+    };
+    for (const Case& c : {
+             Case{"abc.txt", false, "abc.txt", false, 0},
+             Case{"projects", true, "projects", true, 0},
+             Case{"ABC.TXT", false, "abc.txt", false, -1},
+             Case{"abc.txt", false, "ABC.TXT", false, 1},
+             Case{"x", true, "x", false, -1}, // a folder sorts before a file of its name
+             Case{"x", false, "x", true, 1},
+             Case{"z", true, "a", false, -1},
+             Case{"a", false, "B", false, -1}, // case is ignored before it breaks ties
+             Case{"b", false, "A", false, 1},
+         }) {
+        SCOPED_TRACE(c.NameA + " against " + c.NameB);
+        TZanFileObj a = EntryOf(c.NameA, c.FolderA);
+        TZanFileObj b = EntryOf(c.NameB, c.FolderB);
+        EXPECT_EQ(CompareFileObj(a, b), c.Expected);
+        EXPECT_EQ(CompareFileObj(b, a), -c.Expected);
+    }
+}
+
+TEST_F(FileListTest, CaseOfLettersBeyondAsciiIsIgnoredUnderTheUsersLocale) {
+    std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr)
+        GTEST_SKIP() << "no UTF-8 locale here";
+    // "\xc3\x84" is A with diaeresis, "\xc3\xa4" its small letter, "\xc3\x96" O with
+    // diaeresis: unfolded, the capital O would fall between the two forms of A.
+    for (const char* name : {"\xc3\xa4rger", "Zebra", "\xc3\x84rger", "apfel", "\xc3\x96l"})
+        WriteFile(Temp / "files" + "/" + name, name);
+
+    TZanFileList list(Temp / "files");
+    std::setlocale(LC_ALL, saved.c_str());
+
+    EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"apfel", "Zebra", "\xc3\x84rger",
+                                                       "\xc3\xa4rger", "\xc3\x96l"}));
+}
+
+TEST_F(FileListTest, EntriesCarryKindPackedLocalTimeSizeAndMode) {
+    WriteFile(Temp / "files/f", std::string(1234, 'f'));
+    ChangeMode(Temp / "files/f", 0640);
+    SetModifiedExactly(Temp / "files/f", LocalTime(2021, 6, 15, 13, 45, 31), 999'999'999);
+    WriteFile(Temp / "files/old", "");
+    SetModified(Temp / "files/old", 0);
+    stdfs::create_directory(Temp / "files/d");
+
+    TZanFileList list(Temp / "files");
+
+    ASSERT_EQ(NamesOf(list), (std::vector<std::string>{"d/", "f", "old"}));
+    const TZanFileObj& d = list[0];
+    const TZanFileObj& f = list[1];
+    const TZanFileObj& old = list[2];
+    EXPECT_EQ(d.ItemType, u'D');
+    EXPECT_TRUE(S_ISDIR(d.Attr));
+    EXPECT_EQ(f.ItemType, u'F');
+    EXPECT_EQ(f.Size, 1234);
+    EXPECT_EQ(f.Attr, static_cast<std::int32_t>(S_IFREG | 0640));
+    EXPECT_EQ(f.Time, Packed(2021, 6, 15, 13, 45, 31)) << "seconds in two-second steps";
+    EXPECT_EQ(f.ExcludeAttr, 0);
+    EXPECT_EQ(old.Time, Packed(1980, 1, 1, 0, 0, 0)) << "times before 1980 are clamped";
+}
+
+TEST_F(FileListTest, FolderThatCannotBeReadIsNotAnEmptyFolder) {
+    struct Case {
+        const char* Name;
+        std::string Path;
+        int Mode; // -1: left as made
+        std::string Expected;
+    };
+    stdfs::create_directory(Temp / "empty");
+    WriteFile(Temp / "a-file", "not a folder");
+    WriteFile(Temp / "closed/a", "a");
+    WriteFile(Temp / "unenterable/a", "a");
+    for (const Case& c : {
+             Case{"empty", Temp / "empty", -1, "0 entries, readable"},
+             Case{"missing", Temp / "missing", -1, "0 entries, unreadable"},
+             Case{"a file", Temp / "a-file", -1, "0 entries, unreadable"},
+             Case{"no rights", Temp / "closed", 0000, "0 entries, unreadable"},
+             Case{"list but not enter", Temp / "unenterable", 0400, "0 entries, unreadable"},
+         }) {
+        SCOPED_TRACE(c.Name);
+        std::string outcome = RunUnprivileged(Temp.Path(), [&] {
+            if (c.Mode >= 0)
+                ChangeMode(c.Path, static_cast<unsigned>(c.Mode));
+            TZanFileList list(c.Path);
+            return std::to_string(list.Count()) + " entries, " +
+                   (list.Error() ? "unreadable" : "readable");
+        });
+        EXPECT_EQ(outcome, c.Expected);
+    }
+}
+
+TEST_F(FileListTest, EntriesWithoutDataArePassedOverAndLinksAreFollowed) {
+    WriteFile(Temp / "elsewhere/inner", "i");
+    WriteFile(Temp / "files/.hidden", "h");
+    WriteFile(Temp / "files/plain", "p");
+    MakeLink(Temp / "files/plain", Temp / "files/file-link");
+    MakeLink(Temp / "elsewhere", Temp / "files/folder-link");
+    MakeFifo(Temp / "files/fifo");
+    MakeSocket(Temp / "files/socket");
+    MakeLink("/dev/null", Temp / "files/device");
+    MakeLink(Temp / "nowhere", Temp / "files/dangling");
+
+    TZanFileList list(Temp / "files");
+
+    EXPECT_FALSE(list.Error());
+    EXPECT_EQ(NamesOf(list),
+              (std::vector<std::string>{"folder-link/", ".hidden", "file-link", "plain"}));
+    EXPECT_EQ(list[2].Size, 1) << "the size of the file the link leads to";
+}
+
+TEST_F(FileListTest, LeftoverTemporaryFilesAreKeptApartFromTheEntries) {
+    WriteFile(Temp / "files/a", "a");
+    WriteFile(Temp / "files/.~varnholt.0123456789abcdef.tmp", "half a copy");
+    stdfs::create_directory(Temp / "files/.~varnholt.fedcba9876543210.tmp");
+
+    TZanFileList list(Temp / "files");
+
+    EXPECT_EQ(NamesOf(list), (std::vector<std::string>{".~varnholt.fedcba9876543210.tmp/", "a"}))
+        << "only files of that name are a copy's leftovers";
+    EXPECT_EQ(list.LeftoverTempFiles(),
+              (std::vector<std::string>{".~varnholt.0123456789abcdef.tmp"}));
+}
+
+TEST_F(FileListTest, SizesAbove4GiBAreListedAndComparedInFull) {
+    constexpr std::int64_t Large = (std::int64_t{1} << 32) + 1;
+    WriteFile(Temp / "a/f", "");
+    WriteFile(Temp / "b/f", "x");
+    stdfs::resize_file(Temp / "a/f", static_cast<std::uintmax_t>(Large)); // sparse: no space used
+    SetModified(Temp / "a/f", 1'000'000'000);
+    SetModified(Temp / "b/f", 1'000'000'000);
+    ChangeMode(Temp / "a/f", 0644);
+    ChangeMode(Temp / "b/f", 0644);
+
+    TZanFileList a(Temp / "a");
+    TZanFileList b(Temp / "b");
+
+    ASSERT_EQ(a.Count(), 1u);
+    ASSERT_EQ(b.Count(), 1u);
+    EXPECT_EQ(a[0].Size, Large);
+    EXPECT_TRUE(FileObjDiffers(a[0], b[0])) << "sizes that agree in their low 32 bits differ";
+}
+
+TEST_F(FileListTest, FilesDifferInTimeStepSizeOrPermissionsButNeverInContent) {
+    constexpr std::int64_t EvenSecond = 1'000'000'000;
+    struct Case {
+        const char* Name;
+        std::string Content;
+        std::int64_t Seconds;
+        unsigned Mode;
+        bool Differs;
+    };
+    for (const Case& c : {
+             Case{"same", "content", EvenSecond, 0644, false},
+             Case{"other content, same size", "CONTENT", EvenSecond, 0644, false},
+             Case{"one second later, same step", "content", EvenSecond + 1, 0644, false},
+             Case{"two seconds later", "content", EvenSecond + 2, 0644, true},
+             Case{"two seconds earlier", "content", EvenSecond - 2, 0644, true},
+             Case{"other size", "content!", EvenSecond, 0644, true},
+             Case{"read-only", "content", EvenSecond, 0444, true},
+             Case{"group may write", "content", EvenSecond, 0664, true},
+             Case{"executable", "content", EvenSecond, 0744, true},
+             Case{"sticky", "content", EvenSecond, 01644, true},
+         }) {
+        SCOPED_TRACE(c.Name);
+        TempFolder temp;
+        WriteFile(temp / "a/f", "content");
+        SetModified(temp / "a/f", EvenSecond);
+        ChangeMode(temp / "a/f", 0644);
+        WriteFile(temp / "b/f", c.Content);
+        SetModified(temp / "b/f", c.Seconds);
+        ChangeMode(temp / "b/f", c.Mode);
+
+        TZanFileList a(temp / "a");
+        TZanFileList b(temp / "b");
+
+        ASSERT_EQ(a.Count(), 1u);
+        ASSERT_EQ(b.Count(), 1u);
+        EXPECT_EQ(FileObjDiffers(a[0], b[0]), c.Differs);
+        EXPECT_EQ(FileObjDiffers(b[0], a[0]), c.Differs);
+    }
+}
+
+TEST_F(FileListTest, FileTypeBitsAloneDoNotMakeFilesDiffer) {
+    TZanFileObj a = EntryOf("f", false);
+    TZanFileObj b = a;
+    b.Attr = (b.Attr & 07777) | S_IFLNK;
+    b.Name = "other name";
+
+    EXPECT_FALSE(FileObjDiffers(a, b));
+}
+
+} // namespace
+} // namespace varnholt
