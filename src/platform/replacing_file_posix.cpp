@@ -1,0 +1,114 @@
+// POSIX body of the replacing file writer. Only generic POSIX code belongs here. errno is read
+// in the statement right after the failing call.
+
+#include "platform/replacing_file.h"
+
+#include "platform/fault_injection.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace varnholt::platform {
+namespace {
+
+std::error_code ErrnoCode() {
+    return std::error_code(errno, std::generic_category());
+}
+
+PathString FolderOf(const PathString& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == PathString::npos)
+        return ".";
+    return slash == 0 ? PathString("/") : path.substr(0, slash);
+}
+
+} // namespace
+
+ReplacingFile::~ReplacingFile() {
+    Discard();
+}
+
+void ReplacingFile::Discard() {
+    if (Handle >= 0) {
+        ::close(Handle);
+        Handle = -1;
+    }
+    if (!TempPath.empty() && !Replaced)
+        ::unlink(TempPath.c_str());
+    TempPath.clear();
+}
+
+std::error_code ReplacingFile::Create(const PathString& path) {
+    Discard();
+    Flushed = false;
+    Replaced = false;
+    if (std::error_code fault = CheckFault(FaultPoint::Create))
+        return fault;
+    Target = path;
+    PathString temp = path + ".saving";
+    // A temporary file left by a save that was cut short is simply written over.
+    int fd;
+    do {
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return ErrnoCode();
+    Handle = fd;
+    TempPath = temp;
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 0777); // best effort: the user's choice of who may read it
+    return {};
+}
+
+std::error_code ReplacingFile::Write(const void* buffer, std::size_t n) {
+    if (std::error_code fault = CheckFault(FaultPoint::Write))
+        return fault;
+    const char* data = static_cast<const char*>(buffer);
+    while (n > 0) {
+        ssize_t count = ::write(Handle, data, n);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return ErrnoCode();
+        }
+        data += count;
+        n -= static_cast<std::size_t>(count);
+    }
+    return {};
+}
+
+std::error_code ReplacingFile::Flush() {
+    if (::fsync(Handle) != 0) {
+        std::error_code error = ErrnoCode();
+        return error;
+    }
+    int fd = Handle;
+    Handle = -1;
+    // A network file system may report a failed write only when the file is closed.
+    if (::close(fd) != 0 && errno != EINTR)
+        return ErrnoCode();
+    Flushed = true;
+    return {};
+}
+
+std::error_code ReplacingFile::Replace() {
+    if (!Flushed)
+        return std::make_error_code(std::errc::operation_not_permitted);
+    if (std::error_code fault = CheckFault(FaultPoint::Replace))
+        return fault;
+    if (::rename(TempPath.c_str(), Target.c_str()) != 0)
+        return ErrnoCode();
+    Replaced = true;
+    // The rename itself must reach the disk too, or a crash could bring back the old name.
+    int folder = ::open(FolderOf(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return {};
+}
+
+} // namespace varnholt::platform
