@@ -1,0 +1,294 @@
+#include "jobstore/date_time_text.h"
+
+#include <cstdio>
+
+namespace varnholt {
+namespace {
+
+using platform::CalendarTime;
+
+void AppendNumber(std::string& text, int value, int width) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
+    text += buffer;
+}
+
+int Hour12(int hour) {
+    return hour % 12 == 0 ? 12 : hour % 12;
+}
+
+std::string Format(const std::string& format, const CalendarTime& time,
+                   const platform::DateTimeFormats& formats) {
+    std::string text;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 >= format.size()) {
+            text += format[i];
+            continue;
+        }
+        switch (format[++i]) {
+        case 'd':
+            AppendNumber(text, time.Day, 2);
+            break;
+        case 'e':
+            AppendNumber(text, time.Day, 1);
+            break;
+        case 'm':
+            AppendNumber(text, time.Month, 2);
+            break;
+        case 'Y':
+        case 'y':
+            AppendNumber(text, time.Year, 4);
+            break;
+        case 'H':
+            AppendNumber(text, time.Hour, 2);
+            break;
+        case 'k':
+            AppendNumber(text, time.Hour, 1);
+            break;
+        case 'I':
+            AppendNumber(text, Hour12(time.Hour), 2);
+            break;
+        case 'l':
+            AppendNumber(text, Hour12(time.Hour), 1);
+            break;
+        case 'M':
+            AppendNumber(text, time.Minute, 2);
+            break;
+        case 'S':
+            AppendNumber(text, time.Second, 2);
+            break;
+        case 'p':
+            text += time.Hour < 12 ? formats.AmText : formats.PmText;
+            break;
+        case '%':
+            text += '%';
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+void SkipBlanks(std::string_view text, std::size_t& at) {
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+}
+
+bool ReadNumber(std::string_view text, std::size_t& at, int maxDigits, int& value) {
+    SkipBlanks(text, at);
+    int digits = 0;
+    value = 0;
+    while (at < text.size() && digits < maxDigits && text[at] >= '0' && text[at] <= '9') {
+        value = value * 10 + (text[at++] - '0');
+        ++digits;
+    }
+    return digits > 0;
+}
+
+bool MatchesIgnoringAsciiCase(std::string_view text, std::size_t at, std::string_view word) {
+    if (word.empty() || text.size() - at < word.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        char a = text[at + i];
+        char b = word[i];
+        if (a >= 'a' && a <= 'z')
+            a = static_cast<char>(a - 'a' + 'A');
+        if (b >= 'a' && b <= 'z')
+            b = static_cast<char>(b - 'a' + 'A');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// Reads the text from `at` by one format into the fields it names.
+bool Scan(std::string_view text, std::size_t& at, const std::string& format,
+          const platform::DateTimeFormats& formats, CalendarTime& time) {
+    int hour12 = -1;
+    int afternoon = -1;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        char c = format[i];
+        if (c != '%' || i + 1 >= format.size()) {
+            if (IsBlank(c)) {
+                SkipBlanks(text, at);
+            } else {
+                if (at >= text.size() || text[at] != c)
+                    return false;
+                ++at;
+            }
+            continue;
+        }
+        int value = 0;
+        switch (format[++i]) {
+        case 'd':
+        case 'e':
+            if (!ReadNumber(text, at, 2, time.Day))
+                return false;
+            break;
+        case 'm':
+            if (!ReadNumber(text, at, 2, time.Month))
+                return false;
+            break;
+        case 'Y':
+        case 'y':
+            if (!ReadNumber(text, at, 4, time.Year))
+                return false;
+            break;
+        case 'H':
+        case 'k':
+            if (!ReadNumber(text, at, 2, time.Hour))
+                return false;
+            break;
+        case 'I':
+        case 'l':
+            if (!ReadNumber(text, at, 2, value) || value < 1 || value > 12)
+                return false;
+            hour12 = value;
+            break;
+        case 'M':
+            if (!ReadNumber(text, at, 2, time.Minute))
+                return false;
+            break;
+        case 'S':
+            if (!ReadNumber(text, at, 2, time.Second))
+                return false;
+            break;
+        case 'p':
+            SkipBlanks(text, at);
+            if (MatchesIgnoringAsciiCase(text, at, formats.AmText)) {
+                at += formats.AmText.size();
+                afternoon = 0;
+            } else if (MatchesIgnoringAsciiCase(text, at, formats.PmText)) {
+                at += formats.PmText.size();
+                afternoon = 1;
+            } else {
+                return false;
+            }
+            break;
+        case '%':
+            if (at >= text.size() || text[at] != '%')
+                return false;
+            ++at;
+            break;
+        default:
+            break;
+        }
+    }
+    if (hour12 >= 0)
+        time.Hour = hour12 % 12 + (afternoon == 1 ? 12 : 0);
+    return true;
+}
+
+bool ParseRegional(std::string_view text, const platform::DateTimeFormats& formats,
+                   CalendarTime& time) {
+    std::size_t at = 0;
+    if (!Scan(text, at, formats.ShortDate, formats, time))
+        return false;
+    SkipBlanks(text, at);
+    if (at == text.size())
+        return true;
+    if (!Scan(text, at, formats.LongTime, formats, time))
+        return false;
+    SkipBlanks(text, at);
+    return at == text.size();
+}
+
+bool ParseIso(std::string_view text, CalendarTime& time) {
+    std::size_t at = 0;
+    SkipBlanks(text, at);
+    auto fixed = [&](int digits, int& value) {
+        value = 0;
+        for (int i = 0; i < digits; ++i, ++at) {
+            if (at >= text.size() || text[at] < '0' || text[at] > '9')
+                return false;
+            value = value * 10 + (text[at] - '0');
+        }
+        return true;
+    };
+    auto literal = [&](char c) {
+        if (at >= text.size() || text[at] != c)
+            return false;
+        ++at;
+        return true;
+    };
+    if (!fixed(4, time.Year) || !literal('-') || !fixed(2, time.Month) || !literal('-') ||
+        !fixed(2, time.Day))
+        return false;
+    if (at < text.size() && (text[at] == 'T' || IsBlank(text[at]))) {
+        ++at;
+        SkipBlanks(text, at);
+        if (!fixed(2, time.Hour) || !literal(':') || !fixed(2, time.Minute))
+            return false;
+        if (at < text.size() && text[at] == ':') {
+            ++at;
+            if (!fixed(2, time.Second))
+                return false;
+            if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
+                ++at;
+                int scale = 100;
+                std::size_t first = at;
+                while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+                    time.Millisecond += (text[at++] - '0') * scale;
+                    scale /= 10;
+                }
+                if (at == first)
+                    return false;
+            }
+        }
+    }
+    SkipBlanks(text, at);
+    return at == text.size();
+}
+
+} // namespace
+
+std::string FormatDateTime(double value, const platform::DateTimeFormats& formats) {
+    CalendarTime time = platform::DecodeDateTime(value);
+    std::string text = Format(formats.ShortDate, time, formats);
+    if (time.Hour != 0 || time.Minute != 0 || time.Second != 0 || time.Millisecond != 0) {
+        text += ' ';
+        text += Format(formats.LongTime, time, formats);
+    }
+    return text;
+}
+
+bool ParseDateTime(std::string_view text, const platform::DateTimeFormats& formats, double& value) {
+    CalendarTime time;
+    if (ParseRegional(text, formats, time) && platform::EncodeDateTime(time, value))
+        return true;
+    time = CalendarTime{};
+    return ParseIso(text, time) && platform::EncodeDateTime(time, value);
+}
+
+bool ParseInteger(std::string_view text, std::int32_t& value) {
+    std::size_t at = 0;
+    SkipBlanks(text, at);
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        negative = text[at++] == '-';
+    std::int64_t number = 0;
+    std::size_t first = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        number = number * 10 + (text[at++] - '0');
+        if (number > 2147483648LL)
+            return false;
+    }
+    if (at == first)
+        return false;
+    SkipBlanks(text, at);
+    if (at != text.size())
+        return false;
+    if (negative)
+        number = -number;
+    if (number > 2147483647LL || number < -2147483648LL)
+        return false;
+    value = static_cast<std::int32_t>(number);
+    return true;
+}
+
+} // namespace varnholt

@@ -1,0 +1,441 @@
+#include "jobstore/job_table.h"
+
+#include "jobstore/date_time_text.h"
+
+#include <algorithm>
+
+namespace varnholt {
+namespace {
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+std::string TextOf(const FieldValue& value, const platform::DateTimeFormats& formats) {
+    if (const auto* number = std::get_if<std::int32_t>(&value))
+        return std::to_string(*number);
+    if (const auto* text = std::get_if<std::string>(&value))
+        return *text;
+    if (const auto* date = std::get_if<double>(&value))
+        return FormatDateTime(*date, formats);
+    return std::string();
+}
+
+} // namespace
+
+// ---- TJobTable ----
+
+std::vector<TJobRecord> TJobTable::Jobs() const {
+    Guard lock(Mutex);
+    std::vector<TJobRecord> jobs;
+    jobs.reserve(Rows.size());
+    for (const Row& row : Rows)
+        jobs.push_back(row.Record);
+    return jobs;
+}
+
+int TJobTable::RecordCount() const {
+    Guard lock(Mutex);
+    return static_cast<int>(Rows.size());
+}
+
+platform::DateTimeFormats TJobTable::Formats() const {
+    Guard lock(Mutex);
+    return FixedFormats ? *FixedFormats : platform::RegionalDateTimeFormats();
+}
+
+void TJobTable::UseFormats(std::optional<platform::DateTimeFormats> formats) {
+    Guard lock(Mutex);
+    FixedFormats = std::move(formats);
+}
+
+void TJobTable::Attach(TJobCursor* cursor) {
+    Guard lock(Mutex);
+    Cursors.push_back(cursor);
+}
+
+void TJobTable::Detach(TJobCursor* cursor) {
+    Guard lock(Mutex);
+    Cursors.erase(std::remove(Cursors.begin(), Cursors.end(), cursor), Cursors.end());
+}
+
+void TJobTable::Changed() {
+    for (TJobCursor* cursor : Cursors)
+        cursor->TableChanged();
+}
+
+// ---- TField ----
+
+bool TField::IsNull() const {
+    Guard lock(Cursor->Table.Lock());
+    const TJobRecord* record = Cursor->CurrentRecord();
+    return record == nullptr || std::holds_alternative<std::monostate>((*record)[Which]);
+}
+
+std::string TField::AsString() const {
+    Guard lock(Cursor->Table.Lock());
+    const TJobRecord* record = Cursor->CurrentRecord();
+    if (record == nullptr)
+        return std::string();
+    const FieldValue& value = (*record)[Which];
+    if (std::holds_alternative<double>(value))
+        return TextOf(value, Cursor->Table.Formats());
+    return TextOf(value, platform::DateTimeFormats{});
+}
+
+std::int32_t TField::AsInteger() const {
+    Guard lock(Cursor->Table.Lock());
+    const TJobRecord* record = Cursor->CurrentRecord();
+    if (record == nullptr)
+        return 0;
+    const FieldValue& value = (*record)[Which];
+    if (const auto* number = std::get_if<std::int32_t>(&value))
+        return *number;
+    if (const auto* date = std::get_if<double>(&value))
+        return static_cast<std::int32_t>(*date);
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        std::int32_t number = 0;
+        if (!ParseInteger(*text, number))
+            throw EJobStoreError(Quoted(*text) + " is not a valid integer value");
+        return number;
+    }
+    return 0;
+}
+
+double TField::AsDateTime() const {
+    Guard lock(Cursor->Table.Lock());
+    const TJobRecord* record = Cursor->CurrentRecord();
+    if (record == nullptr)
+        return 0;
+    const FieldValue& value = (*record)[Which];
+    if (const auto* date = std::get_if<double>(&value))
+        return *date;
+    if (const auto* number = std::get_if<std::int32_t>(&value))
+        return *number;
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        double date = 0;
+        if (!ParseDateTime(*text, Cursor->Table.Formats(), date))
+            throw EJobStoreError(Quoted(*text) + " is not a valid date and time");
+        return date;
+    }
+    return 0;
+}
+
+void TField::Store(FieldValue value) {
+    if (Cursor->CursorState == TJobCursor::State::Browse)
+        throw EJobStoreError("Dataset not in edit or insert mode");
+    // The log has no empty text of its own: it reads the same as no log.
+    if (Def().Kind == FieldKind::Memo) {
+        if (const auto* text = std::get_if<std::string>(&value); text != nullptr && text->empty())
+            value = std::monostate{};
+    }
+    Cursor->Buffer[Which] = std::move(value);
+}
+
+void TField::SetAsString(std::string_view text) {
+    Guard lock(Cursor->Table.Lock());
+    switch (Def().Kind) {
+    case FieldKind::Integer: {
+        if (text.empty()) {
+            Store(std::monostate{});
+            return;
+        }
+        std::int32_t number = 0;
+        if (!ParseInteger(text, number))
+            throw EJobStoreError(Quoted(text) + " is not a valid integer value for field " +
+                                 Quoted(Def().DisplayTitle));
+        Store(number);
+        return;
+    }
+    case FieldKind::DateTime: {
+        if (text.empty()) {
+            Store(std::monostate{});
+            return;
+        }
+        double date = 0;
+        if (!ParseDateTime(text, Cursor->Table.Formats(), date))
+            throw EJobStoreError(Quoted(text) + " is not a valid date and time");
+        Store(date);
+        return;
+    }
+    case FieldKind::Text:
+    case FieldKind::Memo:
+        Store(std::string(text));
+        return;
+    }
+}
+
+void TField::SetAsInteger(std::int32_t value) {
+    Guard lock(Cursor->Table.Lock());
+    switch (Def().Kind) {
+    case FieldKind::Integer:
+        Store(value);
+        return;
+    case FieldKind::DateTime:
+        Store(static_cast<double>(value));
+        return;
+    case FieldKind::Text:
+    case FieldKind::Memo:
+        Store(std::to_string(value));
+        return;
+    }
+}
+
+void TField::SetAsDateTime(double value) {
+    Guard lock(Cursor->Table.Lock());
+    switch (Def().Kind) {
+    case FieldKind::DateTime:
+        Store(value);
+        return;
+    case FieldKind::Integer:
+        Store(static_cast<std::int32_t>(value));
+        return;
+    case FieldKind::Text:
+    case FieldKind::Memo:
+        Store(FormatDateTime(value, Cursor->Table.Formats()));
+        return;
+    }
+}
+
+void TField::Clear() {
+    Guard lock(Cursor->Table.Lock());
+    Store(std::monostate{});
+}
+
+// ---- TJobCursor ----
+
+TJobCursor::TJobCursor(TJobTable& table, std::string name)
+    : Table(table), CursorName(std::move(name)) {
+    Guard lock(Table.Mutex);
+    Table.Attach(this);
+    Place = Table.Rows.empty() ? -1 : 0;
+    AtEof = Table.Rows.empty();
+}
+
+TJobCursor::~TJobCursor() {
+    Table.Detach(this);
+}
+
+TJobCursor::State TJobCursor::GetState() const {
+    Guard lock(Table.Mutex);
+    return CursorState;
+}
+
+const TJobRecord* TJobCursor::CurrentRecord() const {
+    if (CursorState != State::Browse)
+        return &Buffer;
+    if (Place < 0 || Place >= static_cast<int>(Table.Rows.size()))
+        return nullptr;
+    return &Table.Rows[static_cast<std::size_t>(Place)].Record;
+}
+
+TJobRecord TJobCursor::Current() const {
+    Guard lock(Table.Mutex);
+    const TJobRecord* record = CurrentRecord();
+    return record != nullptr ? *record : TJobRecord{};
+}
+
+void TJobCursor::CheckBrowseMode() {
+    if (CursorState != State::Browse)
+        Post();
+}
+
+void TJobCursor::Append() {
+    Guard lock(Table.Mutex);
+    CheckBrowseMode();
+    Buffer = TJobRecord{};
+    EditSerial = 0;
+    CursorState = State::Append;
+}
+
+void TJobCursor::Edit() {
+    Guard lock(Table.Mutex);
+    if (CursorState != State::Browse)
+        return;
+    if (Table.Rows.empty()) {
+        Append();
+        return;
+    }
+    const auto& row = Table.Rows[static_cast<std::size_t>(Place)];
+    Buffer = row.Record;
+    EditSerial = row.Serial;
+    CursorState = State::Edit;
+}
+
+void TJobCursor::Post() {
+    Guard lock(Table.Mutex);
+    if (CursorState == State::Browse)
+        return;
+    if (BeforePost)
+        BeforePost(*this);
+    auto& rows = Table.Rows;
+    if (CursorState == State::Append) {
+        rows.push_back({Table.NextSerial++, std::move(Buffer)});
+        Place = static_cast<int>(rows.size()) - 1;
+        AtEof = false;
+        CursorState = State::Browse;
+        for (TJobCursor* other : Table.Cursors)
+            if (other != this)
+                other->Appended();
+    } else {
+        auto row = std::find_if(rows.begin(), rows.end(),
+                                [&](const TJobTable::Row& r) { return r.Serial == EditSerial; });
+        if (row == rows.end())
+            throw EJobStoreError("Record not found");
+        row->Record = std::move(Buffer);
+        Place = static_cast<int>(row - rows.begin());
+        CursorState = State::Browse;
+    }
+    Buffer = TJobRecord{};
+    Table.Changed();
+}
+
+void TJobCursor::Cancel() {
+    Guard lock(Table.Mutex);
+    CursorState = State::Browse;
+    Buffer = TJobRecord{};
+}
+
+void TJobCursor::Delete() {
+    Guard lock(Table.Mutex);
+    if (CursorState == State::Append) {
+        Cancel();
+        return;
+    }
+    if (Table.Rows.empty())
+        throw EJobStoreError("Cannot perform this operation on an empty dataset");
+    CursorState = State::Browse;
+    Buffer = TJobRecord{};
+    int removed = Place;
+    Table.Rows.erase(Table.Rows.begin() + removed);
+    // Both this cursor and the other keep their place number; see RemovedAt.
+    for (TJobCursor* cursor : Table.Cursors)
+        cursor->RemovedAt(removed);
+    Table.Changed();
+}
+
+void TJobCursor::RemovedAt(int removed) {
+    int count = static_cast<int>(Table.Rows.size());
+    if (count == 0) {
+        Place = -1;
+        AtEof = true;
+        return;
+    }
+    // A job removed after this one changes nothing. One removed before it or at it leaves
+    // the place number as it was, which now names the job that followed.
+    (void)removed;
+    if (Place >= count)
+        Place = count - 1;
+}
+
+void TJobCursor::Appended() {
+    if (Place < 0)
+        Place = 0;
+}
+
+void TJobCursor::TableChanged() {
+    if (Holds == 0 && ViewsChanged)
+        ViewsChanged();
+}
+
+void TJobCursor::First() {
+    Guard lock(Table.Mutex);
+    CheckBrowseMode();
+    Place = Table.Rows.empty() ? -1 : 0;
+    AtEof = Table.Rows.empty();
+}
+
+void TJobCursor::Next() {
+    Guard lock(Table.Mutex);
+    CheckBrowseMode();
+    if (AtEof)
+        return;
+    if (Place + 1 < static_cast<int>(Table.Rows.size()))
+        ++Place;
+    else
+        AtEof = true;
+}
+
+bool TJobCursor::Eof() const {
+    Guard lock(Table.Mutex);
+    return AtEof || Table.Rows.empty();
+}
+
+bool TJobCursor::Locate(std::string_view fieldName, const FieldValue& value) {
+    Guard lock(Table.Mutex);
+    JobField field = FieldByName(fieldName).Def().Field;
+    CheckBrowseMode();
+    std::optional<platform::DateTimeFormats> formats; // read only when a date-time is compared
+    for (std::size_t i = 0; i < Table.Rows.size(); ++i) {
+        const FieldValue& stored = Table.Rows[i].Record[field];
+        bool equal;
+        if (stored.index() == value.index()) {
+            equal = stored == value;
+        } else if (std::holds_alternative<std::monostate>(stored) ||
+                   std::holds_alternative<std::monostate>(value)) {
+            equal = false;
+        } else {
+            // Values of different kinds (the number 5 and the text "5") meet as text.
+            if (!formats)
+                formats = Table.Formats();
+            equal = TextOf(stored, *formats) == TextOf(value, *formats);
+        }
+        if (equal) {
+            Place = static_cast<int>(i);
+            AtEof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+int TJobCursor::Position() const {
+    Guard lock(Table.Mutex);
+    return Place;
+}
+
+void TJobCursor::MoveTo(int position) {
+    Guard lock(Table.Mutex);
+    CheckBrowseMode();
+    int count = static_cast<int>(Table.Rows.size());
+    Place = count == 0 ? -1 : std::clamp(position, 0, count - 1);
+    AtEof = count == 0;
+}
+
+int TJobCursor::RecordCount() const {
+    return Table.RecordCount();
+}
+
+TField TJobCursor::FieldByName(std::string_view name) {
+    for (const JobFieldDef& def : JobFields)
+        if (def.Name == name)
+            return TField(*this, def.Field);
+    throw EJobStoreError(CursorName + ": Field '" + std::string(name) + "' not found");
+}
+
+void TJobCursor::DisableControls() {
+    Guard lock(Table.Mutex);
+    ++Holds;
+}
+
+void TJobCursor::EnableControls() {
+    Guard lock(Table.Mutex);
+    if (Holds == 0)
+        return;
+    if (--Holds == 0 && ViewsChanged)
+        ViewsChanged();
+}
+
+bool TJobCursor::ControlsDisabled() const {
+    Guard lock(Table.Mutex);
+    return Holds > 0;
+}
+
+void TJobCursor::SetViewsChanged(std::function<void()> callback) {
+    Guard lock(Table.Mutex);
+    ViewsChanged = std::move(callback);
+}
+
+} // namespace varnholt

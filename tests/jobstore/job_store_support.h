@@ -1,0 +1,112 @@
+#pragma once
+
+// What the job store tests share: a job store whose application-data folder is a fresh temp
+// folder and whose date and time formats are fixed to day.month.year and a 24-hour clock.
+
+#include "jobstore/date_time_text.h"
+#include "jobstore/dm_config.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace varnholt::test {
+
+inline const platform::DateTimeFormats DayMonthYear{"%d.%m.%Y", "%H:%M:%S"};
+
+inline double DateTimeOf(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                         int ms = 0) {
+    double value = 0;
+    EXPECT_TRUE(platform::EncodeDateTime({year, month, day, hour, minute, second, ms}, value));
+    return value;
+}
+
+// One job as a short text: the eight values in field order, "-" for empty.
+inline std::string Dump(const TJobRecord& job) {
+    std::string text;
+    for (const JobFieldDef& def : JobFields) {
+        const FieldValue& value = job[def.Field];
+        if (!text.empty())
+            text += ' ';
+        if (const auto* number = std::get_if<std::int32_t>(&value))
+            text += std::to_string(*number);
+        else if (const auto* string = std::get_if<std::string>(&value))
+            text += "'" + *string + "'";
+        else if (const auto* date = std::get_if<double>(&value))
+            text += FormatDateTime(*date, DayMonthYear);
+        else
+            text += '-';
+    }
+    return text;
+}
+
+inline std::string Dump(const std::vector<TJobRecord>& jobs) {
+    std::string text;
+    for (const TJobRecord& job : jobs)
+        text += Dump(job) + "\n";
+    return text;
+}
+
+class JobStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("XDG_CONFIG_HOME"))
+            OldConfig = old;
+        ::setenv("XDG_CONFIG_HOME", ConfigFolder().c_str(), 1);
+        Store = std::make_unique<TDmConfig>();
+        Store->UseDateTimeFormats(DayMonthYear);
+    }
+    void TearDown() override {
+        if (OldConfig)
+            ::setenv("XDG_CONFIG_HOME", OldConfig->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+    }
+
+    std::string ConfigFolder() const { return Temp / "config"; }
+    std::string CsvPath() const { return ConfigFolder() + "/zan/Varnholt/backups.csv"; }
+
+    // A new job store, as after a restart of the program, that has loaded the job file.
+    void Restart() {
+        Store = std::make_unique<TDmConfig>();
+        Store->UseDateTimeFormats(DayMonthYear);
+        Store->LoadBackups();
+    }
+
+    // Adds a job as the add-job dialog does.
+    std::int32_t AddJob(const std::string& source = "/src/", const std::string& target = "/dst/") {
+        auto unit = Store->LockUnit();
+        TJobCursor& cursor = Store->KbmBackups;
+        cursor.Append();
+        Store->LastBackupID = Store->LastBackupID + 1;
+        cursor.FieldByName("ID").SetAsInteger(Store->LastBackupID);
+        cursor.FieldByName("Status").SetAsString(" ");
+        cursor.FieldByName("Mode").SetAsString("M");
+        cursor.FieldByName("Interval").SetAsInteger(1);
+        cursor.FieldByName("Source").SetAsString(source);
+        cursor.FieldByName("Target").SetAsString(target);
+        cursor.Post();
+        return Store->LastBackupID;
+    }
+
+    std::string LoadError() {
+        try {
+            Store->LoadBackups();
+        } catch (const EJobStoreError& error) {
+            return error.what();
+        }
+        return std::string();
+    }
+
+    TempFolder Temp;
+    std::unique_ptr<TDmConfig> Store;
+
+private:
+    std::optional<std::string> OldConfig;
+};
+
+} // namespace varnholt::test
