@@ -1,0 +1,224 @@
+#include "scheduler/backup_thread.h"
+
+#include "platform/local_time.h"
+#include "sync/sync_folders.h"
+#include "sync/sync_progress.h"
+#include "util/wait.h"
+
+#include <exception>
+
+namespace varnholt {
+
+TBackupThread* BackupThread = nullptr;
+
+namespace {
+
+// The mode flags of a job's Mode as it reads after the start step.
+std::uint8_t ModeFlags(const std::string& mode) {
+    if (mode == "M")
+        return SyncMirror;
+    if (mode == "C")
+        return SyncCopy;
+    return 0;
+}
+
+// An edit of the thread's cursor that an error cuts short is dropped, so that the cursor
+// never stays in editing.
+class EditScope {
+public:
+    explicit EditScope(TJobCursor& cursor) : Cursor(cursor) { Cursor.Edit(); }
+    ~EditScope() {
+        if (Cursor.GetState() != TJobCursor::State::Browse)
+            Cursor.Cancel();
+    }
+    EditScope(const EditScope&) = delete;
+    EditScope& operator=(const EditScope&) = delete;
+
+private:
+    TJobCursor& Cursor;
+};
+
+} // namespace
+
+TBackupThread::TBackupThread(TDmConfig& config) : Now(platform::NowLocal), Config(config) {}
+
+TBackupThread::~TBackupThread() {
+    if (Worker.joinable()) {
+        Terminate();
+        Worker.join();
+    }
+}
+
+void TBackupThread::Init() {
+    SetPriority(platform::ThreadPriority::Lowest);
+    Started = true;
+    Worker = std::thread([this] {
+        WorkerId = platform::CurrentThreadId();
+        ApplyPriority();
+        Execute();
+        Ended = true;
+    });
+}
+
+void TBackupThread::Terminate() {
+    TerminatedFlag.store(true);
+    TerminatedSet();
+}
+
+void TBackupThread::TerminatedSet() {
+    SyncProgress.WaitAbort.store(true);
+    SyncProgress.SyncAbort.store(true);
+}
+
+void TBackupThread::WaitFor() {
+    if (Worker.joinable())
+        Worker.join();
+}
+
+std::error_code TBackupThread::SetPriority(platform::ThreadPriority priority) {
+    Level = priority;
+    return WorkerId.load() != 0 ? platform::SetThreadPriority(WorkerId.load(), priority)
+                                : std::error_code();
+}
+
+void TBackupThread::ApplyPriority() {
+    platform::SetThreadPriority(WorkerId.load(), Level.load());
+}
+
+void TBackupThread::RunOnePass() {
+    StartRun();
+    GuardedPass();
+}
+
+void TBackupThread::Execute() {
+    StartRun();
+    for (;;) {
+        if (WaitCounter.load() == 0)
+            GuardedPass();
+        if (Terminated())
+            return;
+        CountDownTick();
+        WaitMilliseconds(TickMilliseconds);
+    }
+}
+
+void TBackupThread::CountDownTick() {
+    // A request for a pass (0) that arrives between the read and the store is kept.
+    std::int32_t counter = WaitCounter.load();
+    std::int32_t next = counter - 1 < 0 ? TicksPerCount : counter - 1;
+    WaitCounter.compare_exchange_strong(counter, next);
+}
+
+void TBackupThread::StartRun() {
+    SyncProgress.Paused = false;
+    SyncProgress.BackupRunning = false;
+    SyncProgress.RunLog.Clear();
+    ResetProgress(WaitingText);
+    WaitCounter = TicksPerCount;
+    Resume = Config.KbmBackupsL.Locate("Status", std::string("R"));
+}
+
+void TBackupThread::GuardedPass() {
+    try {
+        Pass();
+    } catch (const std::exception& error) {
+        // A pass that an error of the job table or the job file ended must not end the backups
+        // for good: the error is shown and the next pass tries again.
+        SyncProgress.BackupRunning = false;
+        ResetProgress(std::string("Backup error: ") + error.what() +
+                      "\r\nTrying again at the next check.");
+        ++PassCount;
+        if (PassFailed)
+            PassFailed(error.what());
+    }
+}
+
+void TBackupThread::Pass() {
+    TJobCursor& jobs = Config.KbmBackupsL;
+    if (Resume)
+        Resume = false; // begin at the job left running
+    else
+        jobs.First();
+    while (!jobs.Eof()) {
+        if (!SyncProgress.Paused && IsDue(jobs.Current()))
+            RunJob();
+        if (Terminated())
+            break;
+        jobs.Next();
+        SyncProgress.RunLog.Clear();
+    }
+    SyncProgress.BackupRunning = false;
+    ResetProgress(WaitingText);
+    ++PassCount;
+}
+
+bool TBackupThread::IsDue(const TJobRecord& job) const {
+    const FieldValue& lastUpdate = job[JobField::LastUpdate];
+    if (!std::holds_alternative<double>(lastUpdate))
+        return true;
+    double last = std::get<double>(lastUpdate);
+    double now = Now();
+    if (last > now + 72.0 / 24.0)
+        return true;
+    const FieldValue& intervalValue = job[JobField::Interval];
+    std::int32_t interval = std::holds_alternative<std::int32_t>(intervalValue)
+                                ? std::get<std::int32_t>(intervalValue)
+                                : 0;
+    // The hours are a 32-bit product, as they always were.
+    auto hours = static_cast<std::int32_t>(static_cast<std::uint32_t>(interval) * 24u);
+    return last < now - hours / 24.0;
+}
+
+void TBackupThread::RunJob() {
+    TJobCursor& jobs = Config.KbmBackupsL;
+    std::int32_t id = 0;
+    std::string mode;
+    std::string source;
+    std::string target;
+    {
+        auto unit = Config.LockUnit();
+        TControlsHold hold(Config.KbmBackups);
+        {
+            EditScope edit(jobs);
+            jobs.FieldByName("Status").SetAsString("R");
+            if (jobs.FieldByName("Mode").AsString().empty())
+                jobs.FieldByName("Mode").SetAsString("M");
+            jobs.Post();
+        }
+        Config.SaveBackups();
+        id = jobs.FieldByName("ID").AsInteger();
+        mode = jobs.FieldByName("Mode").AsString();
+        source = jobs.FieldByName("Source").AsString();
+        target = jobs.FieldByName("Target").AsString();
+    }
+
+    SyncProgress.BackupRunning = true;
+    SyncProgress.StatusText.Set("Backup #" + std::to_string(id) + " is running");
+    bool ok = SyncFolders(PathString(source.begin(), source.end()),
+                          PathString(target.begin(), target.end()), ModeFlags(mode));
+    if (Terminated())
+        return; // the outcome of a run cut short is never recorded
+
+    std::string log = SyncProgress.RunLog.Get();
+    {
+        // Found again by its ID inside the unit, so that a removal in between cannot make the
+        // write-back land on another job.
+        auto unit = Config.LockUnit();
+        if (!jobs.Locate("ID", id))
+            return;
+        TControlsHold hold(Config.KbmBackups);
+        {
+            EditScope edit(jobs);
+            if (ok)
+                jobs.FieldByName("LastUpdate").SetAsDateTime(Now());
+            jobs.FieldByName("Status").SetAsString(" ");
+            jobs.FieldByName("Log").SetAsString(log);
+            jobs.Post();
+        }
+        Config.SaveBackups();
+    }
+    if (JobFinished)
+        JobFinished(id, ok, log);
+}
+
+} // namespace varnholt

@@ -1,0 +1,94 @@
+#pragma once
+
+// The backup thread: counts down about 15 minutes, then walks the job table through its own
+// cursor, runs each due job through the engine and writes the outcome back into the job and
+// the job file; then counts down again.
+
+#include "jobstore/dm_config.h"
+#include "platform/thread_priority.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace varnholt {
+
+// Shown between passes.
+inline constexpr const char* WaitingText =
+    "Waiting... \r\nChecking each 15 min.\r\nor click here...";
+// Ticks of 10 ms in one count-down: about 15 minutes.
+inline constexpr std::int32_t TicksPerCount = 90000;
+inline constexpr std::int32_t TickMilliseconds = 10;
+
+class TBackupThread {
+public:
+    // Created suspended: nothing runs until Init.
+    explicit TBackupThread(TDmConfig& config);
+    // A thread still running is told to terminate and waited for.
+    virtual ~TBackupThread();
+    TBackupThread(const TBackupThread&) = delete;
+    TBackupThread& operator=(const TBackupThread&) = delete;
+
+    // Ticks left before the next pass; 0 asks for a pass at the next tick.
+    std::atomic<std::int32_t> WaitCounter{TicksPerCount};
+    // Passes ended since the thread was created, for front ends that report each pass.
+    std::atomic<std::int64_t> PassCount{0};
+
+    // Sets the lowest priority and starts the run on a thread of its own.
+    void Init();
+    // Asks the run to end: a count-down ends within a tick, a running copy at its next check.
+    // Only stores to atomic flags, so a signal handler may call it.
+    void Terminate();
+    bool Terminated() const { return TerminatedFlag.load(); }
+    // Blocks until the run has ended; returns at once for a thread that never started.
+    void WaitFor();
+    // True once the run has ended (or when it never started).
+    bool Finished() const { return !Started.load() || Ended.load(); }
+
+    // One of the six levels; may be set at any moment, before or after Init.
+    std::error_code SetPriority(platform::ThreadPriority priority);
+    platform::ThreadPriority Priority() const { return Level.load(); }
+
+    // The start of a run and one pass, at once and on the calling thread: for a front end
+    // that runs the due jobs without waiting for the count-down.
+    void RunOnePass();
+
+    // The local date-time of the due test and of LastUpdate; tests drive it.
+    std::function<double()> Now;
+    // Told on the backup thread after the outcome of a job's run was written back.
+    std::function<void(std::int32_t id, bool ok, const std::string& log)> JobFinished;
+    // Told on the backup thread when an error of the job table or the job file ended a pass.
+    std::function<void(const std::string& message)> PassFailed;
+
+protected:
+    // Raises the abort flags: the wait's first, then the engine's.
+    virtual void TerminatedSet();
+    // The whole run: its start, then count-downs and passes until terminated.
+    virtual void Execute();
+
+private:
+    void StartRun();
+    void Pass();
+    void GuardedPass();
+    bool IsDue(const TJobRecord& job) const;
+    void RunJob();
+    void CountDownTick();
+    void ApplyPriority();
+
+    TDmConfig& Config;
+    std::thread Worker;
+    std::atomic<bool> TerminatedFlag{false};
+    std::atomic<bool> Started{false};
+    std::atomic<bool> Ended{false};
+    std::atomic<platform::ThreadPriority> Level{platform::ThreadPriority::Lowest};
+    std::atomic<platform::ThreadId> WorkerId{0};
+    // A job was left at "R" by a run cut short: the first pass begins there.
+    bool Resume = false;
+};
+
+// The one backup thread of the process, for the front ends; null until one is created.
+extern TBackupThread* BackupThread;
+
+} // namespace varnholt
