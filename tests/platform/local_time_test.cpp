@@ -1,0 +1,68 @@
+#include "platform/local_time.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace varnholt::platform {
+namespace {
+
+TEST(LocalTime, CalendarFieldsAndDaysSinceTheEpochMatch) {
+    struct Case {
+        CalendarTime Time;
+        double Value;
+    };
+    const Case cases[] = {
+        {{1899, 12, 30, 0, 0, 0, 0}, 0.0},       {{1900, 1, 1, 0, 0, 0, 0}, 2.0},
+        {{2024, 12, 11, 18, 0, 0, 0}, 45637.75}, {{2024, 2, 29, 12, 0, 0, 0}, 45351.5},
+        {{1899, 12, 29, 6, 0, 0, 0}, -1.25}, // before the epoch the fraction still counts forward
+    };
+    for (const Case& c : cases) {
+        double value = -99;
+        ASSERT_TRUE(EncodeDateTime(c.Time, value));
+        EXPECT_DOUBLE_EQ(value, c.Value);
+        EXPECT_EQ(DecodeDateTime(c.Value), c.Time);
+    }
+}
+
+TEST(LocalTime, ImpossibleCalendarFieldsAreRefused) {
+    const CalendarTime cases[] = {{2023, 2, 29},    {2024, 13, 1},       {2024, 4, 31},
+                                  {2024, 1, 1, 24}, {2024, 1, 1, 0, 60}, {0, 1, 1}};
+    for (const CalendarTime& time : cases) {
+        double value = 0;
+        EXPECT_FALSE(EncodeDateTime(time, value)) << time.Year << "-" << time.Month;
+    }
+}
+
+TEST(LocalTime, DecodingRoundsToTheMillisecondAndCarriesIntoTheNextDay) {
+    double almostMidnight = 1.0 - 0.0001 / MillisecondsPerDay;
+    EXPECT_EQ(DecodeDateTime(almostMidnight), (CalendarTime{1899, 12, 31}));
+    double value = 0;
+    ASSERT_TRUE(EncodeDateTime({2024, 12, 11, 19, 53, 2, 789}, value));
+    EXPECT_EQ(DecodeDateTime(value).Millisecond, 789);
+}
+
+TEST(LocalTime, NowLiesInThisCentury) {
+    double now = NowLocal();
+    EXPECT_GT(now, 36526.0); // 1 January 2000
+    EXPECT_LT(now, 73051.0); // 1 January 2100
+}
+
+TEST(LocalTime, PosixLocaleGivesFourDigitYears) {
+    std::optional<std::string> old;
+    if (const char* value = std::getenv("LC_ALL"))
+        old = value;
+    ::setenv("LC_ALL", "C", 1);
+    DateTimeFormats formats = RegionalDateTimeFormats();
+    if (old)
+        ::setenv("LC_ALL", old->c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+    EXPECT_EQ(formats.ShortDate, "%m/%d/%Y");
+    EXPECT_EQ(formats.LongTime, "%H:%M:%S");
+}
+
+} // namespace
+} // namespace varnholt::platform
