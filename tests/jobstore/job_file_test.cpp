@@ -198,6 +198,24 @@ TEST_F(JobFileTest, FailedLoadKeepsTheUnreadFileBesideIt) {
     EXPECT_EQ(ReadFile(CsvPath()), Header + "\"1\",\" \",\"M\",,,,,,\r\n");
 }
 
+TEST_F(JobFileTest, UnreadFileThatCouldNotBeKeptAtOnceIsMovedAsideBeforeTheNextSave) {
+    const std::string content = Header + "\"1\",\" \",\"M\",\"bad\",,,,,\r\n";
+    WriteFile(CsvPath(), content);
+    platform::InjectFault(platform::FaultPoint::Create, std::errc::no_space_on_device);
+    std::string error = LoadError();
+    platform::ClearFaults();
+    EXPECT_NE(error.find("it will be moved aside before the next save."), std::string::npos)
+        << error;
+    EXPECT_EQ(TreeOf(ConfigFolder() + "/zan/Varnholt"), std::set<std::string>{"backups.csv"});
+
+    Store->SaveBackups();
+    std::set<std::string> files = TreeOf(ConfigFolder() + "/zan/Varnholt");
+    ASSERT_EQ(files.size(), 2u);
+    std::string kept = ConfigFolder() + "/zan/Varnholt/" + *files.rbegin();
+    EXPECT_NE(kept.find("backups.csv.unread-"), std::string::npos);
+    EXPECT_EQ(ReadFile(kept), content);
+}
+
 TEST_F(JobFileTest, UnreadableFileIsMovedAsideAndNotOverwritten) {
     const std::string content = Header + "\"1\",\" \",\"M\",\"7\",,,,,\r\n";
     WriteFile(CsvPath(), content);
