@@ -1,0 +1,585 @@
+#include "sync/sync_folders.h"
+
+#include "sync/sync_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace varnholt {
+namespace {
+
+using namespace varnholt::test;
+using platform::FaultPoint;
+
+using Tree = std::set<std::string>;
+using Names = std::vector<std::string>;
+
+constexpr std::int64_t SameSeconds = 1'000'000'000;
+
+class SyncFoldersTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        stdfs::create_directory(Src);
+        stdfs::create_directory(Tgt);
+    }
+
+    // Entries below a root: a name ending in '/' is a folder, any other a file whose content
+    // tells which side and which name it is, so that a source file and a target file of the
+    // same name always differ.
+    static void Make(const std::string& root, const Names& names, const std::string& side) {
+        for (const std::string& name : names) {
+            if (name.ends_with('/'))
+                stdfs::create_directories(root + "/" + name);
+            else
+                WriteFile(root + "/" + name, side + " " + name);
+        }
+    }
+    void Source(const Names& names) { Make(Src, names, "new"); }
+    void Target(const Names& names) { Make(Tgt, names, "older"); }
+
+    // A file that is the same on both sides: same content, time and mode.
+    void Same(const std::string& name) {
+        for (const std::string& root : {Src, Tgt}) {
+            WriteFile(root + "/" + name, "same " + name);
+            SetModified(root + "/" + name, SameSeconds);
+            ChangeMode(root + "/" + name, 0644);
+        }
+    }
+
+    static std::string Line(int value, const std::string& source, const std::string& target) {
+        return std::to_string(value) + " ||| " + source + " ||| " + target + "\r\n";
+    }
+
+    const std::string Src = Temp / "src";
+    const std::string Tgt = Temp / "tgt";
+};
+
+// ---- Mirror and copy over flat folders ----
+
+struct FlatCase {
+    const char* Name;
+    std::uint8_t Flags;
+    Names SourceNames;
+    Names TargetNames;
+    Tree Expected;
+    std::int64_t Files;
+    std::int64_t Folders;
+};
+
+class SyncFlatCases : public SyncFoldersTest, public ::testing::WithParamInterface<FlatCase> {};
+
+TEST_P(SyncFlatCases, BringsTheTargetInLineAndCountsTheSourcesEntries) {
+    const FlatCase& c = GetParam();
+    Source(c.SourceNames);
+    Target(c.TargetNames);
+
+    EXPECT_TRUE(SyncFolderPair(Src, Tgt, c.Flags));
+
+    EXPECT_EQ(TreeOf(Tgt), c.Expected);
+    for (const std::string& name : c.SourceNames) {
+        if (!name.ends_with('/')) {
+            EXPECT_EQ(ReadFile(Tgt + "/" + name), "new " + name) << name;
+        }
+    }
+    EXPECT_EQ(SyncProgress.FileCount, c.Files);
+    EXPECT_EQ(SyncProgress.FolderCount, c.Folders);
+    EXPECT_EQ(SyncProgress.CopiedFiles, c.Files) << "every source file differs from its target";
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MirrorAndCopy, SyncFlatCases,
+    ::testing::Values(
+        FlatCase{"MirrorSourceAB_TargetA", SyncMirror, {"a", "b"}, {"a"}, {"a", "b"}, 2, 0},
+        FlatCase{"CopySourceAB_TargetA", SyncCopy, {"a", "b"}, {"a"}, {"a", "b"}, 2, 0},
+        FlatCase{"MirrorSourceB_TargetA", SyncMirror, {"b"}, {"a"}, {"b"}, 1, 0},
+        FlatCase{"CopySourceB_TargetA", SyncCopy, {"b"}, {"a"}, {"a", "b"}, 1, 0},
+        FlatCase{"MirrorSourceA_TargetABC", SyncMirror, {"a"}, {"a", "b", "c"}, {"a"}, 1, 0},
+        FlatCase{"CopySourceA_TargetABC", SyncCopy, {"a"}, {"a", "b", "c"}, {"a", "b", "c"}, 1, 0},
+        FlatCase{"MirrorSourceA_TargetB", SyncMirror, {"a"}, {"b"}, {"a"}, 1, 0},
+        FlatCase{"CopySourceA_TargetB", SyncCopy, {"a"}, {"b"}, {"a", "b"}, 1, 0},
+        FlatCase{"MirrorEmptySource", SyncMirror, {}, {"a", "b", "s/", "s/c"}, {}, 0, 0},
+        FlatCase{"CopyEmptySource", SyncCopy, {}, {"a", "b"}, {"a", "b"}, 0, 0},
+        FlatCase{"MirrorEmptyTarget",
+                 SyncMirror,
+                 {"a", "b", "s/", "s/c"},
+                 {},
+                 {"a", "b", "s/", "s/c"},
+                 3,
+                 1},
+        FlatCase{"CopyEmptyTarget", SyncCopy, {"a", "s/", "s/c"}, {}, {"a", "s/", "s/c"}, 2, 1},
+        FlatCase{"BothEmpty", SyncMirror, {}, {}, {}, 0, 0},
+        // Only the mirror bit counts: with it every flag value mirrors, without it none does.
+        FlatCase{"NoFlagsCopy", 0, {"b"}, {"a"}, {"a", "b"}, 1, 0},
+        FlatCase{"BothFlagsMirror", SyncMirror | SyncCopy, {"b"}, {"a"}, {"b"}, 1, 0}),
+    CaseName());
+
+// ---- Names, times and permissions ----
+
+TEST_F(SyncFoldersTest, NamesDifferingOnlyInCaseAreKeptApartAndStayStable) {
+    Source({"A.txt", "a.txt", "Report.TXT", "D/", "D/x", "d/", "d/y"});
+    Target({"report.txt", "a.TXT"});
+
+    EXPECT_TRUE(SyncFolderPair(Src, Tgt, SyncMirror));
+    EXPECT_EQ(TreeOf(Tgt), TreeOf(Src)) << "only exactly equal names match";
+    EXPECT_EQ(ReadFile(Tgt + "/A.txt"), "new A.txt");
+    EXPECT_EQ(ReadFile(Tgt + "/a.txt"), "new a.txt");
+
+    ResetProgress("");
+    EXPECT_TRUE(SyncFolderPair(Src, Tgt, SyncMirror));
+    EXPECT_EQ(TreeOf(Tgt), TreeOf(Src));
+    EXPECT_EQ(SyncProgress.FileCount, 5);
+    EXPECT_EQ(SyncProgress.CopiedFiles, 0) << "a second run finds nothing changed";
+}
+
+TEST_F(SyncFoldersTest, TargetTakesExactTimesAndPermissionsSoASecondRunCopiesNothing) {
+    Source({"a", "s/", "s/b", "s/t/", "s/t/c"});
+    SetModifiedExactly(Src + "/a", SameSeconds + 1, 5); // an odd second, nanoseconds
+    ChangeMode(Src + "/a", 0751);
+    ChangeMode(Src + "/s/t/c", 0400);
+    Target({"a", "s/", "s/b"});
+
+    ASSERT_TRUE(SyncFolders(Src, Tgt, SyncMirror));
+    EXPECT_EQ(ModifiedNs(Tgt + "/a"), ModifiedNs(Src + "/a"));
+    EXPECT_EQ(Permissions(Tgt + "/a"), 0751u);
+    EXPECT_EQ(Permissions(Tgt + "/s/t/c"), 0400u);
+
+    ResetProgress("");
+    EXPECT_TRUE(SyncFolders(Src, Tgt, SyncMirror));
+    EXPECT_EQ(SyncProgress.FileCount, 3);
+    EXPECT_EQ(SyncProgress.FolderCount, 2);
+    EXPECT_EQ(SyncProgress.CopiedFiles, 0);
+    EXPECT_EQ(SyncProgress.CopiedBytes, 0);
+}
+
+TEST_F(SyncFoldersTest, ChangeOfTimePermissionsOrSizeAloneMakesTheFileBeCopied) {
+    Same("f");
+    struct Case {
+        const char* Name;
+        void (*Change)(const std::string& path);
+    };
+    for (const Case& c : {
+             Case{"permissions", [](const std::string& f) { ChangeMode(f, 0600); }},
+             Case{"time", [](const std::string& f) { SetModified(f, SameSeconds + 10); }},
+             Case{"size",
+                  [](const std::string& f) {
+                      WriteFile(f, "same f, longer");
+                      SetModified(f, SameSeconds + 10);
+                  }},
+         }) {
+        SCOPED_TRACE(c.Name);
+        ResetProgress("");
+        c.Change(Src + "/f");
+
+        EXPECT_TRUE(SyncFolderPair(Src, Tgt, SyncCopy));
+
+        EXPECT_EQ(SyncProgress.CopiedFiles, 1);
+        EXPECT_EQ(ReadFile(Tgt + "/f"), ReadFile(Src + "/f"));
+        EXPECT_EQ(Permissions(Tgt + "/f"), Permissions(Src + "/f"));
+        EXPECT_EQ(ModifiedNs(Tgt + "/f"), ModifiedNs(Src + "/f"));
+    }
+}
+
+TEST_F(SyncFoldersTest, CountsEveryVisitedSourceEntryButNoTargetOnlyOne) {
+    Same("d1/f1");
+    Source({"d2/", "d2/e/", "d2/e/f2", "g"});
+    Target({"x/", "x/y", "z"});
+
+    EXPECT_TRUE(SyncFolderPair(Src, Tgt, SyncMirror));
+
+    EXPECT_EQ(SyncProgress.FolderCount, 3) << "d1 matched, d2 new, e inside the new tree";
+    EXPECT_EQ(SyncProgress.FileCount, 3) << "f1 unchanged, f2 and g new";
+    EXPECT_EQ(SyncProgress.CopiedFiles, 2);
+    EXPECT_EQ(TreeOf(Tgt), TreeOf(Src));
+}
+
+// ---- Files and folders of the same name ----
+
+TEST_F(SyncFoldersTest, FolderMeetingAFileOfItsNameFailsAndLeavesTheFile) {
+    for (std::uint8_t flags : {SyncMirror, SyncCopy}) {
+        SCOPED_TRACE(static_cast<int>(flags));
+        TempFolder temp;
+        std::string src = temp / "src";
+        std::string tgt = temp / "tgt";
+        WriteFile(src + "/x/inside", "i");
+        WriteFile(tgt + "/x", "a file");
+        ResetProgress("");
+        SyncProgress.RunLog.Clear();
+
+        EXPECT_FALSE(SyncFolderPair(src, tgt, flags));
+
+        EXPECT_EQ(SyncProgress.RunLog.Get(), Line(-1, src, tgt));
+        EXPECT_EQ(ReadFile(tgt + "/x"), "a file");
+    }
+}
+
+TEST_F(SyncFoldersTest, FileMeetingAFolderOfItsNameReplacesItOnlyInMirrorMode) {
+    Source({"x"});
+    Target({"x/", "x/inside"});
+
+    EXPECT_FALSE(SyncFolderPair(Src, Tgt, SyncCopy));
+    EXPECT_EQ(SyncProgress.RunLog.Get(), Line(-1, Src, Tgt));
+    EXPECT_EQ((TreeOf(Tgt)), (Tree{"x/", "x/inside"}));
+
+    SyncProgress.RunLog.Clear();
+    EXPECT_TRUE(SyncFolderPair(Src, Tgt, SyncMirror));
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+    EXPECT_EQ(ReadFile(Tgt + "/x"), "new x") << "the folder went first, then the file came";
+}
+
+// ---- Order of the steps, seen through a copy that fails ----
+
+struct OrderCase {
+    const char* Name;
+    Names SourceNames;
+    Names TargetNames;
+    int PassingCreates;
+    Tree Expected;
+    int LoggedValue;
+};
+
+class SyncOrderCases : public SyncFoldersTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(SyncOrderCases, StepsBeforeAFailingCopyAreDoneAndNoneAfterIt) {
+    const OrderCase& c = GetParam();
+    Source(c.SourceNames);
+    Target(c.TargetNames);
+    platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device, c.PassingCreates);
+
+    EXPECT_FALSE(SyncFolderPair(Src, Tgt, SyncMirror));
+
+    EXPECT_EQ(TreeOf(Tgt), c.Expected);
+    EXPECT_EQ(SyncProgress.RunLog.Get(), Line(c.LoggedValue, Src, Tgt));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mirror, SyncOrderCases,
+    ::testing::Values(
+        // a sorts first: it is deleted before b's copy fails.
+        OrderCase{"DeletionBeforeCopy", {"b"}, {"a"}, 0, {}, -1},
+        // a's copy fails first: b, sorting after it, is never deleted.
+        OrderCase{"CopyBeforeDeletion", {"a"}, {"b"}, 0, {"b"}, -1},
+        // Folders first, then names ignoring case: s, a, B, c; the second file fails.
+        OrderCase{"SourceInNameOrder", {"c", "B", "a", "s/"}, {}, 1, {"s/", "a"}, -1},
+        // A matched file that cannot be replaced: the value is 0 and the rest waits.
+        OrderCase{"MatchedFile", {"a", "b"}, {"a", "c"}, 0, {"a", "c"}, 0}),
+    CaseName());
+
+TEST_F(SyncFoldersTest, FailureDeepDownWritesOneLinePerLevelInnermostFirst) {
+    Source({"d1/", "d1/d2/", "d1/d2/changed", "d1/d2/later", "d1/z", "z"});
+    Target({"d1/", "d1/d2/", "d1/d2/changed"});
+    const std::string old = ReadFile(Tgt + "/d1/d2/changed");
+    platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device);
+
+    EXPECT_FALSE(SyncFolders(Src + "/", Tgt + "/", SyncMirror));
+
+    EXPECT_EQ(SyncProgress.RunLog.Get(), Line(0, Src + "/d1/d2", Tgt + "/d1/d2") +
+                                             Line(0, Src + "/d1", Tgt + "/d1") +
+                                             Line(0, Src + "/", Tgt + "/"))
+        << "the outermost line names the job's folders as passed";
+    EXPECT_EQ(ReadFile(Tgt + "/d1/d2/changed"), old);
+    EXPECT_EQ((TreeOf(Tgt)), (Tree{"d1/", "d1/d2/", "d1/d2/changed"})) << "nothing after it";
+}
+
+// ---- What an unprivileged user is refused ----
+
+struct RefusalCase {
+    const char* Name;
+    std::uint8_t Flags;
+    Names SourceNames;
+    Names TargetNames;
+    Names SameNames;
+    std::string Closed; // a folder below the temporary root made unwritable, or ""
+    Tree Expected;
+    std::string LoggedLines; // "S" and "T" stand for the two top folders
+};
+
+class SyncRefusals : public SyncFoldersTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+std::string WithFolders(std::string text, const std::string& src, const std::string& tgt) {
+    std::string out;
+    for (char ch : text)
+        out += ch == 'S' ? src : ch == 'T' ? tgt : std::string(1, ch);
+    return out;
+}
+
+TEST_P(SyncRefusals, RefusedDeletionsAndCopiesEndTheWalkAsTheirPhaseSays) {
+    const RefusalCase& c = GetParam();
+    Source(c.SourceNames);
+    Target(c.TargetNames);
+    for (const std::string& name : c.SameNames)
+        Same(name);
+
+    std::string outcome = RunUnprivileged(Temp.Path(), [&] {
+        if (!c.Closed.empty())
+            ChangeMode(Temp / c.Closed, 0555);
+        return Outcome(SyncFolderPair(Src, Tgt, c.Flags));
+    });
+
+    EXPECT_EQ(outcome, WithFolders(c.LoggedLines, Src, Tgt));
+    EXPECT_EQ(TreeOf(Tgt), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Unprivileged, SyncRefusals,
+                         ::testing::Values(RefusalCase{"MainPhaseDeletionRefused",
+                                                       SyncMirror,
+                                                       {"b"},
+                                                       {"a"},
+                                                       {},
+                                                       "tgt",
+                                                       {"a"},
+                                                       "false|1 ||| S ||| T\r\n"},
+                                           RefusalCase{"TailPhaseDeletionRefused",
+                                                       SyncMirror,
+                                                       {},
+                                                       {"b", "c"},
+                                                       {"a"},
+                                                       "tgt",
+                                                       {"a", "b", "c"},
+                                                       "false|"},
+                                           RefusalCase{"TailPhaseDeletionRefusedOneLevelDown",
+                                                       SyncMirror,
+                                                       {},
+                                                       {"sub/b"},
+                                                       {"sub/a"},
+                                                       "tgt/sub",
+                                                       {"sub/", "sub/a", "sub/b"},
+                                                       "false|0 ||| S ||| T\r\n"},
+                                           RefusalCase{"CopyModeDeletesNothing",
+                                                       SyncCopy,
+                                                       {},
+                                                       {"b", "c"},
+                                                       {"a"},
+                                                       "tgt",
+                                                       {"a", "b", "c"},
+                                                       "true|"},
+                                           RefusalCase{"ReplacementRefused",
+                                                       SyncMirror,
+                                                       {"a"},
+                                                       {"a"},
+                                                       {},
+                                                       "tgt",
+                                                       {"a"},
+                                                       "false|0 ||| S ||| T\r\n"}),
+                         CaseName());
+
+TEST_F(SyncFoldersTest, ReadOnlyFilesInTheTargetAreDeletedOrReplacedByAnOrdinaryUser) {
+    Source({"replaced"});
+    Target({"replaced", "deleted"});
+    ChangeMode(Tgt + "/replaced", 0444);
+    ChangeMode(Tgt + "/deleted", 0444);
+
+    std::string outcome =
+        RunUnprivileged(Temp.Path(), [&] { return Outcome(SyncFolderPair(Src, Tgt, SyncMirror)); });
+
+    EXPECT_EQ(outcome, "true|");
+    EXPECT_EQ((TreeOf(Tgt)), (Tree{"replaced"}));
+    EXPECT_EQ(ReadFile(Tgt + "/replaced"), "new replaced");
+}
+
+TEST_F(SyncFoldersTest, FolderThatCannotBeReadStopsThePairAndDeletesNothing) {
+    struct Case {
+        const char* Name;
+        std::uint8_t Flags;
+        std::string Closed;
+        unsigned Mode;
+        std::string Logged; // "s" and "t" stand for src/sub and tgt/sub
+    };
+    for (const Case& c : {
+             Case{"source closed", SyncMirror, "src/sub", 0000,
+                  "0 ||| s ||| t\r\n0 ||| S ||| T\r\n"},
+             Case{"source not enterable", SyncMirror, "src/sub", 0400,
+                  "0 ||| s ||| t\r\n0 ||| S ||| T\r\n"},
+             Case{"target closed", SyncMirror, "tgt/sub", 0000,
+                  "0 ||| s ||| t\r\n0 ||| S ||| T\r\n"},
+             Case{"source closed, copy mode", SyncCopy, "src/sub", 0000,
+                  "0 ||| s ||| t\r\n0 ||| S ||| T\r\n"},
+             Case{"top source closed", SyncMirror, "src", 0000, "0 ||| S ||| T\r\n"},
+         }) {
+        SCOPED_TRACE(c.Name);
+        TempFolder temp;
+        std::string src = temp / "src";
+        std::string tgt = temp / "tgt";
+        WriteFile(src + "/sub/a", "a");
+        WriteFile(src + "/z", "z");
+        WriteFile(tgt + "/sub/a", "old a");
+        WriteFile(tgt + "/sub/only-in-target", "keep");
+        WriteFile(tgt + "/y", "keep too");
+
+        std::string outcome = RunUnprivileged(temp.Path(), [&] {
+            ChangeMode(temp / c.Closed, c.Mode);
+            return Outcome(SyncFolderPair(src, tgt, c.Flags));
+        });
+        ChangeMode(temp / c.Closed, 0755);
+
+        std::string logged = c.Logged;
+        std::string expected = "false|";
+        for (char ch : logged)
+            expected += ch == 's'   ? src + "/sub"
+                        : ch == 't' ? tgt + "/sub"
+                        : ch == 'S' ? src
+                        : ch == 'T' ? tgt
+                                    : std::string(1, ch);
+        EXPECT_EQ(outcome, expected);
+        EXPECT_EQ((TreeOf(tgt)), (Tree{"sub/", "sub/a", "sub/only-in-target", "y"}));
+        EXPECT_EQ(ReadFile(tgt + "/sub/a"), "old a");
+    }
+}
+
+TEST_F(SyncFoldersTest, NewFolderThatCannotBeReadFailsItsTreeCopy) {
+    Source({"new/", "new/a"});
+
+    std::string outcome = RunUnprivileged(Temp.Path(), [&] {
+        ChangeMode(Src + "/new", 0000);
+        return Outcome(SyncFolderPair(Src, Tgt, SyncMirror));
+    });
+
+    EXPECT_EQ(outcome, "false|" + Line(-1, Src, Tgt));
+    EXPECT_TRUE(TreeOf(Tgt).empty());
+}
+
+TEST_F(SyncFoldersTest, TooLongTargetPathIsSkippedWithALineAndTheWalkGoesOn) {
+    std::size_t nameLength = 260 - (Tgt + "/sub/").size();
+    if (nameLength < 10 || nameLength > 255)
+        GTEST_SKIP() << "the temporary folder's path does not suit this test";
+    const std::string name(nameLength, 'n');
+    Source({"sub/" + name, "z"});
+    Target({"sub/"});
+
+    std::string outcome = RunUnprivileged(Temp.Path(), [&] {
+        ChangeMode(Tgt + "/sub", 0555);
+        bool result = SyncFolderPair(Src, Tgt, SyncMirror);
+        return Outcome(result) + std::to_string(SyncProgress.CopiedFiles);
+    });
+
+    EXPECT_EQ(outcome, "true|" + Tgt + "/sub/" + name + " exceeded 255 characters\r\n1");
+    EXPECT_EQ((TreeOf(Tgt)), (Tree{"sub/", "z"}));
+}
+
+// ---- Links, entries without data, leftovers ----
+
+TEST_F(SyncFoldersTest, MirrorRemovesLinksInTheTargetButNeverWhatTheyLeadTo) {
+    WriteFile(Temp / "elsewhere/inner/x", "x");
+    WriteFile(Temp / "elsewhere/y", "y");
+    const Tree elsewhere = TreeOf(Temp / "elsewhere");
+    Source({"a"});
+    MakeLink(Temp / "elsewhere", Tgt + "/folder-link");
+    MakeLink(Temp / "elsewhere/y", Tgt + "/file-link");
+    WriteFile(Tgt + "/gone/z", "z");
+    MakeLink(Temp / "elsewhere", Tgt + "/gone/link-inside");
+
+    EXPECT_TRUE(SyncFolderPair(Src, Tgt, SyncMirror));
+
+    EXPECT_EQ((TreeOf(Tgt)), (Tree{"a"}));
+    EXPECT_EQ(TreeOf(Temp / "elsewhere"), elsewhere);
+    EXPECT_EQ(ReadFile(Temp / "elsewhere/y"), "y");
+}
+
+TEST_F(SyncFoldersTest, LinksInTheSourceAreFollowedExceptBackUpTheTree) {
+    WriteFile(Temp / "elsewhere/x", "x");
+    Source({"a", "s/", "s/b"});
+    MakeLink(Temp / "elsewhere", Src + "/linked");
+    MakeLink("..", Src + "/s/up");
+    MakeLink(Src, Src + "/s/root");
+    const Tree expected{"a", "linked/", "linked/x", "s/", "s/b"};
+
+    EXPECT_TRUE(SyncFolders(Src, Tgt, SyncMirror));
+    EXPECT_EQ(TreeOf(Tgt), expected);
+
+    // Matched folders are walked by the same rule.
+    stdfs::create_directory(Tgt + "/s/up");
+    ResetProgress("");
+    EXPECT_TRUE(SyncFolders(Src, Tgt, SyncMirror));
+    EXPECT_EQ(SyncProgress.CopiedFiles, 0);
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+}
+
+TEST_F(SyncFoldersTest, EntriesWithoutDataInTheSourceNeitherHangNorTravel) {
+    Source({"a", "s/", "s/b"});
+    MakeFifo(Src + "/fifo");
+    MakeFifo(Src + "/s/fifo");
+    MakeSocket(Src + "/socket");
+    MakeLink("/dev/null", Src + "/device");
+    MakeLink(Temp / "nowhere", Src + "/dangling");
+
+    EXPECT_TRUE(SyncFolders(Src, Tgt, SyncMirror));
+
+    EXPECT_EQ((TreeOf(Tgt)), (Tree{"a", "s/", "s/b"}));
+}
+
+TEST_F(SyncFoldersTest, LeftoverTemporaryFilesGoFromTheTargetAndNeverComeFromTheSource) {
+    const std::string temp = ".~varnholt.0123456789abcdef.tmp";
+    for (std::uint8_t flags : {SyncMirror, SyncCopy}) {
+        SCOPED_TRACE(static_cast<int>(flags));
+        Source({"s/", "s/a", "empty/", "only-source/", temp, "s/" + temp, "only-source/" + temp});
+        Target({"s/", "empty/", temp, "s/" + temp, "empty/" + temp});
+
+        EXPECT_TRUE(SyncFolderPair(Src, Tgt, flags));
+
+        EXPECT_EQ((TreeOf(Tgt)), (Tree{"empty/", "only-source/", "s/", "s/a"}));
+        stdfs::remove_all(Tgt);
+        stdfs::create_directory(Tgt);
+    }
+}
+
+// ---- The run as a whole ----
+
+TEST_F(SyncFoldersTest, StoppedRunTouchesNothingAndSucceeds) {
+    for (std::uint8_t flags : {SyncMirror, SyncCopy}) {
+        SCOPED_TRACE(static_cast<int>(flags));
+        Source({"a", "new/", "new/b", "both/", "both/c"});
+        Target({"a", "gone", "both/", "both/c", "both/gone"});
+        const Tree before = TreeOf(Tgt);
+        SyncProgress.SyncAbort = true;
+
+        EXPECT_TRUE(SyncFolders(Src, Tgt, flags));
+        EXPECT_TRUE(SyncFolderPair(Src + "/both", Tgt + "/both", flags));
+
+        EXPECT_EQ(TreeOf(Tgt), before);
+        EXPECT_EQ(ReadFile(Tgt + "/a"), "older a");
+        EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+        EXPECT_EQ(SyncProgress.CopiedFiles, 0);
+    }
+}
+
+TEST_F(SyncFoldersTest, RunNeverChangesTheCurrentDirectory) {
+    Source({"a", "s/", "s/t/", "s/t/b", "new/", "new/c"});
+    Target({"s/", "s/gone/", "s/gone/d", "old/", "old/e"});
+    const std::string before = CurrentDirectory();
+
+    EXPECT_TRUE(SyncFolders(Src, Tgt, SyncMirror));
+
+    EXPECT_EQ(CurrentDirectory(), before);
+}
+
+TEST_F(SyncFoldersTest, RunCreatesTheTargetsLastLevelOnlyAndNeedsBothFolders) {
+    struct Case {
+        const char* Name;
+        std::string Source;
+        std::string Target;
+        bool Result;
+        bool TargetMade;
+    };
+    Source({"a"});
+    for (const Case& c : {
+             Case{"missing target", Src + "/", Temp / "made/", true, true},
+             Case{"missing target's parent", Src, Temp / "no/parent", false, false},
+             Case{"missing source", Temp / "missing/", Temp / "made-anyway/", false, true},
+         }) {
+        SCOPED_TRACE(c.Name);
+        SyncProgress.RunLog.Clear();
+
+        EXPECT_EQ(SyncFolders(c.Source, c.Target, SyncMirror), c.Result);
+
+        EXPECT_EQ(stdfs::is_directory(c.Target), c.TargetMade);
+        EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+        if (c.Result) {
+            EXPECT_EQ((TreeOf(c.Target)), (Tree{"a"}));
+        }
+    }
+}
+
+} // namespace
+} // namespace varnholt
