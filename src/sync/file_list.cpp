@@ -36,8 +36,9 @@ TZanFileList::TZanFileList(const PathString& Path) {
         return;
     }
     if (!SyncProgress.SyncAbort)
-        std::sort(Items.begin(), Items.end(),
-                  [](const TZanFileObj& a, const TZanFileObj& b) { return CompareFileObj(a, b) < 0; });
+        std::sort(Items.begin(), Items.end(), [](const TZanFileObj& a, const TZanFileObj& b) {
+            return CompareFileObj(a, b) < 0;
+        });
 }
 
 int CompareFileObj(const TZanFileObj& A, const TZanFileObj& B) {

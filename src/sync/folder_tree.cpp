@@ -34,8 +34,8 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
             result = CopyFileData(JoinPath(SourceFolder, entry.Name), JoinPath(target, entry.Name));
         } else {
             ++SyncProgress.FolderCount;
-            result = CopyFolderTree(JoinPath(SourceFolder, entry.Name), JoinPath(target, entry.Name),
-                                    &here);
+            result = CopyFolderTree(JoinPath(SourceFolder, entry.Name),
+                                    JoinPath(target, entry.Name), &here);
         }
         if (!result)
             return false;

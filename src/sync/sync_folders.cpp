@@ -36,30 +36,32 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
     while (true) {
         if (SyncProgress.SyncAbort)
             return result;
-        int comparison = sourceCount == 0          ? 1
-                         : t >= targetCount        ? -1
-                                                   : CompareFileObj(sources[s], targets[t]);
+        int comparison = sourceCount == 0   ? 1
+                         : t >= targetCount ? -1
+                                            : CompareFileObj(sources[s], targets[t]);
         if (comparison == 0) {
             const TZanFileObj& S = sources[s];
             const TZanFileObj& T = targets[t];
             if (S.IsFolder()) {
                 ++SyncProgress.FolderCount;
-                result = SyncFolderPair(JoinPath(SourceFolder, S.Name), JoinPath(TargetFolder, T.Name),
-                                        Flags, &here);
+                result = SyncFolderPair(JoinPath(SourceFolder, S.Name),
+                                        JoinPath(TargetFolder, T.Name), Flags, &here);
             } else {
                 ++SyncProgress.FileCount;
                 if (FileObjDiffers(S, T))
-                    result = CopyFileData(JoinPath(SourceFolder, S.Name), JoinPath(TargetFolder, T.Name));
+                    result = CopyFileData(JoinPath(SourceFolder, S.Name),
+                                          JoinPath(TargetFolder, T.Name));
             }
         } else if (comparison < 0) {
             const TZanFileObj& S = sources[s];
             if (S.IsFolder()) {
                 ++SyncProgress.FolderCount;
-                result = CopyFolderTree(JoinPath(SourceFolder, S.Name), JoinPath(TargetFolder, S.Name),
-                                        &here);
+                result = CopyFolderTree(JoinPath(SourceFolder, S.Name),
+                                        JoinPath(TargetFolder, S.Name), &here);
             } else {
                 ++SyncProgress.FileCount;
-                result = CopyFileData(JoinPath(SourceFolder, S.Name), JoinPath(TargetFolder, S.Name));
+                result =
+                    CopyFileData(JoinPath(SourceFolder, S.Name), JoinPath(TargetFolder, S.Name));
             }
         } else if (mirror) {
             result = DeleteTargetEntry(TargetFolder, targets[t]);
