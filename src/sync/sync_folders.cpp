@@ -44,8 +44,15 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
             const TZanFileObj& T = targets[t];
             if (S.IsFolder()) {
                 ++SyncProgress.FolderCount;
-                result = SyncFolderPair(JoinPath(SourceFolder, S.Name),
-                                        JoinPath(TargetFolder, T.Name), Flags, &here);
+                PathString target = JoinPath(TargetFolder, T.Name);
+                if (mirror && platform::IsLink(target)) {
+                    // Mirroring through a link would delete in the folder it leads to, outside
+                    // the target: the link goes and a real folder takes its place.
+                    DeleteFolderTree(target);
+                    result = CopyFolderTree(JoinPath(SourceFolder, S.Name), target, &here);
+                } else {
+                    result = SyncFolderPair(JoinPath(SourceFolder, S.Name), target, Flags, &here);
+                }
             } else {
                 ++SyncProgress.FileCount;
                 if (FileObjDiffers(S, T))

@@ -464,7 +464,8 @@ TEST_F(SyncFoldersTest, MirrorRemovesLinksInTheTargetButNeverWhatTheyLeadTo) {
     WriteFile(Temp / "elsewhere/inner/x", "x");
     WriteFile(Temp / "elsewhere/y", "y");
     const Tree elsewhere = TreeOf(Temp / "elsewhere");
-    Source({"a"});
+    Source({"a", "matched/", "matched/m"});
+    MakeLink(Temp / "elsewhere", Tgt + "/matched");
     MakeLink(Temp / "elsewhere", Tgt + "/folder-link");
     MakeLink(Temp / "elsewhere/y", Tgt + "/file-link");
     WriteFile(Tgt + "/gone/z", "z");
@@ -472,7 +473,7 @@ TEST_F(SyncFoldersTest, MirrorRemovesLinksInTheTargetButNeverWhatTheyLeadTo) {
 
     EXPECT_TRUE(SyncFolderPair(Src, Tgt, SyncMirror));
 
-    EXPECT_EQ((TreeOf(Tgt)), (Tree{"a"}));
+    EXPECT_EQ((TreeOf(Tgt)), (Tree{"a", "matched/", "matched/m"})) << "a real folder for the link";
     EXPECT_EQ(TreeOf(Temp / "elsewhere"), elsewhere);
     EXPECT_EQ(ReadFile(Temp / "elsewhere/y"), "y");
 }
