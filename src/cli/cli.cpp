@@ -18,12 +18,32 @@ const char* const UsageText =
     "        Bring TARGET in line with SOURCE once. Mirror (the default) copies new\n"
     "        and changed files and deletes from TARGET what SOURCE no longer has;\n"
     "        copy never deletes anything. Ctrl+C stops the run cleanly.\n"
+    "  jobs  List the backup jobs: ID, S (R = running, empty = forced), M (mirror\n"
+    "        or copy), Days, Source folder, Target folder, Last update.\n"
+    "  log ID\n"
+    "        Show the log of the job's last run.\n"
+    "  add SOURCE TARGET [--interval DAYS] [--mode mirror|copy]\n"
+    "        Add a backup job (every 7 days, mirror, unless told otherwise). It runs\n"
+    "        at the next check.\n"
+    "  remove ID\n"
+    "        Remove a backup job (its backup folder stays as it is).\n"
+    "  force ID\n"
+    "        Run the job at the next check, whatever its interval.\n"
+    "  run   Run the due jobs now, once.\n"
+    "  daemon\n"
+    "        Run the due jobs at every check, every 15 minutes, until stopped by\n"
+    "        Ctrl+C or SIGTERM.\n"
+    "\n"
+    "The job list is kept in $XDG_CONFIG_HOME/zan/Varnholt/backups.csv\n"
+    "(~/.config when XDG_CONFIG_HOME is unset). One instance of Varnholt runs at a\n"
+    "time: the commands that change jobs or run backups refuse while another runs.\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this text\n"
     "  -V, --version  show the version\n"
     "\n"
-    "Exit status: 0 success, 1 the run failed, 2 bad arguments, 130 stopped by Ctrl+C.\n";
+    "Exit status: 0 success, 1 failed (a run, a refused job, an unreadable job\n"
+    "file), 2 bad arguments, 130 stopped by Ctrl+C.\n";
 
 } // namespace
 
@@ -48,6 +68,20 @@ int RunCli(const std::vector<std::string>& args, Streams streams) {
     }
     if (command == "sync")
         return SyncCommand(rest, streams);
+    if (command == "jobs")
+        return JobsCommand(rest, streams);
+    if (command == "log")
+        return LogCommand(rest, streams);
+    if (command == "add")
+        return AddCommand(rest, streams);
+    if (command == "remove")
+        return RemoveCommand(rest, streams);
+    if (command == "force")
+        return ForceCommand(rest, streams);
+    if (command == "run")
+        return RunCommand(rest, streams);
+    if (command == "daemon")
+        return DaemonCommand(rest, streams);
     PrintError(streams, "unknown command '" + command + "'");
     streams.Err << UsageText;
     return ExitUsage;

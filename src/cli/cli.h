@@ -27,6 +27,13 @@ int RunCli(const std::vector<std::string>& args, Streams streams);
 
 // The commands.
 int SyncCommand(const std::vector<std::string>& args, Streams streams);
+int JobsCommand(const std::vector<std::string>& args, Streams streams);
+int LogCommand(const std::vector<std::string>& args, Streams streams);
+int AddCommand(const std::vector<std::string>& args, Streams streams);
+int RemoveCommand(const std::vector<std::string>& args, Streams streams);
+int ForceCommand(const std::vector<std::string>& args, Streams streams);
+int RunCommand(const std::vector<std::string>& args, Streams streams);
+int DaemonCommand(const std::vector<std::string>& args, Streams streams);
 
 // Writes "varnholt-cli: " and the message to Err.
 void PrintError(Streams streams, const std::string& message);

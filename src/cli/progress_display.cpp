@@ -23,17 +23,17 @@ std::string FormatBytes(std::int64_t bytes) {
     return text;
 }
 
-std::string CountersText() {
-    return "folders " + std::to_string(SyncProgress.FolderCount.load()) + ", files " +
-           std::to_string(SyncProgress.FileCount.load()) + ", copied files " +
-           std::to_string(SyncProgress.CopiedFiles.load()) + ", copied bytes " +
-           FormatBytes(SyncProgress.CopiedBytes.load());
+std::string CountersText(const ProgressCounters& counters) {
+    return "folders " + std::to_string(counters.FolderCount) + ", files " +
+           std::to_string(counters.FileCount) + ", copied files " +
+           std::to_string(counters.CopiedFiles) + ", copied bytes " +
+           FormatBytes(counters.CopiedBytes);
 }
 
-std::string SummaryText(std::chrono::duration<double> elapsed) {
+std::string SummaryText(const ProgressCounters& counters, std::chrono::duration<double> elapsed) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f s", elapsed.count());
-    return CountersText() + " (" + std::to_string(SyncProgress.CopiedBytes.load()) + "), elapsed " +
+    return CountersText(counters) + " (" + std::to_string(counters.CopiedBytes) + "), elapsed " +
            seconds;
 }
 
@@ -76,8 +76,15 @@ void ProgressDisplay::Stop() {
     }
 }
 
+void ProgressDisplay::Say(const std::string& line) {
+    std::lock_guard lock(Guard);
+    if (Worker.joinable() && !Stopping)
+        Out.Err << "\r\x1b[K" << std::flush;
+    Out.Out << line << '\n' << std::flush;
+}
+
 void ProgressDisplay::Show() {
-    std::string line = CountersText();
+    std::string line = CountersText(ReadCounters());
     std::string path = SyncProgress.CurrentPath.Get();
     std::size_t width = static_cast<std::size_t>(platform::TerminalColumns()) - 1;
     if (!path.empty() && line.size() + 4 < width) {

@@ -3,6 +3,7 @@
 // The live progress line of a run on a terminal, and the summary at its end.
 
 #include "cli/cli.h"
+#include "sync/sync_progress.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -17,7 +18,7 @@ namespace varnholt::cli {
 std::string FormatBytes(std::int64_t bytes);
 
 // The counters of the run progress on one line.
-std::string CountersText();
+std::string CountersText(const ProgressCounters& counters);
 
 // While it lives, and when the streams ask for it, rewrites one line on Err twice a second
 // with the counters and the current path. Clears the line when it ends.
@@ -28,6 +29,8 @@ public:
     ProgressDisplay(const ProgressDisplay&) = delete;
     ProgressDisplay& operator=(const ProgressDisplay&) = delete;
 
+    // Writes a line to Out without tearing the progress line.
+    void Say(const std::string& line);
     // Stops the line; the time taken so far stays readable.
     void Stop();
     std::chrono::duration<double> Elapsed() const { return Taken; }
@@ -45,7 +48,7 @@ private:
 };
 
 // "folders 3, files 12, copied files 2, copied bytes 1.5 MiB (1572864), elapsed 0.4 s"
-std::string SummaryText(std::chrono::duration<double> elapsed);
+std::string SummaryText(const ProgressCounters& counters, std::chrono::duration<double> elapsed);
 
 // The run log with the line ends of this platform's terminal.
 std::string RunLogText(const std::string& runLog);

@@ -1,5 +1,6 @@
 // varnholt-cli sync: one run of the engine over two folders given on the command line.
 
+#include "cli/arguments.h"
 #include "cli/cli.h"
 #include "cli/progress_display.h"
 #include "platform/terminal.h"
@@ -24,50 +25,32 @@ int Usage(Streams streams, const std::string& message) {
     return ExitUsage;
 }
 
-// A job's folder: absolute, with a final separator.
-PathString JobFolder(const std::string& text) {
-    return AddSeparator(platform::AbsolutePath(PathString(text.begin(), text.end())));
-}
-
 } // namespace
 
 int SyncCommand(const std::vector<std::string>& args, Streams streams) {
-    std::uint8_t flags = SyncMirror;
-    std::vector<std::string> folders;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "-h" || arg == "--help") {
-            streams.Out << SyncUsage;
-            return ExitOk;
-        }
-        if (arg == "--mode" || arg.starts_with("--mode=")) {
-            std::string mode;
-            if (arg == "--mode") {
-                if (++i == args.size())
-                    return Usage(streams, "--mode needs a value: mirror or copy");
-                mode = args[i];
-            } else {
-                mode = arg.substr(7);
-            }
-            if (mode == "mirror")
-                flags = SyncMirror;
-            else if (mode == "copy")
-                flags = SyncCopy;
-            else
-                return Usage(streams, "unknown mode '" + mode + "': use mirror or copy");
-        } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
-            return Usage(streams, "unknown option '" + arg + "'");
-        } else if (arg != "--" || !folders.empty()) {
-            folders.push_back(arg);
-        }
+    Arguments parsed = ParseArguments(args, {"--mode"});
+    if (parsed.Help) {
+        streams.Out << SyncUsage;
+        return ExitOk;
     }
+    if (!parsed.Error.empty())
+        return Usage(streams, parsed.Error);
+    std::uint8_t flags = SyncMirror;
+    if (parsed.Options.contains("--mode")) {
+        std::optional<bool> mirror = ParseMirrorMode(parsed.Options["--mode"]);
+        if (!mirror)
+            return Usage(streams,
+                         "unknown mode '" + parsed.Options["--mode"] + "': use mirror or copy");
+        flags = *mirror ? SyncMirror : SyncCopy;
+    }
+    const std::vector<std::string>& folders = parsed.Words;
     if (folders.size() != 2)
         return Usage(streams, "sync needs a source folder and a target folder");
     if (folders[0].empty() || folders[1].empty())
         return Usage(streams, "a folder name is empty");
 
-    PathString source = JobFolder(folders[0]);
-    PathString target = JobFolder(folders[1]);
+    PathString source = AddSeparator(AbsoluteFolder(folders[0]));
+    PathString target = AddSeparator(AbsoluteFolder(folders[1]));
     if (!platform::FolderExists(source)) {
         PrintError(streams, "source folder not found or not a folder: " + PathToText(source));
         return ExitFailed;
@@ -83,7 +66,7 @@ int SyncCommand(const std::vector<std::string>& args, Streams streams) {
     platform::RestoreInterrupt();
 
     bool stopped = SyncProgress.SyncAbort.load();
-    streams.Out << SummaryText(display.Elapsed()) << '\n';
+    streams.Out << SummaryText(ReadCounters(), display.Elapsed()) << '\n';
     streams.Out << RunLogText(SyncProgress.RunLog.Get()) << std::flush;
     if (stopped) {
         PrintError(streams, "stopped by the user; the target holds what was copied so far");

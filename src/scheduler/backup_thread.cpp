@@ -127,9 +127,11 @@ void TBackupThread::GuardedPass() {
         SyncProgress.BackupRunning = false;
         ResetProgress(std::string("Backup error: ") + error.what() +
                       "\r\nTrying again at the next check.");
-        ++PassCount;
+        // Told before the pass counts as ended, so that whoever waits for the pass finds the
+        // failure reported.
         if (PassFailed)
             PassFailed(error.what());
+        ++PassCount;
     }
 }
 
@@ -148,6 +150,7 @@ void TBackupThread::Pass() {
         SyncProgress.RunLog.Clear();
     }
     SyncProgress.BackupRunning = false;
+    LastPassCounters = ReadCounters();
     ResetProgress(WaitingText);
     ++PassCount;
 }

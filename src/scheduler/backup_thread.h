@@ -6,6 +6,7 @@
 
 #include "jobstore/dm_config.h"
 #include "platform/thread_priority.h"
+#include "sync/sync_progress.h"
 
 #include <atomic>
 #include <cstdint>
@@ -35,6 +36,9 @@ public:
     std::atomic<std::int32_t> WaitCounter{TicksPerCount};
     // Passes ended since the thread was created, for front ends that report each pass.
     std::atomic<std::int64_t> PassCount{0};
+    // The counters as the last pass left them, before they were started afresh. Written by
+    // the backup thread; read once PassCount has moved.
+    ProgressCounters LastPassCounters;
 
     // Sets the lowest priority and starts the run on a thread of its own.
     void Init();

@@ -13,6 +13,11 @@ void ResetProgress(std::string statusText) {
     SyncProgress.CopiedBytes = 0;
 }
 
+ProgressCounters ReadCounters() {
+    return {SyncProgress.FolderCount.load(), SyncProgress.FileCount.load(),
+            SyncProgress.CopiedFiles.load(), SyncProgress.CopiedBytes.load()};
+}
+
 void AddLogLine(std::string_view text) {
     std::string line;
     line.reserve(text.size() + 2);

@@ -49,6 +49,15 @@ struct TSyncProgress {
 
 extern TSyncProgress SyncProgress;
 
+// The four counters at one moment.
+struct ProgressCounters {
+    std::int64_t FolderCount = 0;
+    std::int64_t FileCount = 0;
+    std::int64_t CopiedFiles = 0;
+    std::int64_t CopiedBytes = 0;
+};
+ProgressCounters ReadCounters();
+
 // Sets the status text and starts the counters and the current path afresh; the run log,
 // the pause flag, the running flag and the abort flags stay as they are.
 void ResetProgress(std::string statusText);

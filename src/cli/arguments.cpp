@@ -1,0 +1,56 @@
+#include "cli/arguments.h"
+
+#include "platform/file_system.h"
+
+#include <algorithm>
+
+namespace varnholt::cli {
+
+Arguments ParseArguments(const std::vector<std::string>& args,
+                         const std::vector<std::string>& withValue) {
+    Arguments parsed;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            parsed.Words.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            parsed.Help = true;
+            continue;
+        }
+        std::string name = arg.substr(0, arg.find('='));
+        if (std::find(withValue.begin(), withValue.end(), name) == withValue.end()) {
+            parsed.Error = "unknown option '" + arg + "'";
+            return parsed;
+        }
+        if (name.size() < arg.size()) {
+            parsed.Options[name] = arg.substr(name.size() + 1);
+        } else if (i + 1 < args.size()) {
+            parsed.Options[name] = args[++i];
+        } else {
+            parsed.Error = name + " needs a value";
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+std::string AbsoluteFolder(const std::string& text) {
+    return platform::AbsolutePath(platform::PathString(text.begin(), text.end()));
+}
+
+std::optional<bool> ParseMirrorMode(const std::string& text) {
+    if (text == "mirror")
+        return true;
+    if (text == "copy")
+        return false;
+    return std::nullopt;
+}
+
+} // namespace varnholt::cli

@@ -1,0 +1,32 @@
+#pragma once
+
+// The arguments of one command: its positional words and its options with values, in the
+// forms "--name value" and "--name=value".
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace varnholt::cli {
+
+struct Arguments {
+    std::vector<std::string> Words;
+    std::map<std::string, std::string> Options;
+    bool Help = false;
+    // Empty, or what was wrong with the command line.
+    std::string Error;
+};
+
+// Splits args; `withValue` names the options (such as "--mode") that take a value. "--" ends
+// the options.
+Arguments ParseArguments(const std::vector<std::string>& args,
+                         const std::vector<std::string>& withValue);
+
+// A folder named on the command line, made absolute against the current folder.
+std::string AbsoluteFolder(const std::string& text);
+
+// "mirror" or "copy"; nothing for any other text.
+std::optional<bool> ParseMirrorMode(const std::string& text);
+
+} // namespace varnholt::cli

@@ -1,0 +1,154 @@
+// The commands that run backups from the job list: run (one pass now) and daemon (the backup
+// thread in the foreground until it is told to stop).
+
+#include "cli/cli.h"
+#include "cli/job_store_access.h"
+#include "cli/progress_display.h"
+#include "platform/clock.h"
+#include "platform/terminal.h"
+#include "scheduler/backup_thread.h"
+#include "sync/sync_progress.h"
+
+#include <atomic>
+#include <ostream>
+
+namespace varnholt::cli {
+namespace {
+
+// The thread an interrupt stops; set while a command runs backups.
+std::atomic<TBackupThread*> InterruptedThread{nullptr};
+
+void TerminateOnInterrupt() {
+    if (TBackupThread* thread = InterruptedThread.load())
+        thread->Terminate();
+}
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+// Reports each job's outcome and counts the failures.
+struct JobReport {
+    std::atomic<int> Ran{0};
+    std::atomic<int> Failed{0};
+
+    template <typename Say> void Attach(TBackupThread& thread, Say say) {
+        thread.JobFinished = [this, say](std::int32_t id, bool ok, const std::string& log) {
+            ++Ran;
+            if (ok) {
+                say("Backup #" + std::to_string(id) + " finished.");
+                return;
+            }
+            ++Failed;
+            std::string text = "Backup #" + std::to_string(id) + " failed: ";
+            text += log.empty() ? "source or target folder not reachable" : RunLogText(log);
+            while (!text.empty() && text.back() == '\n')
+                text.pop_back();
+            say(text);
+        };
+        thread.PassFailed = [this, say](const std::string& message) {
+            ++Failed;
+            say("Backup error: " + message);
+        };
+    }
+};
+
+// The shutdown: the table is saved in its state, a job cut short stays marked running.
+bool SaveOnShutdown(Streams streams, TDmConfig& config) {
+    try {
+        config.SaveBackups();
+        return true;
+    } catch (const EJobStoreError& error) {
+        PrintError(streams, error.what());
+        return false;
+    }
+}
+
+} // namespace
+
+int RunCommand(const std::vector<std::string>& args, Streams streams) {
+    if (!args.empty()) {
+        PrintError(streams, "run takes no arguments");
+        streams.Err << "Usage: varnholt-cli run\n";
+        return ExitUsage;
+    }
+    platform::SingleInstanceLock lock;
+    TDmConfig config;
+    if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config))
+        return ExitFailed;
+
+    SyncProgress.SyncAbort = false;
+    SyncProgress.WaitAbort = false;
+    TBackupThread thread(config);
+    ProgressDisplay display(streams);
+    JobReport report;
+    report.Attach(thread, [&display](const std::string& line) { display.Say(line); });
+    InterruptedThread = &thread;
+    platform::OnInterrupt(TerminateOnInterrupt);
+    thread.RunOnePass();
+    display.Stop();
+    platform::RestoreInterrupt();
+    InterruptedThread = nullptr;
+
+    streams.Out << SummaryText(thread.LastPassCounters, display.Elapsed()) << '\n';
+    if (thread.Terminated()) {
+        SaveOnShutdown(streams, config);
+        PrintError(streams, "stopped by the user; the job cut short runs again at the next check");
+        return ExitInterrupted;
+    }
+    if (report.Ran == 0 && report.Failed == 0)
+        streams.Out << "No backup job was due.\n";
+    return report.Failed > 0 ? ExitFailed : ExitOk;
+}
+
+int DaemonCommand(const std::vector<std::string>& args, Streams streams) {
+    if (!args.empty()) {
+        PrintError(streams, "daemon takes no arguments");
+        streams.Err << "Usage: varnholt-cli daemon\n";
+        return ExitUsage;
+    }
+    platform::SingleInstanceLock lock;
+    if (!TakeInstanceLock(streams, lock))
+        return ExitFailed;
+    TDmConfig config;
+    // A job file that cannot be read is reported and kept aside by the store; the backups of
+    // the jobs that were read still run.
+    LoadJobs(streams, config);
+
+    SyncProgress.SyncAbort = false;
+    SyncProgress.WaitAbort = false;
+    TBackupThread thread(config);
+    std::mutex outputGuard;
+    auto say = [&](const std::string& line) {
+        std::lock_guard guard(outputGuard);
+        streams.Out << line << '\n' << std::flush;
+    };
+    JobReport report;
+    report.Attach(thread, say);
+    InterruptedThread = &thread;
+    BackupThread = &thread;
+    platform::OnInterrupt(TerminateOnInterrupt);
+    say("Varnholt is running with " + std::to_string(config.KbmBackups.RecordCount()) +
+        " backup jobs from " + config.GetCSVPath() +
+        ". Due jobs run at each check, every 15 minutes; Ctrl+C stops.");
+    thread.Init();
+
+    std::string shown;
+    while (!thread.Finished()) {
+        std::string status = SyncProgress.StatusText.Get();
+        if (status != shown && status.starts_with("Backup #"))
+            say(FirstLine(status));
+        shown = status;
+        platform::SleepMilliseconds(100);
+    }
+    thread.WaitFor();
+    platform::RestoreInterrupt();
+    InterruptedThread = nullptr;
+    BackupThread = nullptr;
+    if (!SaveOnShutdown(streams, config))
+        return ExitFailed;
+    say("Stopped; the job list is saved.");
+    return ExitOk;
+}
+
+} // namespace varnholt::cli

@@ -1,0 +1,212 @@
+// The commands on the job list: jobs, log, add, remove, force.
+
+#include "cli/arguments.h"
+#include "cli/cli.h"
+#include "cli/job_store_access.h"
+#include "jobstore/date_time_text.h"
+#include "jobstore/job_actions.h"
+#include "platform/local_time.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace varnholt::cli {
+namespace {
+
+const char* const AddUsage =
+    "Usage: varnholt-cli add SOURCE TARGET [--interval DAYS] [--mode mirror|copy]\n";
+
+int Usage(Streams streams, const std::string& message, const char* usage) {
+    PrintError(streams, message);
+    streams.Err << usage;
+    return ExitUsage;
+}
+
+std::string ValueText(const FieldValue& value, const platform::DateTimeFormats& formats) {
+    if (const auto* number = std::get_if<std::int32_t>(&value))
+        return std::to_string(*number);
+    if (const auto* text = std::get_if<std::string>(&value))
+        return *text;
+    if (const auto* date = std::get_if<double>(&value))
+        return FormatDateTime(*date, formats);
+    return {};
+}
+
+// A command that takes one job ID, run on the located job under the instance lock.
+template <typename Action>
+int OnOneJob(const std::vector<std::string>& args, Streams streams, const char* usage,
+             Action action) {
+    Arguments parsed = ParseArguments(args, {});
+    if (parsed.Help) {
+        streams.Out << usage;
+        return ExitOk;
+    }
+    if (!parsed.Error.empty())
+        return Usage(streams, parsed.Error, usage);
+    if (parsed.Words.size() != 1)
+        return Usage(streams, "give one job ID", usage);
+    std::int32_t id = 0;
+    if (!ParseJobId(streams, parsed.Words[0], id))
+        return ExitUsage;
+    platform::SingleInstanceLock lock;
+    TDmConfig config;
+    if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config))
+        return ExitFailed;
+    try {
+        auto unit = config.LockUnit();
+        if (!LocateJob(streams, config, id))
+            return ExitFailed;
+        action(config, id);
+    } catch (const EJobStoreError& error) {
+        PrintError(streams, error.what());
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+} // namespace
+
+int JobsCommand(const std::vector<std::string>& args, Streams streams) {
+    if (!args.empty()) {
+        PrintError(streams, "jobs takes no arguments");
+        return ExitUsage;
+    }
+    TDmConfig config;
+    if (!LoadJobs(streams, config))
+        return ExitFailed;
+    std::vector<TJobRecord> jobs = config.Jobs();
+    if (jobs.empty()) {
+        streams.Out << "No backup jobs in " << config.GetCSVPath()
+                    << ". Add one with: varnholt-cli add SOURCE TARGET\n";
+        return ExitOk;
+    }
+    // The grid's columns: the shown fields with their titles, each as wide as its display
+    // width or its longest value.
+    platform::DateTimeFormats formats = platform::RegionalDateTimeFormats();
+    std::vector<const JobFieldDef*> columns;
+    for (const JobFieldDef& def : JobFields)
+        if (def.Shown)
+            columns.push_back(&def);
+    std::vector<std::vector<std::string>> rows(1);
+    for (const JobFieldDef* def : columns)
+        rows[0].emplace_back(def->DisplayTitle);
+    for (const TJobRecord& job : jobs) {
+        rows.emplace_back();
+        for (const JobFieldDef* def : columns)
+            rows.back().push_back(ValueText(job[def->Field], formats));
+    }
+    std::vector<std::size_t> widths;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        std::size_t width = static_cast<std::size_t>(columns[c]->DisplayWidth);
+        for (const auto& row : rows)
+            width = std::max(width, row[c].size());
+        widths.push_back(width);
+    }
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            line += row[c];
+            if (c + 1 < row.size())
+                line += std::string(widths[c] - row[c].size() + 1, ' ');
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        streams.Out << line << '\n';
+    }
+    return ExitOk;
+}
+
+int LogCommand(const std::vector<std::string>& args, Streams streams) {
+    const char* usage = "Usage: varnholt-cli log ID\n";
+    std::int32_t id = 0;
+    if (args.size() != 1) {
+        PrintError(streams, "give one job ID");
+        streams.Err << usage;
+        return ExitUsage;
+    }
+    if (!ParseJobId(streams, args[0], id))
+        return ExitUsage;
+    TDmConfig config;
+    if (!LoadJobs(streams, config) || !LocateJob(streams, config, id))
+        return ExitFailed;
+    std::string log = config.KbmBackups.FieldByName("Log").AsString();
+    std::string text;
+    for (char c : log)
+        if (c != '\r')
+            text.push_back(c);
+    streams.Out << text;
+    return ExitOk;
+}
+
+int AddCommand(const std::vector<std::string>& args, Streams streams) {
+    Arguments parsed = ParseArguments(args, {"--interval", "--mode"});
+    if (parsed.Help) {
+        streams.Out << AddUsage;
+        return ExitOk;
+    }
+    if (!parsed.Error.empty())
+        return Usage(streams, parsed.Error, AddUsage);
+    if (parsed.Words.size() != 2)
+        return Usage(streams, "add needs a source folder and a target folder", AddUsage);
+    bool mirror = true;
+    if (parsed.Options.contains("--mode")) {
+        std::optional<bool> mode = ParseMirrorMode(parsed.Options["--mode"]);
+        if (!mode)
+            return Usage(streams,
+                         "unknown mode '" + parsed.Options["--mode"] + "': use mirror or copy",
+                         AddUsage);
+        mirror = *mode;
+    }
+    std::string intervalText =
+        parsed.Options.contains("--interval") ? parsed.Options["--interval"] : "7";
+
+    // As typed and trimmed, made absolute so that the checks compare real places.
+    std::string source = TrimFolderText(parsed.Words[0]);
+    std::string target = TrimFolderText(parsed.Words[1]);
+    if (!source.empty())
+        source = AbsoluteFolder(source);
+    if (!target.empty())
+        target = AbsoluteFolder(target);
+    std::string refusal = CheckNewJobFolders(source, target);
+    if (!refusal.empty()) {
+        PrintError(streams, refusal);
+        return ExitFailed;
+    }
+
+    platform::SingleInstanceLock lock;
+    TDmConfig config;
+    if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config))
+        return ExitFailed;
+    std::int32_t interval = ParseIntervalText(intervalText);
+    try {
+        std::int32_t id = AddBackupJob(config, source, target, interval, mirror);
+        config.KbmBackups.Locate("ID", id);
+        streams.Out << "Added backup #" << id << ": "
+                    << config.KbmBackups.FieldByName("Source").AsString() << " -> "
+                    << config.KbmBackups.FieldByName("Target").AsString() << ", "
+                    << (mirror ? "mirror" : "copy") << ", every " << interval
+                    << " days; it runs at the next check.\n";
+    } catch (const EJobStoreError& error) {
+        PrintError(streams, error.what());
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+int RemoveCommand(const std::vector<std::string>& args, Streams streams) {
+    return OnOneJob(args, streams, "Usage: varnholt-cli remove ID\n",
+                    [&](TDmConfig& config, std::int32_t id) {
+                        RemoveBackup(config);
+                        streams.Out << "Removed backup #" << id << ".\n";
+                    });
+}
+
+int ForceCommand(const std::vector<std::string>& args, Streams streams) {
+    return OnOneJob(args, streams, "Usage: varnholt-cli force ID\n",
+                    [&](TDmConfig& config, std::int32_t id) {
+                        ForceBackup(config);
+                        streams.Out << "Backup #" << id << " runs at the next check.\n";
+                    });
+}
+
+} // namespace varnholt::cli

@@ -1,0 +1,50 @@
+#include "cli/job_store_access.h"
+
+#include "jobstore/date_time_text.h"
+
+#include <ostream>
+
+namespace varnholt::cli {
+
+bool TakeInstanceLock(Streams streams, platform::SingleInstanceLock& lock) {
+    bool held = false;
+    if (std::error_code error = lock.TryAcquire(InstanceLockName, held)) {
+        PrintError(streams, "cannot take the single-instance lock in the runtime folder: " +
+                                error.message());
+        return false;
+    }
+    if (!held) {
+        PrintError(streams, "another Varnholt instance is running (the desktop program or "
+                            "varnholt-cli daemon); nothing was changed. Stop it first, or make "
+                            "the change there.");
+        return false;
+    }
+    return true;
+}
+
+bool LoadJobs(Streams streams, TDmConfig& config) {
+    try {
+        config.LoadBackups();
+        return true;
+    } catch (const EJobStoreError& error) {
+        PrintError(streams, error.what());
+        return false;
+    }
+}
+
+bool ParseJobId(Streams streams, const std::string& text, std::int32_t& id) {
+    if (ParseInteger(text, id))
+        return true;
+    PrintError(streams, "'" + text + "' is not a job ID; 'varnholt-cli jobs' lists them");
+    return false;
+}
+
+bool LocateJob(Streams streams, TDmConfig& config, std::int32_t id) {
+    if (config.KbmBackups.Locate("ID", id))
+        return true;
+    PrintError(streams, "there is no backup job #" + std::to_string(id) +
+                            "; 'varnholt-cli jobs' lists them");
+    return false;
+}
+
+} // namespace varnholt::cli

@@ -1,0 +1,129 @@
+#include "jobstore/job_actions.h"
+
+#include "platform/file_system.h"
+
+#include <limits>
+
+namespace varnholt {
+
+std::string TrimFolderText(std::string_view text) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string CheckNewJobFolders(const std::string& source, const std::string& target) {
+    // An empty text begins no other text, so empty folders reach the length checks.
+    if (!source.empty() && target.starts_with(source))
+        return SamePathError;
+    if (!target.empty() && source.starts_with(target))
+        return SamePathError;
+    if (source.size() < 3)
+        return SourceTooShortError;
+    if (target.size() < 6)
+        return TargetTooShortError;
+    return {};
+}
+
+std::int32_t ParseIntervalText(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    int base = 10;
+    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i == text.size())
+        return DefaultInterval;
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        int digit = c >= '0' && c <= '9'                 ? c - '0'
+                    : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                         : -1;
+        if (digit < 0)
+            return DefaultInterval;
+        value = value * base + digit;
+        if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
+            return DefaultInterval;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max())
+        return DefaultInterval;
+    return static_cast<std::int32_t>(value);
+}
+
+namespace {
+
+std::string WithSeparator(std::string folder) {
+    if (folder.empty() || folder.back() != platform::PathSeparator)
+        folder.push_back(platform::PathSeparator);
+    return folder;
+}
+
+} // namespace
+
+std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const std::string& target,
+                          std::int32_t interval, bool mirror) {
+    auto unit = config.LockUnit();
+    TJobCursor& jobs = config.KbmBackups;
+    jobs.Append();
+    try {
+        ++config.LastBackupID;
+        jobs.FieldByName("ID").SetAsInteger(config.LastBackupID);
+        jobs.FieldByName("Status").SetAsString(" ");
+        jobs.FieldByName("Source").SetAsString(WithSeparator(source));
+        jobs.FieldByName("Target").SetAsString(WithSeparator(target));
+        jobs.FieldByName("Interval").SetAsInteger(interval);
+        jobs.FieldByName("Mode").SetAsString(mirror ? "M" : "C");
+        jobs.Post();
+    } catch (...) {
+        jobs.Cancel();
+        throw;
+    }
+    config.SaveBackups();
+    return config.LastBackupID;
+}
+
+bool ForceBackup(TDmConfig& config) {
+    auto unit = config.LockUnit();
+    TJobCursor& jobs = config.KbmBackups;
+    if (jobs.RecordCount() == 0)
+        return false;
+    jobs.Edit();
+    try {
+        jobs.FieldByName("Status").Clear();
+        jobs.FieldByName("LastUpdate").Clear();
+        jobs.Post();
+    } catch (...) {
+        jobs.Cancel();
+        throw;
+    }
+    config.SaveBackups();
+    return true;
+}
+
+bool RemoveBackup(TDmConfig& config) {
+    auto unit = config.LockUnit();
+    TJobCursor& jobs = config.KbmBackups;
+    if (jobs.RecordCount() == 0)
+        return false;
+    jobs.Delete();
+    config.SaveBackups();
+    return true;
+}
+
+} // namespace varnholt

@@ -1,0 +1,36 @@
+#pragma once
+
+// One instance of the program per user: a lock that one process of the user holds at a time,
+// released by the system when that process ends, however it ends.
+
+#include "platform/file_system.h"
+
+#include <cstdint>
+#include <system_error>
+
+namespace varnholt::platform {
+
+class SingleInstanceLock {
+public:
+    SingleInstanceLock() = default;
+    ~SingleInstanceLock();
+    SingleInstanceLock(const SingleInstanceLock&) = delete;
+    SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
+
+    // Takes the lock of the given name for this user. Held is false when another process of
+    // the user holds it; an error means the lock could not be tried at all.
+    std::error_code TryAcquire(const PathString& name, bool& held);
+    bool Held() const { return Handle >= 0; }
+    // Where the lock lives: the user's runtime folder.
+    const PathString& Path() const { return LockPath; }
+
+private:
+    std::intptr_t Handle = -1;
+    PathString LockPath;
+};
+
+// The user's runtime folder: $XDG_RUNTIME_DIR, or a folder of this user's alone in the
+// temporary folder when that is unset.
+std::error_code UserRuntimeFolder(PathString& folder);
+
+} // namespace varnholt::platform

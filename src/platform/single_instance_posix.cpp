@@ -1,0 +1,61 @@
+// POSIX body of the single-instance lock: flock on a file in the user's runtime folder.
+
+#include "platform/single_instance.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace varnholt::platform {
+
+SingleInstanceLock::~SingleInstanceLock() {
+    if (Handle >= 0)
+        ::close(static_cast<int>(Handle));
+}
+
+std::error_code UserRuntimeFolder(PathString& folder) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') {
+        folder = runtime;
+        return {};
+    }
+    // A folder of this user's own: another user must not be able to hold our lock.
+    const char* temp = std::getenv("TMPDIR");
+    folder = std::string(temp != nullptr && temp[0] == '/' ? temp : "/tmp") + "/varnholt-" +
+             std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::error_code(errno, std::generic_category());
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0)
+        return std::error_code(errno, std::generic_category());
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+        return std::make_error_code(std::errc::permission_denied);
+    return {};
+}
+
+std::error_code SingleInstanceLock::TryAcquire(const PathString& name, bool& held) {
+    held = false;
+    PathString folder;
+    if (std::error_code error = UserRuntimeFolder(folder))
+        return error;
+    LockPath = folder + "/" + name + ".lock";
+    int fd = ::open(LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return std::error_code(errno, std::generic_category());
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return {};
+        return std::error_code(error, std::generic_category());
+    }
+    Handle = fd;
+    held = true;
+    return {};
+}
+
+} // namespace varnholt::platform

@@ -1,0 +1,99 @@
+#include "job_store_support.h"
+#include "jobstore/job_actions.h"
+
+#include <gtest/gtest.h>
+
+namespace varnholt::test {
+namespace {
+
+TEST(JobActionsTest, NewJobFolderChecksInTheirOrder) {
+    const struct {
+        const char* Source;
+        const char* Target;
+        const char* Message;
+    } cases[] = {
+        {"/data", "/data/backup", SamePathError},
+        {"/data/sub", "/data", SamePathError},
+        {"/data/", "/data", SamePathError},
+        {"/data", "/data2", SamePathError},
+        {"/", "/mnt/backup", SamePathError}, // every absolute target begins with the root
+        {"", "/mnt/backup", SourceTooShortError},
+        {"ab", "/mnt/backup", SourceTooShortError},
+        {"/data", "/mnt/b", ""},
+        {"/data", "/mnt/", TargetTooShortError},
+        {"/data", "", TargetTooShortError},
+        {"", "", SourceTooShortError},
+        {"/home/Data", "/home/data-backup", ""}, // letter case counts on this file system
+        {"/srv/photos", "/mnt/nas/photos", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckNewJobFolders(c.Source, c.Target), c.Message)
+            << "'" << c.Source << "' -> '" << c.Target << "'";
+}
+
+TEST(JobActionsTest, TrimRemovesBlanksAndControlCharactersAtBothEnds) {
+    EXPECT_EQ(TrimFolderText("  \t/data dir \r\n"), "/data dir");
+    EXPECT_EQ(TrimFolderText(" \x01 "), "");
+}
+
+TEST(JobActionsTest, IntervalTextReadsAsWholeNumberOrSeven) {
+    const struct {
+        const char* Text;
+        std::int32_t Days;
+    } cases[] = {
+        {"14", 14},         {"abc", 7},
+        {"14 ", 7},         {"", 7},
+        {"-1", -1},         {"0", 0},
+        {"  30", 30},       {"+5", 5},
+        {"$10", 16},        {"x1F", 31},
+        {"0x1f", 31},       {"0X10", 16},
+        {"-$10", -16},      {"2147483647", 2147483647},
+        {"2147483648", 7},  {"-2147483648", -2147483647 - 1},
+        {"-2147483649", 7}, {"1e3", 7},
+        {"$", 7},           {"- 1", 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseIntervalText(c.Text), c.Days) << "'" << c.Text << "'";
+}
+
+class JobActionsStoreTest : public JobStoreTest {};
+
+TEST_F(JobActionsStoreTest, AddForceAndRemoveChangeTheTableAndTheFile) {
+    TDmConfig& config = *Store;
+    EXPECT_EQ(AddBackupJob(config, "/data", "/mnt/nas/data", 14, true), 1);
+    EXPECT_EQ(AddBackupJob(config, "/home/", "/mnt/nas/home", 7, false), 2);
+    EXPECT_EQ(Dump(config.Jobs()), "1 ' ' 'M' 14 '/data/' '/mnt/nas/data/' - -\n"
+                                   "2 ' ' 'C' 7 '/home/' '/mnt/nas/home/' - -\n");
+
+    // A forced job: Status and LastUpdate empty (not blank), the log kept.
+    {
+        auto unit = config.LockUnit();
+        config.KbmBackups.Locate("ID", 1);
+        config.KbmBackups.Edit();
+        config.KbmBackups.FieldByName("LastUpdate")
+            .SetAsDateTime(DateTimeOf(2024, 12, 11, 19, 53, 2));
+        config.KbmBackups.FieldByName("Log").SetAsString("old log\r\n");
+        config.KbmBackups.Post();
+    }
+    EXPECT_TRUE(ForceBackup(config));
+    EXPECT_EQ(Dump(config.Jobs()[0]), "1 - 'M' 14 '/data/' '/mnt/nas/data/' - 'old log\r\n'");
+
+    config.KbmBackups.Locate("ID", 2);
+    EXPECT_TRUE(RemoveBackup(config));
+    EXPECT_EQ(config.Jobs().size(), 1u);
+
+    TDmConfig reloaded;
+    reloaded.UseDateTimeFormats(DayMonthYear);
+    reloaded.LoadBackups();
+    EXPECT_EQ(reloaded.Jobs(), config.Jobs()) << "every change is saved at once";
+}
+
+TEST_F(JobActionsStoreTest, ForceAndRemoveOnAnEmptyTableDoNothing) {
+    EXPECT_FALSE(ForceBackup(*Store));
+    EXPECT_FALSE(RemoveBackup(*Store));
+    EXPECT_TRUE(Store->Jobs().empty());
+    EXPECT_FALSE(stdfs::exists(Store->GetCSVPath())) << "no blank job is ever stored";
+}
+
+} // namespace
+} // namespace varnholt::test
