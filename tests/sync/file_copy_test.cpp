@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace varnholt {
 namespace {
@@ -46,6 +48,8 @@ struct CopyCase {
     std::size_t Size;
     unsigned Mode;
     bool TargetExists;
+
+    friend void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class FileCopyCases : public FileCopyTest, public ::testing::WithParamInterface<CopyCase> {};
@@ -109,18 +113,28 @@ TEST_F(FileCopyTest, CopyOntoItsOwnPathFailsAndTouchesNothing) {
     EXPECT_EQ(TreeOf(Temp / "src"), std::set<std::string>{"f"});
 }
 
-TEST_F(FileCopyTest, MissingSourceFailsWithoutCreatingTheTarget) {
-    EXPECT_FALSE(CopyFileData(Temp / "src/missing", Temp / "tgt/f"));
+TEST_F(FileCopyTest, SourceThatCannotBeOpenedFailsWithoutCreatingTheTarget) {
+    std::string unreadable = MakeSource(100);
+    for (const std::string& source : {Temp / "src/missing", unreadable}) {
+        SCOPED_TRACE(source);
+        std::string outcome = RunUnprivileged(Temp.Path(), [&] {
+            ChangeMode(unreadable, 0000);
+            bool result = CopyFileData(source, Temp / "tgt/f");
+            return Outcome(result) + std::to_string(SyncProgress.CopiedFiles) + "," +
+                   std::to_string(SyncProgress.CopiedBytes);
+        });
 
-    EXPECT_TRUE(TreeOf(Temp / "tgt").empty());
-    EXPECT_EQ(SyncProgress.CopiedFiles, 0);
-    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+        EXPECT_EQ(outcome, "false|0,0");
+        EXPECT_TRUE(TreeOf(Temp / "tgt").empty());
+    }
 }
 
 struct FaultCase {
     const char* Name;
     FaultPoint Point;
     bool TargetExists;
+
+    friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class FileCopyFaults : public FileCopyTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -217,6 +231,29 @@ TEST_F(FileCopyTest, StoppedReplacementKeepsTheOldTargetByteForByte) {
     EXPECT_EQ(SyncProgress.RunLog.Get(), "");
 }
 
+TEST_F(FileCopyTest, StopFromAnotherThreadNeverLeavesAHalfReplacedTarget) {
+    // Wherever the stop lands, the target holds either the old version or the whole new one.
+    std::string source = MakeSource(40 * CopyChunkSize);
+    std::string target = Temp / "tgt/f";
+    std::string old = ReadFile(MakeOldTarget(target));
+    std::atomic<bool> done{false};
+    std::thread stopper([&] {
+        while (!done && SyncProgress.CopiedBytes == 0)
+            std::this_thread::yield();
+        SyncProgress.SyncAbort = true;
+    });
+
+    bool result = CopyFileData(source, target);
+    done = true;
+    stopper.join();
+
+    EXPECT_TRUE(result);
+    EXPECT_EQ(SyncProgress.CopiedFiles, 1);
+    std::string now = ReadFile(target);
+    EXPECT_TRUE(now == old || now == Pattern(40 * CopyChunkSize, 1)) << now.size() << " bytes";
+    EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{"f"});
+}
+
 // A name that brings the target path to exactly `units` UTF-16 code units, built from the
 // given character (of `charUnits` units) and padded with ASCII. The folder is ASCII.
 std::string NameForPathLength(const std::string& folder, std::size_t units,
@@ -237,6 +274,8 @@ struct LongPathCase {
     std::size_t CharUnits;
     bool TargetExists;
     bool Logged;
+
+    friend void PrintTo(const LongPathCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class FileCopyLongPaths : public FileCopyTest,

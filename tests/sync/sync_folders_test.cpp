@@ -66,6 +66,8 @@ struct FlatCase {
     Tree Expected;
     std::int64_t Files;
     std::int64_t Folders;
+
+    friend void PrintTo(const FlatCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class SyncFlatCases : public SyncFoldersTest, public ::testing::WithParamInterface<FlatCase> {};
@@ -238,6 +240,8 @@ struct OrderCase {
     int PassingCreates;
     Tree Expected;
     int LoggedValue;
+
+    friend void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class SyncOrderCases : public SyncFoldersTest, public ::testing::WithParamInterface<OrderCase> {};
@@ -294,6 +298,8 @@ struct RefusalCase {
     std::string Closed; // a folder below the temporary root made unwritable, or ""
     Tree Expected;
     std::string LoggedLines; // "S" and "T" stand for the two top folders
+
+    friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class SyncRefusals : public SyncFoldersTest, public ::testing::WithParamInterface<RefusalCase> {};
