@@ -4,7 +4,6 @@
 #include "cli/cli.h"
 #include "cli/job_store_access.h"
 #include "cli/progress_display.h"
-#include "platform/clock.h"
 #include "platform/terminal.h"
 #include "scheduler/backup_thread.h"
 #include "sync/sync_progress.h"
@@ -23,16 +22,15 @@ void TerminateOnInterrupt() {
         thread->Terminate();
 }
 
-std::string FirstLine(const std::string& text) {
-    return text.substr(0, text.find_first_of("\r\n"));
-}
-
 // Reports each job's outcome and counts the failures.
 struct JobReport {
     std::atomic<int> Ran{0};
     std::atomic<int> Failed{0};
 
     template <typename Say> void Attach(TBackupThread& thread, Say say) {
+        thread.JobStarted = [say](std::int32_t id) {
+            say("Backup #" + std::to_string(id) + " is running");
+        };
         thread.JobFinished = [this, say](std::int32_t id, bool ok, const std::string& log) {
             ++Ran;
             if (ok) {
@@ -133,14 +131,6 @@ int DaemonCommand(const std::vector<std::string>& args, Streams streams) {
         ". Due jobs run at each check, every 15 minutes; Ctrl+C stops.");
     thread.Init();
 
-    std::string shown;
-    while (!thread.Finished()) {
-        std::string status = SyncProgress.StatusText.Get();
-        if (status != shown && status.starts_with("Backup #"))
-            say(FirstLine(status));
-        shown = status;
-        platform::SleepMilliseconds(100);
-    }
     thread.WaitFor();
     platform::RestoreInterrupt();
     InterruptedThread = nullptr;

@@ -197,6 +197,8 @@ void TBackupThread::RunJob() {
 
     SyncProgress.BackupRunning = true;
     SyncProgress.StatusText.Set("Backup #" + std::to_string(id) + " is running");
+    if (JobStarted)
+        JobStarted(id);
     bool ok = SyncFolders(PathString(source.begin(), source.end()),
                           PathString(target.begin(), target.end()), ModeFlags(mode));
     if (Terminated())

@@ -61,6 +61,8 @@ public:
 
     // The local date-time of the due test and of LastUpdate; tests drive it.
     std::function<double()> Now;
+    // Told on the backup thread when a job's run begins, after its start was saved.
+    std::function<void(std::int32_t id)> JobStarted;
     // Told on the backup thread after the outcome of a job's run was written back.
     std::function<void(std::int32_t id, bool ok, const std::string& log)> JobFinished;
     // Told on the backup thread when an error of the job table or the job file ended a pass.

@@ -1,0 +1,269 @@
+#include "cli/cli.h"
+#include "jobstore/dm_config.h"
+#include "platform/single_instance.h"
+#include "scheduler/backup_thread.h"
+#include "support/temp_folder.h"
+#include "sync/sync_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace varnholt::test {
+namespace {
+
+struct CliResult {
+    int Status;
+    std::string Out;
+    std::string Err;
+};
+
+CliResult RunCli(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    int status = cli::RunCli(args, cli::Streams{out, err, false});
+    return {status, out.str(), err.str()};
+}
+
+void IgnoreSignal(int) {}
+
+// Sends the signal to this process once the condition holds; a harmless handler stands
+// behind the command's own, so a late signal cannot end the suite.
+class SignalWhen {
+public:
+    template <typename Condition> SignalWhen(int signal, Condition condition) : Signal(signal) {
+        struct sigaction quiet {};
+        quiet.sa_handler = IgnoreSignal;
+        ::sigaction(Signal, &quiet, &Previous);
+        Sender = std::thread([signal, condition] {
+            for (int i = 0; i < 100000 && !condition(); ++i)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            ::kill(::getpid(), signal);
+        });
+    }
+    ~SignalWhen() {
+        Sender.join();
+        ::sigaction(Signal, &Previous, nullptr);
+    }
+
+private:
+    int Signal;
+    struct sigaction Previous {};
+    std::thread Sender;
+};
+
+class JobCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"})
+            if (const char* value = std::getenv(name))
+                Saved.emplace_back(name, value);
+        ::setenv("XDG_CONFIG_HOME", (Temp / "config").c_str(), 1);
+        stdfs::create_directories(Temp / "runtime");
+        ::setenv("XDG_RUNTIME_DIR", (Temp / "runtime").c_str(), 1);
+        ResetProgress("");
+        SyncProgress.RunLog.Clear();
+        SyncProgress.SyncAbort = false;
+        SyncProgress.WaitAbort = false;
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("XDG_RUNTIME_DIR");
+        for (const auto& [name, value] : Saved)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        SyncProgress.SyncAbort = false;
+    }
+
+    std::string JobFile() const { return Temp / "config/zan/Varnholt/backups.csv"; }
+
+    TempFolder Temp;
+    std::vector<std::pair<std::string, std::string>> Saved;
+};
+
+TEST_F(JobCommandsTest, AddedJobsAreListedAsTheGridShowsThem) {
+    EXPECT_NE(RunCli({"jobs"}).Out.find("No backup jobs"), std::string::npos);
+
+    CliResult first = RunCli({"add", Temp / "photos", Temp / "backup/photos"});
+    EXPECT_EQ(first.Status, cli::ExitOk) << first.Err;
+    EXPECT_NE(first.Out.find("Added backup #1"), std::string::npos);
+    CliResult second = RunCli(
+        {"add", "  " + Temp / "work  ", Temp / "backup/work", "--interval", "30", "--mode=copy"});
+    EXPECT_EQ(second.Status, cli::ExitOk) << second.Err;
+
+    CliResult jobs = RunCli({"jobs"});
+    EXPECT_EQ(jobs.Status, cli::ExitOk);
+    std::istringstream lines(jobs.Out);
+    std::string header;
+    std::getline(lines, header);
+    EXPECT_TRUE(header.starts_with("ID  S  M  Days  Source folder")) << header;
+    EXPECT_NE(header.find("Target folder"), std::string::npos);
+    EXPECT_TRUE(header.ends_with("Last update")) << header;
+    EXPECT_NE(jobs.Out.find("\n1      M  7     " + Temp / "photos/"), std::string::npos)
+        << jobs.Out;
+    EXPECT_NE(jobs.Out.find("\n2      C  30    " + Temp / "work/"), std::string::npos) << jobs.Out;
+
+    EXPECT_EQ(ReadFile(JobFile()),
+              "\"ID\",\"S\",\"M\",\"Days\",\"Source folder\",\"Target folder\",\"Last update\","
+              "\"Log\",\r\n"
+              "\"1\",\" \",\"M\",\"7\",\"" +
+                  Temp / "photos/" + "\",\"" + Temp / "backup/photos/" +
+                  "\",,,\r\n"
+                  "\"2\",\" \",\"C\",\"30\",\"" +
+                  Temp / "work/" + "\",\"" + Temp / "backup/work/" + "\",,,\r\n");
+}
+
+TEST_F(JobCommandsTest, RefusedAndMalformedCommandsChangeNothing) {
+    ASSERT_EQ(RunCli({"add", Temp / "data", Temp / "backup"}).Status, cli::ExitOk);
+    const std::string before = ReadFile(JobFile());
+    const struct {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Message;
+    } cases[] = {
+        {{"add", Temp / "data", Temp / "data/inner"},
+         cli::ExitFailed,
+         "It's not possible to backup same path (source and target paths equals) !"},
+        {{"add", Temp / "data2", Temp / "data"},
+         cli::ExitFailed,
+         "It's not possible to backup same path (source and target paths equals) !"},
+        {{"add", "   ", Temp / "backup2"},
+         cli::ExitFailed,
+         "Source path must have more than 2 characters"},
+        {{"add", Temp / "a"}, cli::ExitUsage, "add needs a source folder and a target folder"},
+        {{"add", Temp / "a", Temp / "b", "--mode", "sync"}, cli::ExitUsage, "unknown mode 'sync'"},
+        {{"add", Temp / "a", Temp / "b", "--interval"}, cli::ExitUsage, "--interval needs a value"},
+        {{"remove", "7"}, cli::ExitFailed, "there is no backup job #7"},
+        {{"force", "seven"}, cli::ExitUsage, "'seven' is not a job ID"},
+        {{"remove"}, cli::ExitUsage, "give one job ID"},
+        {{"log", "3"}, cli::ExitFailed, "there is no backup job #3"},
+        {{"jobs", "all"}, cli::ExitUsage, "jobs takes no arguments"},
+    };
+    for (const auto& c : cases) {
+        CliResult result = RunCli(c.Args);
+        EXPECT_EQ(result.Status, c.Status) << c.Message;
+        EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
+    }
+    EXPECT_EQ(ReadFile(JobFile()), before);
+}
+
+TEST_F(JobCommandsTest, ForceAndRemoveWorkOnTheNamedJob) {
+    ASSERT_EQ(RunCli({"add", Temp / "one", Temp / "backup/one"}).Status, cli::ExitOk);
+    ASSERT_EQ(RunCli({"add", Temp / "two", Temp / "backup/two"}).Status, cli::ExitOk);
+    CliResult force = RunCli({"force", "2"});
+    EXPECT_EQ(force.Status, cli::ExitOk) << force.Err;
+    EXPECT_NE(ReadFile(JobFile()).find("\"2\",,\"M\""), std::string::npos)
+        << "forced: empty status";
+
+    CliResult remove = RunCli({"remove", "1"});
+    EXPECT_EQ(remove.Status, cli::ExitOk) << remove.Err;
+    std::string file = ReadFile(JobFile());
+    EXPECT_EQ(file.find("\"1\","), std::string::npos);
+    EXPECT_NE(file.find("\"2\","), std::string::npos);
+}
+
+TEST_F(JobCommandsTest, AnotherInstanceMakesChangingCommandsRefuse) {
+    ASSERT_EQ(RunCli({"add", Temp / "data", Temp / "backup"}).Status, cli::ExitOk);
+    const std::string before = ReadFile(JobFile());
+    platform::SingleInstanceLock other;
+    bool held = false;
+    ASSERT_FALSE(other.TryAcquire("varnholt", held));
+    ASSERT_TRUE(held);
+
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"add", Temp / "more", Temp / "backup2"},
+          {"remove", "1"},
+          {"force", "1"},
+          {"run"},
+          {"daemon"}}) {
+        CliResult result = RunCli(args);
+        EXPECT_EQ(result.Status, cli::ExitFailed) << args[0];
+        EXPECT_NE(result.Err.find("another Varnholt instance is running"), std::string::npos)
+            << result.Err;
+    }
+    EXPECT_EQ(ReadFile(JobFile()), before);
+    EXPECT_EQ(RunCli({"jobs"}).Status, cli::ExitOk) << "reading the list needs no lock";
+}
+
+TEST_F(JobCommandsTest, RunMakesOnePassAndReportsEachJob) {
+    WriteFile(Temp / "good/a.txt", "alpha");
+    stdfs::create_directories(Temp / "backup"); // the share; the job's own folder is made
+    ASSERT_EQ(RunCli({"add", Temp / "good", Temp / "backup/good"}).Status, cli::ExitOk);
+    ASSERT_EQ(RunCli({"add", Temp / "missing", Temp / "backup/missing"}).Status, cli::ExitOk);
+
+    CliResult run = RunCli({"run"});
+    EXPECT_EQ(run.Status, cli::ExitFailed) << "a job failed";
+    EXPECT_NE(run.Out.find("Backup #1 finished."), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("Backup #2 failed: source or target folder not reachable"),
+              std::string::npos)
+        << run.Out;
+    EXPECT_NE(run.Out.find("folders 0, files 1, copied files 1, copied bytes 5 B (5)"),
+              std::string::npos)
+        << run.Out;
+    EXPECT_EQ(ReadFile(Temp / "backup/good/a.txt"), "alpha");
+
+    // The successful job is not due again; the failed one is tried at every pass.
+    stdfs::create_directories(Temp / "missing");
+    CliResult again = RunCli({"run"});
+    EXPECT_EQ(again.Status, cli::ExitOk) << again.Out << again.Err;
+    EXPECT_EQ(again.Out.find("Backup #1"), std::string::npos) << again.Out;
+    EXPECT_NE(again.Out.find("Backup #2 finished."), std::string::npos) << again.Out;
+
+    CliResult idle = RunCli({"run"});
+    EXPECT_EQ(idle.Status, cli::ExitOk);
+    EXPECT_NE(idle.Out.find("No backup job was due."), std::string::npos) << idle.Out;
+}
+
+TEST_F(JobCommandsTest, InterruptedRunLeavesTheJobRunningInTheFile) {
+    for (int i = 0; i < 3000; ++i)
+        WriteFile(Temp / ("big/f" + std::to_string(i)), "data");
+    stdfs::create_directories(Temp / "backup");
+    ASSERT_EQ(RunCli({"add", Temp / "big", Temp / "backup/big"}).Status, cli::ExitOk);
+    CliResult run;
+    {
+        SignalWhen press(SIGINT, [] { return SyncProgress.CopiedFiles.load() >= 1; });
+        run = RunCli({"run"});
+    }
+    EXPECT_EQ(run.Status, cli::ExitInterrupted) << run.Out << run.Err;
+    EXPECT_NE(ReadFile(JobFile()).find("\"1\",\"R\",\"M\""), std::string::npos)
+        << "the job cut short stays running, so the next start resumes it";
+}
+
+TEST_F(JobCommandsTest, DaemonRunsPassesUntilTerminatedThenSaves) {
+    WriteFile(Temp / "docs/a.txt", "alpha");
+    stdfs::create_directories(Temp / "backup");
+    ASSERT_EQ(RunCli({"add", Temp / "docs", Temp / "backup/docs"}).Status, cli::ExitOk);
+    std::thread clicker([] {
+        // The click on the status text: a pass at once instead of after 15 minutes. It is
+        // made once the count-down runs, since the start of the run sets the count anew.
+        auto counting = [] {
+            TBackupThread* thread = BackupThread;
+            return thread != nullptr && thread->WaitCounter.load() < TicksPerCount;
+        };
+        for (int i = 0; i < 100000 && !counting(); ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (counting())
+            BackupThread->WaitCounter = 0;
+    });
+    CliResult daemon;
+    {
+        SignalWhen stop(SIGTERM, [] {
+            TBackupThread* thread = BackupThread;
+            return thread != nullptr && thread->PassCount.load() >= 1;
+        });
+        daemon = RunCli({"daemon"});
+    }
+    clicker.join();
+    EXPECT_EQ(daemon.Status, cli::ExitOk) << daemon.Err;
+    EXPECT_NE(daemon.Out.find("Backup #1 is running"), std::string::npos) << daemon.Out;
+    EXPECT_NE(daemon.Out.find("Backup #1 finished."), std::string::npos) << daemon.Out;
+    EXPECT_NE(daemon.Out.find("Stopped; the job list is saved."), std::string::npos) << daemon.Out;
+    EXPECT_EQ(ReadFile(Temp / "backup/docs/a.txt"), "alpha");
+    EXPECT_NE(ReadFile(JobFile()).find("\"1\",\" \",\"M\""), std::string::npos);
+}
+
+} // namespace
+} // namespace varnholt::test
