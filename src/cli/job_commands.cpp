@@ -22,16 +22,6 @@ int Usage(Streams streams, const std::string& message, const char* usage) {
     return ExitUsage;
 }
 
-std::string ValueText(const FieldValue& value, const platform::DateTimeFormats& formats) {
-    if (const auto* number = std::get_if<std::int32_t>(&value))
-        return std::to_string(*number);
-    if (const auto* text = std::get_if<std::string>(&value))
-        return *text;
-    if (const auto* date = std::get_if<double>(&value))
-        return FormatDateTime(*date, formats);
-    return {};
-}
-
 // A command that takes one job ID, run on the located job under the instance lock.
 template <typename Action>
 int OnOneJob(const std::vector<std::string>& args, Streams streams, const char* usage,
@@ -93,7 +83,7 @@ int JobsCommand(const std::vector<std::string>& args, Streams streams) {
     for (const TJobRecord& job : jobs) {
         rows.emplace_back();
         for (const JobFieldDef* def : columns)
-            rows.back().push_back(ValueText(job[def->Field], formats));
+            rows.back().push_back(FieldValueText(job[def->Field], formats));
     }
     std::vector<std::size_t> widths;
     for (std::size_t c = 0; c < columns.size(); ++c) {

@@ -13,7 +13,9 @@ std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
 
-std::string TextOf(const FieldValue& value, const platform::DateTimeFormats& formats) {
+} // namespace
+
+std::string FieldValueText(const FieldValue& value, const platform::DateTimeFormats& formats) {
     if (const auto* number = std::get_if<std::int32_t>(&value))
         return std::to_string(*number);
     if (const auto* text = std::get_if<std::string>(&value))
@@ -22,8 +24,6 @@ std::string TextOf(const FieldValue& value, const platform::DateTimeFormats& for
         return FormatDateTime(*date, formats);
     return std::string();
 }
-
-} // namespace
 
 // ---- TJobTable ----
 
@@ -81,8 +81,8 @@ std::string TField::AsString() const {
         return std::string();
     const FieldValue& value = (*record)[Which];
     if (std::holds_alternative<double>(value))
-        return TextOf(value, Cursor->Table.Formats());
-    return TextOf(value, platform::DateTimeFormats{});
+        return FieldValueText(value, Cursor->Table.Formats());
+    return FieldValueText(value, platform::DateTimeFormats{});
 }
 
 std::int32_t TField::AsInteger() const {
@@ -380,7 +380,7 @@ bool TJobCursor::Locate(std::string_view fieldName, const FieldValue& value) {
             // Values of different kinds (the number 5 and the text "5") meet as text.
             if (!formats)
                 formats = Table.Formats();
-            equal = TextOf(stored, *formats) == TextOf(value, *formats);
+            equal = FieldValueText(stored, *formats) == FieldValueText(value, *formats);
         }
         if (equal) {
             Place = static_cast<int>(i);

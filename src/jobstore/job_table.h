@@ -73,6 +73,10 @@ struct TJobRecord {
 
 class TJobCursor;
 
+// A value as a field reads it as text: numbers in decimal, date-times in the given formats,
+// empty as an empty text.
+std::string FieldValueText(const FieldValue& value, const platform::DateTimeFormats& formats);
+
 // The records and what the cursors share. Owned by TDmConfig.
 class TJobTable {
 public:

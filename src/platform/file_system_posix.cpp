@@ -4,6 +4,7 @@
 #include "platform/file_system.h"
 
 #include "platform/fault_injection.h"
+#include "platform/posix_io.h"
 
 #include <cerrno>
 #include <ctime>
@@ -15,9 +16,8 @@
 namespace varnholt::platform {
 namespace {
 
-std::error_code ErrnoCode() {
-    return std::error_code(errno, std::generic_category());
-}
+using posix::ErrnoCode;
+using posix::OpenRetrying;
 
 // The modification time as the packed local date-time: date in the high 16 bits (year - 1980,
 // month, day), time in the low 16 bits (hours, minutes, seconds / 2), clamped to the years
@@ -51,14 +51,6 @@ void FillEntry(EntryInfo& entry, const struct stat& st) {
 
 bool IsDotName(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-}
-
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-    int fd;
-    do {
-        fd = ::open(path, flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
 }
 
 } // namespace
@@ -199,19 +191,7 @@ std::error_code File::Read(void* buffer, std::size_t n, std::size_t& got) {
 std::error_code File::Write(const void* buffer, std::size_t n) {
     if (std::error_code fault = CheckFault(FaultPoint::Write))
         return fault;
-    const char* data = static_cast<const char*>(buffer);
-    while (n > 0) {
-        ssize_t count = ::write(static_cast<int>(Handle), data, n);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return ErrnoCode();
-        }
-        // A short write is followed by another; a full disk then reports itself.
-        data += count;
-        n -= static_cast<std::size_t>(count);
-    }
-    return {};
+    return posix::WriteAll(static_cast<int>(Handle), buffer, n);
 }
 
 std::error_code File::CopyFrom(File& source, std::size_t n, std::size_t& copied) {

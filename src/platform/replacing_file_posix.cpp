@@ -4,6 +4,7 @@
 #include "platform/replacing_file.h"
 
 #include "platform/fault_injection.h"
+#include "platform/posix_io.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,9 +14,7 @@
 namespace varnholt::platform {
 namespace {
 
-std::error_code ErrnoCode() {
-    return std::error_code(errno, std::generic_category());
-}
+using posix::ErrnoCode;
 
 PathString FolderOf(const PathString& path) {
     std::size_t slash = path.find_last_of('/');
@@ -49,10 +48,7 @@ std::error_code ReplacingFile::Create(const PathString& path) {
     Target = path;
     PathString temp = path + ".saving";
     // A temporary file left by a save that was cut short is simply written over.
-    int fd;
-    do {
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    } while (fd < 0 && errno == EINTR);
+    int fd = posix::OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
     if (fd < 0)
         return ErrnoCode();
     Handle = fd;
@@ -66,18 +62,7 @@ std::error_code ReplacingFile::Create(const PathString& path) {
 std::error_code ReplacingFile::Write(const void* buffer, std::size_t n) {
     if (std::error_code fault = CheckFault(FaultPoint::Write))
         return fault;
-    const char* data = static_cast<const char*>(buffer);
-    while (n > 0) {
-        ssize_t count = ::write(Handle, data, n);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return ErrnoCode();
-        }
-        data += count;
-        n -= static_cast<std::size_t>(count);
-    }
-    return {};
+    return posix::WriteAll(Handle, buffer, n);
 }
 
 std::error_code ReplacingFile::Flush() {

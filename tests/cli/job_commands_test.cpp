@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli_test_support.h"
 #include "jobstore/dm_config.h"
 #include "platform/single_instance.h"
 #include "scheduler/backup_thread.h"
@@ -15,19 +16,6 @@
 
 namespace varnholt::test {
 namespace {
-
-struct CliResult {
-    int Status;
-    std::string Out;
-    std::string Err;
-};
-
-CliResult RunCli(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    int status = cli::RunCli(args, cli::Streams{out, err, false});
-    return {status, out.str(), err.str()};
-}
 
 void IgnoreSignal(int) {}
 

@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli_test_support.h"
 #include "support/temp_folder.h"
 #include "support/unprivileged.h"
 #include "sync/sync_progress.h"
@@ -14,19 +15,6 @@
 namespace varnholt::test {
 namespace {
 
-struct CliResult {
-    int Status;
-    std::string Out;
-    std::string Err;
-};
-
-CliResult RunCommand(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    int status = cli::RunCli(args, cli::Streams{out, err, false});
-    return {status, out.str(), err.str()};
-}
-
 class SyncCommandTest : public ::testing::Test {
 protected:
     void SetUp() override { SyncProgress.SyncAbort = false; }
@@ -35,11 +23,11 @@ protected:
 
 TEST_F(SyncCommandTest, HelpAndVersionAnswerOnStandardOutput) {
     for (const char* flag : {"--help", "-h", "help"}) {
-        CliResult result = RunCommand({flag});
+        CliResult result = RunCli({flag});
         EXPECT_EQ(result.Status, cli::ExitOk) << flag;
         EXPECT_NE(result.Out.find("sync [--mode mirror|copy] SOURCE TARGET"), std::string::npos);
     }
-    CliResult version = RunCommand({"--version"});
+    CliResult version = RunCli({"--version"});
     EXPECT_EQ(version.Status, cli::ExitOk);
     EXPECT_TRUE(version.Out.starts_with("varnholt-cli ")) << version.Out;
 }
@@ -62,7 +50,7 @@ TEST_F(SyncCommandTest, BadArgumentsGiveUsageAndStatusTwo) {
         {{"sync", "", folder}, "a folder name is empty"},
     };
     for (const auto& c : cases) {
-        CliResult result = RunCommand(c.Args);
+        CliResult result = RunCli(c.Args);
         EXPECT_EQ(result.Status, cli::ExitUsage) << c.Message;
         EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
     }
@@ -74,12 +62,12 @@ TEST_F(SyncCommandTest, MirrorAndCopyModes) {
     WriteFile(Temp / "src/sub/b.txt", "beta");
     WriteFile(Temp / "dst/old.txt", "gone in a mirror");
 
-    CliResult copy = RunCommand({"sync", "--mode=copy", Temp / "src", Temp / "dst"});
+    CliResult copy = RunCli({"sync", "--mode=copy", Temp / "src", Temp / "dst"});
     EXPECT_EQ(copy.Status, cli::ExitOk) << copy.Err;
     EXPECT_EQ(TreeOf(Temp / "dst"),
               (std::set<std::string>{"a.txt", "old.txt", "sub/", "sub/b.txt"}));
 
-    CliResult mirror = RunCommand({"sync", Temp / "src", Temp / "dst"});
+    CliResult mirror = RunCli({"sync", Temp / "src", Temp / "dst"});
     EXPECT_EQ(mirror.Status, cli::ExitOk) << mirror.Err;
     EXPECT_EQ(TreeOf(Temp / "dst"), (std::set<std::string>{"a.txt", "sub/", "sub/b.txt"}));
     EXPECT_NE(mirror.Out.find("folders 1, files 2, copied files 0, copied bytes 0 B (0), elapsed "),
@@ -90,7 +78,7 @@ TEST_F(SyncCommandTest, MirrorAndCopyModes) {
 TEST_F(SyncCommandTest, SummaryCountsTheRunAndTargetIsCreated) {
     WriteFile(Temp / "src/a.txt", "12345");
     WriteFile(Temp / "src/s/b.txt", "678");
-    CliResult result = RunCommand({"sync", "--mode", "mirror", Temp / "src", Temp / "new"});
+    CliResult result = RunCli({"sync", "--mode", "mirror", Temp / "src", Temp / "new"});
     EXPECT_EQ(result.Status, cli::ExitOk) << result.Err;
     EXPECT_NE(result.Out.find("folders 1, files 2, copied files 2, copied bytes 8 B (8), elapsed "),
               std::string::npos)
@@ -102,14 +90,14 @@ TEST_F(SyncCommandTest, RelativeFoldersAreTakenFromTheCurrentFolder) {
     WriteFile(Temp / "src/a.txt", "alpha");
     stdfs::path before = stdfs::current_path();
     stdfs::current_path(Temp.Path());
-    CliResult result = RunCommand({"sync", "src", "./dst"});
+    CliResult result = RunCli({"sync", "src", "./dst"});
     stdfs::current_path(before);
     EXPECT_EQ(result.Status, cli::ExitOk) << result.Err;
     EXPECT_EQ(ReadFile(Temp / "dst/a.txt"), "alpha");
 }
 
 TEST_F(SyncCommandTest, MissingSourceFailsWithoutTouchingTheTarget) {
-    CliResult result = RunCommand({"sync", Temp / "nothing", Temp / "dst"});
+    CliResult result = RunCli({"sync", Temp / "nothing", Temp / "dst"});
     EXPECT_EQ(result.Status, cli::ExitFailed);
     EXPECT_NE(result.Err.find("source folder not found"), std::string::npos) << result.Err;
     EXPECT_FALSE(stdfs::exists(Temp / "dst"));
@@ -120,7 +108,7 @@ TEST_F(SyncCommandTest, FailedRunPrintsTheLogAndStatusOne) {
     WriteFile(Temp / "dst/closed/a.txt", "keep me");
     ::chmod((Temp / "src/closed").c_str(), 0);
     std::string output = RunUnprivileged(Temp.Path(), [&] {
-        CliResult result = RunCommand({"sync", Temp / "src", Temp / "dst"});
+        CliResult result = RunCli({"sync", Temp / "src", Temp / "dst"});
         return std::to_string(result.Status) + "\n" + result.Out + result.Err;
     });
     EXPECT_TRUE(output.starts_with("1\n")) << output;
@@ -146,7 +134,7 @@ TEST_F(SyncCommandTest, InterruptStopsTheRunWithStatus130) {
             std::this_thread::yield();
         ::kill(::getpid(), SIGINT);
     });
-    CliResult result = RunCommand({"sync", Temp / "src", Temp / "dst"});
+    CliResult result = RunCli({"sync", Temp / "src", Temp / "dst"});
     presser.join();
     ::sigaction(SIGINT, &previous, nullptr);
     EXPECT_EQ(result.Status, cli::ExitInterrupted) << result.Out << result.Err;
