@@ -25,7 +25,7 @@ test: build format-check
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 run: build
-	$(BUILD_DIR)/varnholt-cli $(or $(ARGS),--help)
+	$(BUILD_DIR)/varnholt-cli $(or $(ARGS),daemon)
 
 bench: build
 	bash bench/run.sh

@@ -80,9 +80,10 @@ def change_tree(root, percent, seed):
             f.write(content(f"change:{seed}:{rel}", before.st_size))
         after = os.stat(path)
         # Same size on purpose: the tools must notice the change from the mtime.
-        # On a file system with coarse timestamps the rewrite could keep the old
-        # mtime, which would hide the change, so push it forward if needed.
-        if after.st_mtime_ns <= before.st_mtime_ns:
+        # varnholt compares times in two-second steps, so a file rewritten again
+        # within two seconds of its last change (a file picked by two reps in a row)
+        # would look unchanged: push the mtime past the old one's step.
+        if after.st_mtime_ns < before.st_mtime_ns + 2_000_000_000:
             bumped = before.st_mtime_ns + 2_000_000_000
             os.utime(path, ns=(bumped, bumped))
     print(count)
