@@ -163,7 +163,7 @@ bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, PathSt
 
 CopyBufferScope::CopyBufferScope() {
     if (CopyBuffer == nullptr) {
-        Owned = std::make_unique<char[]>(CopyBufferSize);
+        Owned = std::make_unique_for_overwrite<char[]>(CopyBufferSize);
         CopyBuffer = Owned.get();
         KernelCopyUsable = true;
     }
