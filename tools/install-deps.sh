@@ -10,6 +10,12 @@ command -v g++ >/dev/null || missing+=(g++)
 command -v clang-format >/dev/null || missing+=(clang-format)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || missing+=(libgmock-dev)
+# make fuzz: clang with its libFuzzer and sanitizer runtimes.
+if [ "${VARNHOLT_FUZZ_DEPS:-}" = 1 ]; then
+    command -v clang++-14 >/dev/null || missing+=(clang-14)
+    compgen -G "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-$(uname -m).a" >/dev/null ||
+        missing+=(libclang-rt-14-dev)
+fi
 for extra in "$@"; do
     command -v "$extra" >/dev/null || missing+=("$extra")
 done
