@@ -9,7 +9,7 @@
 
 namespace varnholt {
 
-TBackupThread* BackupThread = nullptr;
+std::atomic<TBackupThread*> BackupThread{nullptr};
 
 namespace {
 

@@ -94,7 +94,8 @@ private:
     bool Resume = false;
 };
 
-// The one backup thread of the process, for the front ends; null until one is created.
-extern TBackupThread* BackupThread;
+// The one backup thread of the process, for the front ends; null until one is created. Atomic
+// because a front end looks at it from threads of its own while the command sets and clears it.
+extern std::atomic<TBackupThread*> BackupThread;
 
 } // namespace varnholt

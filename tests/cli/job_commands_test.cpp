@@ -234,7 +234,7 @@ TEST_F(JobCommandsTest, DaemonRunsPassesUntilTerminatedThenSaves) {
         for (int i = 0; i < 100000 && !counting(); ++i)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         if (counting())
-            BackupThread->WaitCounter = 0;
+            BackupThread.load()->WaitCounter = 0;
     });
     CliResult daemon;
     {
