@@ -10,6 +10,16 @@ command -v g++ >/dev/null || missing+=(g++)
 command -v clang-format >/dev/null || missing+=(clang-format)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || missing+=(libgmock-dev)
+# The sanitizer builds of make test link g++'s ASan, UBSan and TSan runtimes, which come with
+# the libgcc-N-dev of g++'s major version (a fresh g++ brings them along).
+if command -v g++ >/dev/null; then
+    for runtime in libasan.so libubsan.so libtsan.so; do
+        if [ ! -e "$(g++ -print-file-name=$runtime)" ]; then
+            missing+=("libgcc-$(g++ -dumpversion | cut -d. -f1)-dev")
+            break
+        fi
+    done
+fi
 # make fuzz: clang with its libFuzzer and sanitizer runtimes.
 if [ "${VARNHOLT_FUZZ_DEPS:-}" = 1 ]; then
     command -v clang++-14 >/dev/null || missing+=(clang-14)
