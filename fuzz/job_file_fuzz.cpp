@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <variant>
@@ -50,6 +52,11 @@ void WriteJobFile(const std::uint8_t* data, std::size_t size) {
         size -= static_cast<std::size_t>(written);
     }
     ::close(fd);
+}
+
+std::string ReadJobFile() {
+    std::ifstream in(CsvPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A failed load keeps the unread file beside the job file; without this every failing input
@@ -148,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fail("the save failed", error.what());
         }
     }
+    std::string saved = ReadJobFile();
 
     varnholt::TDmConfig reloaded;
     reloaded.UseDateTimeFormats(Formats);
@@ -163,5 +171,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reloaded.LastBackupID != lastId)
         Fail("the reloaded LastBackupID differs",
              std::to_string(lastId) + " against " + std::to_string(reloaded.LastBackupID));
+    // Saving what was read back writes the same bytes: the file settles after one save.
+    try {
+        reloaded.SaveBackups();
+    } catch (const varnholt::EJobStoreError& error) {
+        Fail("the second save failed", error.what());
+    }
+    if (std::string resaved = ReadJobFile(); resaved != saved)
+        Fail("the second save differs", "first:\n" + saved + "second:\n" + resaved);
     return 0;
 }
