@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SOURCES = $(shell find src tests bench fuzz -name '*.cpp' -o -name '*.h' -o -name '*.h.in')
 
-.PHONY: all deps build test run format format-check bench fuzz clean
+.PHONY: all deps build test test-asan test-tsan run format format-check bench fuzz clean
 
 all: build
 
@@ -21,8 +21,33 @@ format:
 format-check: deps
 	clang-format --dry-run -Werror $(SOURCES)
 
-test: build format-check fuzz
+test: build format-check fuzz test-asan test-tsan
+	@echo "== Every test, plain build"
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The suite again in sanitizer builds of their own at -O1, where any report fails its test:
+# every test under ASan and UBSan, and under TSan the suites whose tests run two threads (the
+# shared texts, the backup thread, the job table's two cursors, the run and daemon commands,
+# a stop or an interrupt from another thread, a priority set from another thread).
+ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
+SAN_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+TSAN_TESTS = SyncProgressTest\.|BackupThread|JobTableTest\.|JobCommandsTest\.|SyncCommandTest\.Interrupt|FileCopyTest\.Stop|ThreadPriorityTest\.
+
+test-asan: deps
+	cmake -S . -B $(ASAN_DIR) $(SAN_CMAKE_FLAGS) -DVARNHOLT_SANITIZE=address
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	@echo "== Every test under AddressSanitizer and UndefinedBehaviorSanitizer"
+	cd $(ASAN_DIR) && ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
+		UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS)
+
+test-tsan: deps
+	cmake -S . -B $(TSAN_DIR) $(SAN_CMAKE_FLAGS) -DVARNHOLT_SANITIZE=thread
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	@echo "== The tests that run two threads under ThreadSanitizer"
+	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 run: build
 	$(BUILD_DIR)/varnholt-cli $(or $(ARGS),daemon)
@@ -41,4 +66,4 @@ bench: build
 	bash bench/run.sh
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR)
