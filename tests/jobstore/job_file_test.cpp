@@ -22,23 +22,6 @@ const std::string ExampleJob1 = "\"1\",\" \",\"M\",\"7\",\"C:\\Photos\\\",\"Z:\\
 const std::string ExampleJob2 =
     "\"2\",,\"C\",\"30\",\"D:\\Work\\100%% done\\\",\"Z:\\Backup\\Work\\\",,,\r\n";
 
-void SetJob(TJobCursor& cursor, std::int32_t id, std::optional<std::string> status,
-            std::string mode, std::int32_t days, std::string source, std::string target,
-            std::optional<double> lastUpdate, std::string log) {
-    cursor.Append();
-    cursor.FieldByName("ID").SetAsInteger(id);
-    if (status)
-        cursor.FieldByName("Status").SetAsString(*status);
-    cursor.FieldByName("Mode").SetAsString(mode);
-    cursor.FieldByName("Interval").SetAsInteger(days);
-    cursor.FieldByName("Source").SetAsString(source);
-    cursor.FieldByName("Target").SetAsString(target);
-    if (lastUpdate)
-        cursor.FieldByName("LastUpdate").SetAsDateTime(*lastUpdate);
-    cursor.FieldByName("Log").SetAsString(log);
-    cursor.Post();
-}
-
 void AddExampleJobs(TDmConfig& store) {
     SetJob(store.KbmBackups, 1, " ", "M", 7, "C:\\Photos\\", "Z:\\Backup\\Photos\\",
            DateTimeOf(2024, 12, 11, 19, 53, 2), "Line one\r\nLine two\r\n");
@@ -254,12 +237,7 @@ TEST_F(JobFileTest, WriteFailingPartWayLeavesTheOldFileWhole) {
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.Error);
         platform::InjectFault(fault.Point, std::errc::no_space_on_device, fault.PassCalls);
-        std::string error;
-        try {
-            Store->SaveBackups();
-        } catch (const EJobStoreError& e) {
-            error = e.what();
-        }
+        std::string error = SaveError();
         platform::ClearFaults();
         EXPECT_EQ(error, fault.Error);
         EXPECT_EQ(ReadFile(CsvPath()), old);
@@ -273,14 +251,7 @@ TEST_F(JobFileTest, SaveIntoARefusedFolderFailsAndKeepsTheOldFile) {
     AddJob();
     std::string folder = ConfigFolder() + "/zan/Varnholt";
     ::chmod(folder.c_str(), 0555);
-    std::string error = RunUnprivileged(Temp.Path(), [&] {
-        try {
-            Store->SaveBackups();
-        } catch (const EJobStoreError& e) {
-            return std::string(e.what());
-        }
-        return std::string();
-    });
+    std::string error = RunUnprivileged(Temp.Path(), [&] { return SaveError(); });
     EXPECT_EQ(error, "Cannot create file \"" + CsvPath() + "\". Permission denied");
     EXPECT_EQ(ReadFile(CsvPath()), Header);
 }
@@ -304,14 +275,7 @@ TEST_F(JobFileTest, FolderThatCannotBeCreatedGivesAnInputOutputError) {
             ::chmod(ConfigFolder().c_str(), 0555);
         else
             WriteFile(ConfigFolder() + "/" + c.Blocker, "x");
-        std::string error = RunUnprivileged(Temp.Path(), [&] {
-            try {
-                Store->SaveBackups();
-            } catch (const EJobStoreError& e) {
-                return std::string(e.what());
-            }
-            return std::string();
-        });
+        std::string error = RunUnprivileged(Temp.Path(), [&] { return SaveError(); });
         EXPECT_EQ(error, c.Error);
         ::chmod(ConfigFolder().c_str(), 0755);
         EXPECT_FALSE(std::filesystem::exists(CsvPath()));

@@ -51,6 +51,24 @@ inline std::string Dump(const std::vector<TJobRecord>& jobs) {
     return text;
 }
 
+// Appends one job through the cursor with the given values (nullopt: left empty).
+inline void SetJob(TJobCursor& cursor, std::int32_t id, std::optional<std::string> status,
+                   std::string mode, std::int32_t days, std::string source, std::string target,
+                   std::optional<double> lastUpdate, std::string log) {
+    cursor.Append();
+    cursor.FieldByName("ID").SetAsInteger(id);
+    if (status)
+        cursor.FieldByName("Status").SetAsString(*status);
+    cursor.FieldByName("Mode").SetAsString(mode);
+    cursor.FieldByName("Interval").SetAsInteger(days);
+    cursor.FieldByName("Source").SetAsString(source);
+    cursor.FieldByName("Target").SetAsString(target);
+    if (lastUpdate)
+        cursor.FieldByName("LastUpdate").SetAsDateTime(*lastUpdate);
+    cursor.FieldByName("Log").SetAsString(log);
+    cursor.Post();
+}
+
 class JobStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -91,6 +109,16 @@ protected:
         cursor.FieldByName("Target").SetAsString(target);
         cursor.Post();
         return Store->LastBackupID;
+    }
+
+    // The text of the error a save stops with, or an empty text when it succeeds.
+    std::string SaveError() {
+        try {
+            Store->SaveBackups();
+        } catch (const EJobStoreError& error) {
+            return error.what();
+        }
+        return std::string();
     }
 
     std::string LoadError() {

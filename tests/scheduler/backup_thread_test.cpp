@@ -139,18 +139,7 @@ protected:
                 std::int32_t interval, const std::string& source, const std::string& target,
                 std::optional<double> lastUpdate = std::nullopt) {
         auto unit = Store->LockUnit();
-        TJobCursor& jobs = Store->KbmBackups;
-        jobs.Append();
-        jobs.FieldByName("ID").SetAsInteger(id);
-        if (status)
-            jobs.FieldByName("Status").SetAsString(*status);
-        jobs.FieldByName("Mode").SetAsString(mode);
-        jobs.FieldByName("Interval").SetAsInteger(interval);
-        jobs.FieldByName("Source").SetAsString(source);
-        jobs.FieldByName("Target").SetAsString(target);
-        if (lastUpdate)
-            jobs.FieldByName("LastUpdate").SetAsDateTime(*lastUpdate);
-        jobs.Post();
+        SetJob(Store->KbmBackups, id, status, mode, interval, source, target, lastUpdate, "");
     }
 
     // Removes a job as the main window does.
