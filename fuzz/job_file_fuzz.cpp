@@ -179,5 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (std::string resaved = ReadJobFile(); resaved != saved)
         Fail("the second save differs", "first:\n" + saved + "second:\n" + resaved);
+    // A file with a cut-off last line loads, and is moved aside by the first save.
+    ClearProductFolder();
     return 0;
 }

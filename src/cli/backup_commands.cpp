@@ -22,16 +22,33 @@ void TerminateOnInterrupt() {
         thread->Terminate();
 }
 
+// " (SOURCE -> TARGET)" of the job: a walk that cannot begin logs nothing, so the report
+// names the places to look at.
+std::string FoldersOf(TDmConfig& config, std::int32_t id) {
+    for (const TJobRecord& job : config.Jobs()) {
+        const auto* jobId = std::get_if<std::int32_t>(&job[JobField::ID]);
+        if (jobId != nullptr && *jobId == id) {
+            auto text = [&](JobField field) {
+                const auto* value = std::get_if<std::string>(&job[field]);
+                return value != nullptr ? *value : std::string();
+            };
+            return " (" + text(JobField::Source) + " -> " + text(JobField::Target) + ")";
+        }
+    }
+    return std::string();
+}
+
 // Reports each job's outcome and counts the failures.
 struct JobReport {
     std::atomic<int> Ran{0};
     std::atomic<int> Failed{0};
 
-    template <typename Say> void Attach(TBackupThread& thread, Say say) {
+    template <typename Say> void Attach(TBackupThread& thread, TDmConfig& config, Say say) {
         thread.JobStarted = [say](std::int32_t id) {
             say("Backup #" + std::to_string(id) + " is running");
         };
-        thread.JobFinished = [this, say](std::int32_t id, bool ok, const std::string& log) {
+        thread.JobFinished = [this, &config, say](std::int32_t id, bool ok,
+                                                  const std::string& log) {
             ++Ran;
             if (ok) {
                 say("Backup #" + std::to_string(id) + " finished.");
@@ -39,7 +56,8 @@ struct JobReport {
             }
             ++Failed;
             std::string text = "Backup #" + std::to_string(id) + " failed: ";
-            text += log.empty() ? "source or target folder not reachable" : RunLogText(log);
+            text += log.empty() ? "source or target folder not reachable" + FoldersOf(config, id)
+                                : RunLogText(log);
             while (!text.empty() && text.back() == '\n')
                 text.pop_back();
             say(text);
@@ -80,7 +98,7 @@ int RunCommand(const std::vector<std::string>& args, Streams streams) {
     TBackupThread thread(config);
     ProgressDisplay display(streams);
     JobReport report;
-    report.Attach(thread, [&display](const std::string& line) { display.Say(line); });
+    report.Attach(thread, config, [&display](const std::string& line) { display.Say(line); });
     InterruptedThread = &thread;
     platform::OnInterrupt(TerminateOnInterrupt);
     thread.RunOnePass();
@@ -122,7 +140,7 @@ int DaemonCommand(const std::vector<std::string>& args, Streams streams) {
         streams.Out << line << '\n' << std::flush;
     };
     JobReport report;
-    report.Attach(thread, say);
+    report.Attach(thread, config, say);
     InterruptedThread = &thread;
     BackupThread = &thread;
     platform::OnInterrupt(TerminateOnInterrupt);

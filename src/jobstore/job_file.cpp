@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 #include "platform/replacing_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -325,6 +326,13 @@ void TDmConfig::LoadBackups() {
         if (bytes.substr(0, ByteOrderMark.size()) == ByteOrderMark)
             bytes.remove_prefix(ByteOrderMark.size());
         std::vector<std::string> lines = SplitLines(bytes);
+        // A last line cut off before its line end is left out, but its bytes are the user's:
+        // the file is moved aside before the next save rather than written over.
+        std::size_t lineEnds = 0;
+        while (lineEnds < bytes.size() && IsLineEndByte(bytes[bytes.size() - 1 - lineEnds]))
+            ++lineEnds;
+        if (lineEnds < 2 && lineEnds < bytes.size())
+            UnreadFilePending = true;
         if (lines.empty())
             return;
 
@@ -342,6 +350,12 @@ void TDmConfig::LoadBackups() {
                         column = def.Field;
                 columns.push_back(column);
             }
+            // Titles of which none is known are no job list (another file, or garbage): read
+            // as jobs, every line would become a blank job and the next save would lose it.
+            if (std::none_of(
+                    columns.begin(), columns.end(),
+                    [](const std::optional<JobField>& column) { return column.has_value(); }))
+                throw EJobStoreError("The first line of the file names no column of the job list");
         }
 
         for (std::size_t i = 1; i < lines.size(); ++i) {

@@ -1,0 +1,456 @@
+// Bad input at the edges of varnholt-cli: malformed command lines, folders that are missing or
+// refused, a target on a full disk and a damaged job file. Each gives a clear message and a
+// defined exit status, and loses no job and no backup file.
+
+#include "cli/cli.h"
+#include "cli_test_support.h"
+#include "platform/fault_injection.h"
+#include "support/temp_folder.h"
+#include "support/unprivileged.h"
+#include "sync/sync_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+namespace varnholt::test {
+namespace {
+
+const std::string Header =
+    "\"ID\",\"S\",\"M\",\"Days\",\"Source folder\",\"Target folder\",\"Last update\",\"Log\",\r\n";
+
+class EdgeInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"})
+            if (const char* value = std::getenv(name))
+                Saved.emplace_back(name, value);
+        ::setenv("XDG_CONFIG_HOME", (Temp / "config").c_str(), 1);
+        stdfs::create_directories(Temp / "runtime");
+        ::setenv("XDG_RUNTIME_DIR", (Temp / "runtime").c_str(), 1);
+        ResetProgress("");
+        SyncProgress.RunLog.Clear();
+        SyncProgress.SyncAbort = false;
+        SyncProgress.WaitAbort = false;
+    }
+    void TearDown() override {
+        platform::ClearFaults();
+        if (!MountPoint.empty())
+            ::umount2(MountPoint.c_str(), MNT_DETACH);
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("XDG_RUNTIME_DIR");
+        for (const auto& [name, value] : Saved)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        SyncProgress.SyncAbort = false;
+    }
+
+    std::string JobFolder() const { return Temp / "config/zan/Varnholt"; }
+    std::string JobFile() const { return JobFolder() + "/backups.csv"; }
+
+    // One job line of the job file, as the program writes it.
+    std::string JobLine(int id, const std::string& source, const std::string& target) const {
+        return "\"" + std::to_string(id) + "\",\" \",\"M\",\"7\",\"" + source + "/\",\"" + target +
+               "/\",,,\r\n";
+    }
+
+    // The job file and the unread files kept beside it: name and bytes (a folder's bytes are
+    // those of its file "inner").
+    std::vector<std::pair<std::string, std::string>> JobFileAndKeptCopies() const {
+        std::vector<std::pair<std::string, std::string>> files;
+        if (!stdfs::exists(JobFolder()))
+            return files;
+        for (const auto& entry : stdfs::directory_iterator(JobFolder())) {
+            std::string name = entry.path().filename().string();
+            if (name != "backups.csv" && !name.starts_with("backups.csv.unread-"))
+                continue;
+            std::string path = entry.path().string();
+            ::chmod(path.c_str(), entry.is_directory() ? 0755 : 0644);
+            files.emplace_back(name, entry.is_directory() ? "folder:" + ReadFile(path + "/inner")
+                                                          : ReadFile(path));
+        }
+        return files;
+    }
+
+    TempFolder Temp;
+    // A tmpfs mounted by the test, unmounted at its end.
+    std::string MountPoint;
+
+private:
+    std::vector<std::pair<std::string, std::string>> Saved;
+};
+
+// --- Malformed command lines ----------------------------------------------------------------
+
+TEST_F(EdgeInputTest, MalformedCommandLinesChangeNothing) {
+    const std::string data = Temp / "data";
+    const std::string backup = Temp / "backup";
+    ASSERT_EQ(RunCli({"add", data, backup + "/data"}).Status, cli::ExitOk);
+    const std::string before = ReadFile(JobFile());
+    const struct {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Message;
+    } cases[] = {
+        // Unknown options, one command after the other.
+        {{"add", "--fast", data, backup + "/x"}, cli::ExitUsage, "unknown option '--fast'"},
+        {{"add", "-x", data, backup + "/x"}, cli::ExitUsage, "unknown option '-x'"},
+        {{"remove", "--all", "1"}, cli::ExitUsage, "unknown option '--all'"},
+        {{"force", "--now", "1"}, cli::ExitUsage, "unknown option '--now'"},
+        {{"log", "--tail", "1"}, cli::ExitUsage, "give one job ID"},
+        {{"log", "--tail"}, cli::ExitUsage, "'--tail' is not a job ID"},
+        {{"jobs", "--long"}, cli::ExitUsage, "jobs takes no arguments"},
+        {{"run", "--dry-run"}, cli::ExitUsage, "run takes no arguments"},
+        {{"daemon", "--foreground"}, cli::ExitUsage, "daemon takes no arguments"},
+        {{"sync", "--mode=mirror", "--delete", data, backup},
+         cli::ExitUsage,
+         "unknown option '--delete'"},
+        // Options without their values.
+        {{"add", data, backup + "/x", "--mode"}, cli::ExitUsage, "--mode needs a value"},
+        {{"add", data, backup + "/x", "--mode="}, cli::ExitUsage, "unknown mode ''"},
+        {{"sync", "--mode=", data, backup}, cli::ExitUsage, "unknown mode ''"},
+        // Extra arguments.
+        {{"add", data, backup + "/x", backup + "/y"},
+         cli::ExitUsage,
+         "add needs a source folder and a target folder"},
+        {{"remove", "1", "2"}, cli::ExitUsage, "give one job ID"},
+        {{"force", "1", "1"}, cli::ExitUsage, "give one job ID"},
+        {{"log", "1", "2"}, cli::ExitUsage, "give one job ID"},
+        {{"run", "now"}, cli::ExitUsage, "run takes no arguments"},
+        {{"daemon", "start"}, cli::ExitUsage, "daemon takes no arguments"},
+        // IDs that are no job's: not numbers, negative, beyond 32 bits, empty.
+        {{"remove", "1x"}, cli::ExitUsage, "'1x' is not a job ID"},
+        {{"force", "0x1"}, cli::ExitUsage, "'0x1' is not a job ID"},
+        {{"log", "1.0"}, cli::ExitUsage, "'1.0' is not a job ID"},
+        {{"remove", "2147483648"}, cli::ExitUsage, "'2147483648' is not a job ID"},
+        {{"force", "--", "-2147483649"}, cli::ExitUsage, "'-2147483649' is not a job ID"},
+        {{"log", "99999999999999999999"}, cli::ExitUsage, "'99999999999999999999' is not a job ID"},
+        {{"remove", "-1"}, cli::ExitUsage, "unknown option '-1'"},
+        {{"remove", "--", "-1"}, cli::ExitFailed, "there is no backup job #-1"},
+        {{"force", "0"}, cli::ExitFailed, "there is no backup job #0"},
+        {{"log", "2147483647"}, cli::ExitFailed, "there is no backup job #2147483647"},
+        {{"remove", ""}, cli::ExitUsage, "'' is not a job ID"},
+        {{"force", ""}, cli::ExitUsage, "'' is not a job ID"},
+        {{"log", ""}, cli::ExitUsage, "'' is not a job ID"},
+        // Empty folder names.
+        {{"add", "", backup + "/x"},
+         cli::ExitFailed,
+         "Source path must have more than 2 characters"},
+        {{"add", data + "2", ""}, cli::ExitFailed, "Target path must have more than 5 characters"},
+        {{"sync", data, ""}, cli::ExitUsage, "a folder name is empty"},
+        {{""}, cli::ExitUsage, "unknown command ''"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.Args)
+            line += "'" + arg + "' ";
+        SCOPED_TRACE(line);
+        CliResult result = RunCli(c.Args);
+        EXPECT_EQ(result.Status, c.Status);
+        EXPECT_NE(result.Err.find("varnholt-cli: " + c.Message), std::string::npos) << result.Err;
+        EXPECT_EQ(result.Out, "");
+    }
+    EXPECT_EQ(ReadFile(JobFile()), before);
+    EXPECT_FALSE(stdfs::exists(backup)) << "no folder is made on a refused command";
+}
+
+// --- Missing and refused folders ------------------------------------------------------------
+
+struct FolderCase {
+    const char* Name;
+    // Made before the run: Temp/src holds a.txt, Temp/dst holds a.txt and old.txt.
+    std::string Source;      // relative to Temp
+    std::string Target;      // relative to Temp
+    const char* Refused;     // made unreadable (mode 0), or null
+    std::string SyncMessage; // in what sync prints; "{S}"/"{T}" for the folders
+    std::string RunMessage;  // in what run prints
+};
+
+std::string Filled(std::string text, const std::string& source, const std::string& target) {
+    for (auto [key, value] : {std::pair<std::string, std::string>{"{S}", source}, {"{T}", target}})
+        for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+            text.replace(at, key.size(), value);
+    return text;
+}
+
+TEST_F(EdgeInputTest, MissingAndRefusedFoldersFailAndNameThePlace) {
+    const FolderCase cases[] = {
+        {"missing source", "nothing", "dst", nullptr,
+         "source folder not found or not a folder: {S}",
+         "Backup #1 failed: source or target folder not reachable ({S} -> {T})"},
+        {"source is a file", "src/a.txt", "dst", nullptr,
+         "source folder not found or not a folder: {S}",
+         "Backup #1 failed: source or target folder not reachable ({S} -> {T})"},
+        {"target's parent missing", "src", "share/dst", nullptr,
+         "target folder cannot be created: {T}",
+         "Backup #1 failed: source or target folder not reachable ({S} -> {T})"},
+        {"source refused", "src", "dst", "src", "0 ||| {S} ||| {T}\n",
+         "Backup #1 failed: 0 ||| {S} ||| {T}"},
+        {"target refused", "src", "dst", "dst", "0 ||| {S} ||| {T}\n",
+         "Backup #1 failed: 0 ||| {S} ||| {T}"},
+    };
+    for (const FolderCase& c : cases) {
+        for (const bool viaRun : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (viaRun ? " (run)" : " (sync)"));
+            stdfs::remove_all(Temp / "src");
+            stdfs::remove_all(Temp / "dst");
+            stdfs::remove_all(Temp / "config");
+            WriteFile(Temp / "src/a.txt", "new");
+            WriteFile(Temp / "dst/a.txt", "old a");
+            WriteFile(Temp / "dst/old.txt", "old only here");
+            const std::string source = Temp / c.Source + "/";
+            const std::string target = Temp / c.Target + "/";
+            if (viaRun)
+                WriteFile(JobFile(), Header + JobLine(1, Temp / c.Source, Temp / c.Target));
+            if (c.Refused != nullptr)
+                ::chmod((Temp / c.Refused).c_str(), 0);
+            std::string output = RunUnprivileged(Temp.Path(), [&] {
+                CliResult result =
+                    viaRun ? RunCli({"run"}) : RunCli({"sync", Temp / c.Source, Temp / c.Target});
+                return std::to_string(result.Status) + "\n" + result.Out + result.Err;
+            });
+            if (c.Refused != nullptr)
+                ::chmod((Temp / c.Refused).c_str(), 0755);
+            EXPECT_TRUE(output.starts_with("1\n")) << output;
+            std::string message = Filled(viaRun ? c.RunMessage : c.SyncMessage, source, target);
+            if (!viaRun && message.starts_with("source folder"))
+                message.pop_back(); // sync names the source as typed, without a separator
+            EXPECT_NE(output.find(message), std::string::npos) << output;
+            EXPECT_EQ(TreeOf(Temp / "dst"), (std::set<std::string>{"a.txt", "old.txt"}));
+            EXPECT_EQ(ReadFile(Temp / "dst/a.txt"), "old a");
+            EXPECT_EQ(ReadFile(Temp / "dst/old.txt"), "old only here");
+        }
+    }
+}
+
+// --- A target on a full disk ----------------------------------------------------------------
+
+// A disk that runs full: a small tmpfs filled up to a few KiB when this process may mount one,
+// otherwise every write failing with ENOSPC after the given number of writes went through.
+class FullDisk {
+public:
+    FullDisk(const std::string& folder, std::string& mountPoint) : Folder(folder) {
+        stdfs::create_directories(folder);
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m,mode=0755") == 0) {
+            mountPoint = folder;
+            Mounted = true;
+        }
+    }
+    bool Mounted = false;
+
+    // From here on, no file of the given size fits on the disk any more.
+    void RunFull(int writesThatPass) {
+        if (!Mounted) {
+            platform::InjectFault(platform::FaultPoint::Write, std::errc::no_space_on_device,
+                                  writesThatPass);
+            return;
+        }
+        struct statvfs disk {};
+        ASSERT_EQ(::statvfs(Folder.c_str(), &disk), 0);
+        std::uint64_t free = std::uint64_t{disk.f_bavail} * disk.f_frsize;
+        ASSERT_GT(free, 16384u);
+        WriteFile(Folder + "/filler", std::string(free - 16384, 'f'));
+    }
+    void FreeSpace() {
+        platform::ClearFaults();
+        if (Mounted)
+            stdfs::remove(Folder + "/filler");
+    }
+
+private:
+    std::string Folder;
+};
+
+TEST_F(EdgeInputTest, FullTargetDiskFailsTheRunAndKeepsTheOldFilesWhole) {
+    const std::string oldBig(200 * 1024, 'o');
+    const std::string newBig(300 * 1024, 'n');
+    // The job file lives off the full disk; a job run writes it twice before the copy.
+    const struct {
+        const char* Name;
+        bool ViaRun;
+        int WritesBeforeTheCopy;
+    } commands[] = {{"sync", false, 0}, {"run", true, 2}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.Name);
+        stdfs::remove_all(Temp / "config");
+        stdfs::remove_all(Temp / "src");
+        FullDisk disk(Temp / "disk", MountPoint);
+        // Only big.bin differs; the walk meets it first.
+        WriteFile(Temp / "src/big.bin", newBig);
+        WriteFile(Temp / "disk/dst/big.bin", oldBig);
+        WriteFile(Temp / "disk/dst/gone.txt", "only in the backup");
+        for (const char* side : {"src", "disk/dst"}) {
+            WriteFile(Temp / side + "/same.txt", "unchanged");
+            SetModified(Temp / side + "/same.txt", 1600000000);
+        }
+        if (command.ViaRun)
+            WriteFile(JobFile(), Header + JobLine(1, Temp / "src", Temp / "disk/dst"));
+        const std::set<std::string> before = TreeOf(Temp / "disk/dst");
+
+        disk.RunFull(command.WritesBeforeTheCopy);
+        CliResult full =
+            command.ViaRun ? RunCli({"run"}) : RunCli({"sync", Temp / "src", Temp / "disk/dst"});
+        disk.FreeSpace();
+        EXPECT_EQ(full.Status, cli::ExitFailed) << full.Out << full.Err;
+        if (!command.ViaRun) {
+            EXPECT_NE(full.Out.find("0 ||| " + Temp / "src/ ||| " + Temp / "disk/dst/\n"),
+                      std::string::npos)
+                << full.Out;
+            EXPECT_NE(full.Err.find("the run failed"), std::string::npos) << full.Err;
+        }
+        EXPECT_EQ(TreeOf(Temp / "disk/dst"), before) << "no temporary file is left";
+        EXPECT_EQ(ReadFile(Temp / "disk/dst/big.bin"), oldBig) << "the old file is whole";
+        EXPECT_EQ(ReadFile(Temp / "disk/dst/gone.txt"), "only in the backup");
+
+        CliResult freed =
+            command.ViaRun ? RunCli({"run"}) : RunCli({"sync", Temp / "src", Temp / "disk/dst"});
+        EXPECT_EQ(freed.Status, cli::ExitOk) << freed.Out << freed.Err;
+        EXPECT_EQ(TreeOf(Temp / "disk/dst"), (std::set<std::string>{"big.bin", "same.txt"}));
+        EXPECT_EQ(ReadFile(Temp / "disk/dst/big.bin"), newBig);
+
+        if (disk.Mounted) {
+            ASSERT_EQ(::umount2(MountPoint.c_str(), MNT_DETACH), 0);
+            MountPoint.clear();
+        }
+        stdfs::remove_all(Temp / "disk");
+    }
+}
+
+// --- A damaged job file ---------------------------------------------------------------------
+
+enum class Damage { Bytes, Unreadable, Folder };
+
+struct DamageCase {
+    const char* Name;
+    Damage Kind;
+    std::string Bytes; // "{J1}", "{J2}": a whole job line of job 1 or 2, with its CR LF
+    int JobsStatus;
+    int RunStatus;
+    int AddStatus;
+    std::string Message; // in what jobs and run print; empty: the file loads
+    // Every byte was taken into the table: the jobs live on even where the bytes do not.
+    bool WhollyRead;
+};
+
+// One command's outcome as a line of text, for results that come back from a child process.
+std::string Encoded(const CliResult& result) {
+    return std::to_string(result.Status) + "\x1F" + result.Out + "\x1F" + result.Err + "\x1E";
+}
+
+std::vector<CliResult> Decoded(const std::string& text) {
+    std::vector<CliResult> results;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find('\x1E', at)) != std::string::npos; at = end + 1) {
+        std::string one = text.substr(at, end - at);
+        std::size_t first = one.find('\x1F');
+        std::size_t second = one.find('\x1F', first + 1);
+        results.push_back({std::stoi(one.substr(0, first)),
+                           one.substr(first + 1, second - first - 1), one.substr(second + 1)});
+    }
+    return results;
+}
+
+TEST_F(EdgeInputTest, DamagedJobFileIsReportedAndNeverWrittenOver) {
+    const std::string garbage("\x1F\x8B\x08\x00\x11\xFE\r\n\"\xFF,,\x80\x90\n\x7F\"ID\r\n\xEF", 20);
+    const DamageCase cases[] = {
+        {"cut off in the middle of a line", Damage::Bytes,
+         Header + "{J1}" + "\"2\",\" \",\"M\",\"7\",\"/home/us", 0, 0, 0, "", false},
+        {"a line without its final comma", Damage::Bytes,
+         Header + "\"1\",\" \",\"M\",\"7\",\"{S}\",\"{T}\"\r\n", 0, 0, 0, "", true},
+        {"a bad ID", Damage::Bytes, Header + "\"x1\",\" \",\"M\",\"7\",,,,,\r\n", 1, 1, 1,
+         "'x1' is not a valid integer value for field 'ID'", false},
+        {"a bad date", Damage::Bytes,
+         Header + "\"1\",\" \",\"M\",\"7\",,,\"2024-13-45 10:00:00\",,\r\n", 1, 1, 1,
+         "'2024-13-45 10:00:00' is not a valid date and time", false},
+        {"binary garbage", Damage::Bytes, garbage, 1, 1, 1,
+         "The first line of the file names no column of the job list. The unread file was kept as",
+         false},
+        {"a UTF-8 byte-order mark", Damage::Bytes, "\xEF\xBB\xBF" + Header + "{J1}", 0, 0, 0, "",
+         true},
+        {"CR-only line ends", Damage::Bytes,
+         "\"ID\",\"Source folder\",\"Target "
+         "folder\",\r\"1\",\"{S}\",\"{T}\",\r\"2\",\"{S}\",\"{T}\","
+         "\r",
+         0, 0, 0, "", false},
+        {"unreadable", Damage::Unreadable, Header + "{J1}", 1, 1, 0,
+         "Cannot open file \"{F}\". Permission denied. The unread file was kept as", false},
+        {"a folder", Damage::Folder, "", 1, 1, 0,
+         "Cannot open file \"{F}\". Is a directory. The unread file was kept as", false},
+    };
+    for (const DamageCase& c : cases) {
+        for (const char* first : {"jobs", "run"}) {
+            SCOPED_TRACE(std::string(c.Name) + ", then " + first);
+            stdfs::remove_all(Temp / "config");
+            stdfs::remove_all(Temp / "backup");
+            WriteFile(Temp / "src/a.txt", "alpha");
+            stdfs::create_directories(Temp / "backup");
+            auto fill = [&](std::string text) {
+                const std::pair<std::string, std::string> keys[] = {
+                    {"{J1}", JobLine(1, Temp / "src", Temp / "backup/one")},
+                    {"{S}", Temp / "src/"},
+                    {"{T}", Temp / "backup/one/"},
+                    {"{F}", JobFile()}};
+                for (const auto& [key, value] : keys)
+                    for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+                        text.replace(at, key.size(), value);
+                return text;
+            };
+            const std::string bytes = fill(c.Bytes);
+            std::string original = bytes;
+            if (c.Kind == Damage::Folder) {
+                WriteFile(JobFile() + "/inner", "inside");
+                original = "folder:inside";
+            } else {
+                WriteFile(JobFile(), bytes);
+                if (c.Kind == Damage::Unreadable)
+                    ::chmod(JobFile().c_str(), 0);
+            }
+
+            std::vector<CliResult> results = Decoded(RunUnprivileged(Temp.Path(), [&] {
+                // One after the other: the operands of a + may run in any order.
+                std::string text = Encoded(RunCli({first}));
+                text += Encoded(RunCli({"add", Temp / "more", Temp / "backup/more"}));
+                return text + Encoded(RunCli({"jobs"}));
+            }));
+            ASSERT_EQ(results.size(), 3u);
+            const CliResult& command = results[0];
+            const CliResult& add = results[1];
+            const CliResult& list = results[2];
+
+            EXPECT_EQ(command.Status, std::string(first) == "jobs" ? c.JobsStatus : c.RunStatus)
+                << command.Out << command.Err;
+            if (c.Message.empty()) {
+                EXPECT_EQ(command.Err, "");
+                EXPECT_NE(command.Out.find(std::string(first) == "jobs" ? Temp / "src/"
+                                                                        : "Backup #1 finished."),
+                          std::string::npos)
+                    << command.Out;
+            } else {
+                EXPECT_NE(command.Err.find("varnholt-cli: " + fill(c.Message)), std::string::npos)
+                    << command.Err;
+            }
+            EXPECT_EQ(add.Status, c.AddStatus) << add.Out << add.Err;
+
+            if (c.WhollyRead) {
+                EXPECT_NE(list.Out.find("\n1 "), std::string::npos) << list.Out;
+                EXPECT_NE(list.Out.find(Temp / "src/"), std::string::npos) << list.Out;
+            } else {
+                bool kept = false;
+                for (const auto& [name, content] : JobFileAndKeptCopies())
+                    kept = kept || content == original;
+                EXPECT_TRUE(kept) << "the original bytes are in neither the job file nor a copy";
+            }
+            if (add.Status == cli::ExitOk) {
+                EXPECT_NE(list.Out.find(Temp / "more/"), std::string::npos) << list.Out;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace varnholt::test
