@@ -142,8 +142,8 @@ void TBackupThread::Pass() {
     else
         jobs.First();
     while (!jobs.Eof()) {
-        if (!SyncProgress.Paused && IsDue(jobs.Current()))
-            RunJob();
+        if (!SyncProgress.Paused)
+            RunJobIfDue();
         if (Terminated())
             break;
         jobs.Next();
@@ -172,14 +172,18 @@ bool TBackupThread::IsDue(const TJobRecord& job) const {
     return last < now - hours / 24.0;
 }
 
-void TBackupThread::RunJob() {
+void TBackupThread::RunJobIfDue() {
     TJobCursor& jobs = Config.KbmBackupsL;
     std::int32_t id = 0;
     std::string mode;
     std::string source;
     std::string target;
     {
+        // The due test and the start step are one unit: a job removed in between would leave
+        // the cursor on another job, or on none, where the edit would begin a blank one.
         auto unit = Config.LockUnit();
+        if (jobs.RecordCount() == 0 || !IsDue(jobs.Current()))
+            return;
         TControlsHold hold(Config.KbmBackups);
         {
             EditScope edit(jobs);

@@ -79,7 +79,7 @@ private:
     void Pass();
     void GuardedPass();
     bool IsDue(const TJobRecord& job) const;
-    void RunJob();
+    void RunJobIfDue();
     void CountDownTick();
     void ApplyPriority();
 
