@@ -15,8 +15,9 @@ mkdir -p "$work" "$artifacts"
 # target, locale, share of the time in percent
 runs=(
     "job_file_fuzz C 50"
-    "name_order_fuzz C 25"
-    "name_order_fuzz C.UTF-8 25"
+    "name_order_fuzz C 17"
+    "name_order_fuzz C.UTF-8 16"
+    "name_order_fuzz en_US.UTF-8 17"
 )
 
 for run in "${runs[@]}"; do

@@ -26,22 +26,35 @@ if [ "${VARNHOLT_FUZZ_DEPS:-}" = 1 ]; then
     compgen -G "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-$(uname -m).a" >/dev/null ||
         missing+=(libclang-rt-14-dev)
 fi
+# The name order is tested in a real locale too, not only in C: generate en_US.UTF-8.
+need_locale=0
+if ! locale -a 2>/dev/null | grep -qix 'en_US.utf8'; then
+    need_locale=1
+    [ -f /usr/share/i18n/locales/en_US ] || missing+=(locales)
+fi
 for extra in "$@"; do
     command -v "$extra" >/dev/null || missing+=("$extra")
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && [ $need_locale -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
     if command -v sudo >/dev/null; then
         sudo=sudo
     else
-        echo "error: these packages are missing and this user cannot install them: ${missing[*]}" >&2
+        [ $need_locale -eq 1 ] && missing+=("the locale en_US.UTF-8")
+        echo "error: missing, and this user cannot install them: ${missing[*]}" >&2
         exit 1
     fi
 fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update
-$sudo apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update
+    $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+if [ $need_locale -eq 1 ]; then
+    echo "Generating the locale en_US.UTF-8"
+    $sudo localedef -i en_US -f UTF-8 en_US.UTF-8
+fi

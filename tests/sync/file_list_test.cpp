@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <sys/stat.h>
 #include <vector>
@@ -109,6 +110,36 @@ TEST_F(FileListTest, CaseOfLettersBeyondAsciiIsIgnoredUnderTheUsersLocale) {
 
     EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"apfel", "Zebra", "\xc3\x84rger",
                                                        "\xc3\xa4rger", "\xc3\x96l"}));
+}
+
+TEST_F(FileListTest, ALanguageLocaleSortsLettersWithTheirAccentsAndKeepsExactMatching) {
+    std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "en_US.UTF-8") == nullptr)
+        GTEST_SKIP() << "the locale en_US.UTF-8 is not generated here (make test generates it)";
+    // "\xc3\x84" is A with diaeresis, "\xc3\xa9" e with acute.
+    const std::vector<std::string> names = {
+        "b.txt", "A.txt",        "a.txt",       "\xc3\x84pfel.txt", "apfel.txt",
+        "E.txt", "\xc3\xa9.txt", "Zebra 2.txt", "zebra10.txt"};
+    for (const std::string& name : names)
+        WriteFile(Temp / "files/" + name, name);
+    stdfs::create_directory(Temp / "files/zeta");
+
+    TZanFileList list(Temp / "files");
+    std::vector<std::string> order = NamesOf(list);
+    std::setlocale(LC_ALL, saved.c_str());
+
+    ASSERT_EQ(order.size(), names.size() + 1);
+    EXPECT_EQ(order.front(), "zeta/");
+    for (std::size_t i = 1; i < list.Count(); ++i)
+        EXPECT_LT(CompareFileObj(list[i - 1], list[i]), 0) << order[i - 1] << " / " << order[i];
+    auto at = [&](const std::string& name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    // The language's order, not the code points': A with diaeresis stands with the a's.
+    EXPECT_LT(at("\xc3\x84pfel.txt"), at("b.txt"));
+    EXPECT_LT(at("\xc3\xa9.txt"), at("Zebra 2.txt"));
+    // Names that differ in case only stay two entries, side by side.
+    EXPECT_EQ(at("a.txt"), at("A.txt") + 1);
 }
 
 TEST_F(FileListTest, EntriesCarryKindPackedLocalTimeSizeAndMode) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <set>
 #include <vector>
 
 namespace varnholt {
@@ -134,6 +136,28 @@ TEST_F(SyncFoldersTest, NamesDifferingOnlyInCaseAreKeptApartAndStayStable) {
     EXPECT_EQ(TreeOf(Tgt), TreeOf(Src));
     EXPECT_EQ(SyncProgress.FileCount, 5);
     EXPECT_EQ(SyncProgress.CopiedFiles, 0) << "a second run finds nothing changed";
+}
+
+TEST_F(SyncFoldersTest, MirrorInALanguageLocaleMatchesExactNamesAndStaysStable) {
+    std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "en_US.UTF-8") == nullptr)
+        GTEST_SKIP() << "the locale en_US.UTF-8 is not generated here (make test generates it)";
+    // Accented and unaccented, upper and lower case, punctuation the language order skips.
+    Source({"\xc3\x84pfel", "apfel", "Apfel", "a-b", "ab", "_x", "x/", "x/\xc3\xa9", "X/", "X/e"});
+    Target({"\xc3\xa4pfel", "APFEL", "a_b", "x/", "x/E"});
+
+    bool first = SyncFolderPair(Src, Tgt, SyncMirror);
+    std::set<std::string> afterFirst = TreeOf(Tgt);
+    ResetProgress("");
+    bool second = SyncFolderPair(Src, Tgt, SyncMirror);
+    std::int64_t copiedBySecond = SyncProgress.CopiedFiles;
+    std::setlocale(LC_ALL, saved.c_str());
+
+    EXPECT_TRUE(first);
+    EXPECT_EQ(afterFirst, TreeOf(Src));
+    EXPECT_TRUE(second);
+    EXPECT_EQ(TreeOf(Tgt), TreeOf(Src));
+    EXPECT_EQ(copiedBySecond, 0) << "a second run finds nothing changed";
 }
 
 TEST_F(SyncFoldersTest, TargetTakesExactTimesAndPermissionsSoASecondRunCopiesNothing) {
