@@ -12,7 +12,9 @@ Arguments ParseArguments(const std::vector<std::string>& args,
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+        // A negative number ("-1") is a word, not an option.
+        bool number = arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-' || number) {
             parsed.Words.push_back(arg);
             continue;
         }
@@ -51,6 +53,21 @@ std::optional<bool> ParseMirrorMode(const std::string& text) {
     if (text == "copy")
         return false;
     return std::nullopt;
+}
+
+std::optional<int> CheckNoArguments(const std::vector<std::string>& args, Streams streams,
+                                    const std::string& command) {
+    Arguments parsed = ParseArguments(args, {});
+    std::string usage = "Usage: varnholt-cli " + command + "\n";
+    if (parsed.Help) {
+        streams.Out << usage;
+        return ExitOk;
+    }
+    if (parsed.Error.empty() && parsed.Words.empty())
+        return std::nullopt;
+    PrintError(streams, parsed.Error.empty() ? command + " takes no arguments" : parsed.Error);
+    streams.Err << usage;
+    return ExitUsage;
 }
 
 } // namespace varnholt::cli

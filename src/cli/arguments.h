@@ -3,6 +3,8 @@
 // The arguments of one command: its positional words and its options with values, in the
 // forms "--name value" and "--name=value".
 
+#include "cli/cli.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +27,11 @@ Arguments ParseArguments(const std::vector<std::string>& args,
 
 // A folder named on the command line, made absolute against the current folder.
 std::string AbsoluteFolder(const std::string& text);
+
+// For a command that takes no arguments: its usage for --help, a usage error for anything
+// else. Gives the exit status when the command must not go on.
+std::optional<int> CheckNoArguments(const std::vector<std::string>& args, Streams streams,
+                                    const std::string& command);
 
 // "mirror" or "copy"; nothing for any other text.
 std::optional<bool> ParseMirrorMode(const std::string& text);

@@ -1,6 +1,7 @@
 // The commands that run backups from the job list: run (one pass now) and daemon (the backup
 // thread in the foreground until it is told to stop).
 
+#include "cli/arguments.h"
 #include "cli/cli.h"
 #include "cli/job_store_access.h"
 #include "cli/progress_display.h"
@@ -83,11 +84,8 @@ bool SaveOnShutdown(Streams streams, TDmConfig& config) {
 } // namespace
 
 int RunCommand(const std::vector<std::string>& args, Streams streams) {
-    if (!args.empty()) {
-        PrintError(streams, "run takes no arguments");
-        streams.Err << "Usage: varnholt-cli run\n";
-        return ExitUsage;
-    }
+    if (std::optional<int> status = CheckNoArguments(args, streams, "run"))
+        return *status;
     platform::SingleInstanceLock lock;
     TDmConfig config;
     if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config))
@@ -118,11 +116,8 @@ int RunCommand(const std::vector<std::string>& args, Streams streams) {
 }
 
 int DaemonCommand(const std::vector<std::string>& args, Streams streams) {
-    if (!args.empty()) {
-        PrintError(streams, "daemon takes no arguments");
-        streams.Err << "Usage: varnholt-cli daemon\n";
-        return ExitUsage;
-    }
+    if (std::optional<int> status = CheckNoArguments(args, streams, "daemon"))
+        return *status;
     platform::SingleInstanceLock lock;
     if (!TakeInstanceLock(streams, lock))
         return ExitFailed;

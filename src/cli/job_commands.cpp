@@ -57,10 +57,8 @@ int OnOneJob(const std::vector<std::string>& args, Streams streams, const char* 
 } // namespace
 
 int JobsCommand(const std::vector<std::string>& args, Streams streams) {
-    if (!args.empty()) {
-        PrintError(streams, "jobs takes no arguments");
-        return ExitUsage;
-    }
+    if (std::optional<int> status = CheckNoArguments(args, streams, "jobs"))
+        return *status;
     TDmConfig config;
     if (!LoadJobs(streams, config))
         return ExitFailed;
@@ -108,13 +106,17 @@ int JobsCommand(const std::vector<std::string>& args, Streams streams) {
 
 int LogCommand(const std::vector<std::string>& args, Streams streams) {
     const char* usage = "Usage: varnholt-cli log ID\n";
-    std::int32_t id = 0;
-    if (args.size() != 1) {
-        PrintError(streams, "give one job ID");
-        streams.Err << usage;
-        return ExitUsage;
+    Arguments parsed = ParseArguments(args, {});
+    if (parsed.Help) {
+        streams.Out << usage;
+        return ExitOk;
     }
-    if (!ParseJobId(streams, args[0], id))
+    if (!parsed.Error.empty())
+        return Usage(streams, parsed.Error, usage);
+    if (parsed.Words.size() != 1)
+        return Usage(streams, "give one job ID", usage);
+    std::int32_t id = 0;
+    if (!ParseJobId(streams, parsed.Words[0], id))
         return ExitUsage;
     TDmConfig config;
     if (!LoadJobs(streams, config) || !LocateJob(streams, config, id))

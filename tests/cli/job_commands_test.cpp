@@ -104,6 +104,18 @@ TEST_F(JobCommandsTest, AddedJobsAreListedAsTheGridShowsThem) {
                   Temp / "work/" + "\",\"" + Temp / "backup/work/" + "\",,,\r\n");
 }
 
+TEST_F(JobCommandsTest, EveryCommandShowsItsUsageForHelpAndDoesNothingElse) {
+    for (const char* command : {"sync", "jobs", "log", "add", "remove", "force", "run", "daemon"}) {
+        for (const char* help : {"--help", "-h"}) {
+            CliResult result = RunCli({command, help});
+            EXPECT_EQ(result.Status, cli::ExitOk) << command;
+            EXPECT_TRUE(result.Out.starts_with(std::string("Usage: varnholt-cli ") + command))
+                << result.Out;
+        }
+    }
+    EXPECT_FALSE(stdfs::exists(JobFile()));
+}
+
 TEST_F(JobCommandsTest, RefusedAndMalformedCommandsChangeNothing) {
     ASSERT_EQ(RunCli({"add", Temp / "data", Temp / "backup"}).Status, cli::ExitOk);
     const std::string before = ReadFile(JobFile());
