@@ -3,6 +3,7 @@
 #include "cli/arguments.h"
 #include "cli/cli.h"
 #include "cli/job_store_access.h"
+#include "cli/progress_display.h"
 #include "jobstore/date_time_text.h"
 #include "jobstore/job_actions.h"
 #include "platform/local_time.h"
@@ -22,10 +23,10 @@ int Usage(Streams streams, const std::string& message, const char* usage) {
     return ExitUsage;
 }
 
-// A command that takes one job ID, run on the located job under the instance lock.
-template <typename Action>
-int OnOneJob(const std::vector<std::string>& args, Streams streams, const char* usage,
-             Action action) {
+// The one job ID of a command's arguments; gives the exit status when the command must not
+// go on (its usage was asked for, or the arguments are wrong).
+std::optional<int> ParseOneJobId(const std::vector<std::string>& args, Streams streams,
+                                 const char* usage, std::int32_t& id) {
     Arguments parsed = ParseArguments(args, {});
     if (parsed.Help) {
         streams.Out << usage;
@@ -35,9 +36,18 @@ int OnOneJob(const std::vector<std::string>& args, Streams streams, const char* 
         return Usage(streams, parsed.Error, usage);
     if (parsed.Words.size() != 1)
         return Usage(streams, "give one job ID", usage);
-    std::int32_t id = 0;
     if (!ParseJobId(streams, parsed.Words[0], id))
         return ExitUsage;
+    return std::nullopt;
+}
+
+// A command that takes one job ID, run on the located job under the instance lock.
+template <typename Action>
+int OnOneJob(const std::vector<std::string>& args, Streams streams, const char* usage,
+             Action action) {
+    std::int32_t id = 0;
+    if (std::optional<int> status = ParseOneJobId(args, streams, usage, id))
+        return *status;
     platform::SingleInstanceLock lock;
     TDmConfig config;
     if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config))
@@ -106,27 +116,13 @@ int JobsCommand(const std::vector<std::string>& args, Streams streams) {
 
 int LogCommand(const std::vector<std::string>& args, Streams streams) {
     const char* usage = "Usage: varnholt-cli log ID\n";
-    Arguments parsed = ParseArguments(args, {});
-    if (parsed.Help) {
-        streams.Out << usage;
-        return ExitOk;
-    }
-    if (!parsed.Error.empty())
-        return Usage(streams, parsed.Error, usage);
-    if (parsed.Words.size() != 1)
-        return Usage(streams, "give one job ID", usage);
     std::int32_t id = 0;
-    if (!ParseJobId(streams, parsed.Words[0], id))
-        return ExitUsage;
+    if (std::optional<int> status = ParseOneJobId(args, streams, usage, id))
+        return *status;
     TDmConfig config;
     if (!LoadJobs(streams, config) || !LocateJob(streams, config, id))
         return ExitFailed;
-    std::string log = config.KbmBackups.FieldByName("Log").AsString();
-    std::string text;
-    for (char c : log)
-        if (c != '\r')
-            text.push_back(c);
-    streams.Out << text;
+    streams.Out << RunLogText(config.KbmBackups.FieldByName("Log").AsString());
     return ExitOk;
 }
 

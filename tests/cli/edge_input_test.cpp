@@ -25,33 +25,14 @@ namespace {
 const std::string Header =
     "\"ID\",\"S\",\"M\",\"Days\",\"Source folder\",\"Target folder\",\"Last update\",\"Log\",\r\n";
 
-class EdgeInputTest : public ::testing::Test {
+class EdgeInputTest : public CliJobsTest {
 protected:
-    void SetUp() override {
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"})
-            if (const char* value = std::getenv(name))
-                Saved.emplace_back(name, value);
-        ::setenv("XDG_CONFIG_HOME", (Temp / "config").c_str(), 1);
-        stdfs::create_directories(Temp / "runtime");
-        ::setenv("XDG_RUNTIME_DIR", (Temp / "runtime").c_str(), 1);
-        ResetProgress("");
-        SyncProgress.RunLog.Clear();
-        SyncProgress.SyncAbort = false;
-        SyncProgress.WaitAbort = false;
-    }
     void TearDown() override {
         platform::ClearFaults();
         if (!MountPoint.empty())
             ::umount2(MountPoint.c_str(), MNT_DETACH);
-        ::unsetenv("XDG_CONFIG_HOME");
-        ::unsetenv("XDG_RUNTIME_DIR");
-        for (const auto& [name, value] : Saved)
-            ::setenv(name.c_str(), value.c_str(), 1);
-        SyncProgress.SyncAbort = false;
+        CliJobsTest::TearDown();
     }
-
-    std::string JobFolder() const { return Temp / "config/zan/Varnholt"; }
-    std::string JobFile() const { return JobFolder() + "/backups.csv"; }
 
     // One job line of the job file, as the program writes it.
     std::string JobLine(int id, const std::string& source, const std::string& target) const {
@@ -77,12 +58,8 @@ protected:
         return files;
     }
 
-    TempFolder Temp;
     // A tmpfs mounted by the test, unmounted at its end.
     std::string MountPoint;
-
-private:
-    std::vector<std::pair<std::string, std::string>> Saved;
 };
 
 // --- Malformed command lines ----------------------------------------------------------------

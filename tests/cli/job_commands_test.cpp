@@ -44,33 +44,7 @@ private:
     std::thread Sender;
 };
 
-class JobCommandsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"})
-            if (const char* value = std::getenv(name))
-                Saved.emplace_back(name, value);
-        ::setenv("XDG_CONFIG_HOME", (Temp / "config").c_str(), 1);
-        stdfs::create_directories(Temp / "runtime");
-        ::setenv("XDG_RUNTIME_DIR", (Temp / "runtime").c_str(), 1);
-        ResetProgress("");
-        SyncProgress.RunLog.Clear();
-        SyncProgress.SyncAbort = false;
-        SyncProgress.WaitAbort = false;
-    }
-    void TearDown() override {
-        ::unsetenv("XDG_CONFIG_HOME");
-        ::unsetenv("XDG_RUNTIME_DIR");
-        for (const auto& [name, value] : Saved)
-            ::setenv(name.c_str(), value.c_str(), 1);
-        SyncProgress.SyncAbort = false;
-    }
-
-    std::string JobFile() const { return Temp / "config/zan/Varnholt/backups.csv"; }
-
-    TempFolder Temp;
-    std::vector<std::pair<std::string, std::string>> Saved;
-};
+class JobCommandsTest : public CliJobsTest {};
 
 TEST_F(JobCommandsTest, AddedJobsAreListedAsTheGridShowsThem) {
     EXPECT_NE(RunCli({"jobs"}).Out.find("No backup jobs"), std::string::npos);
