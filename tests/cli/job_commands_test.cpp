@@ -3,6 +3,7 @@
 #include "jobstore/dm_config.h"
 #include "platform/single_instance.h"
 #include "scheduler/backup_thread.h"
+#include "support/eventually.h"
 #include "support/temp_folder.h"
 #include "sync/sync_progress.h"
 
@@ -28,8 +29,7 @@ public:
         quiet.sa_handler = IgnoreSignal;
         ::sigaction(Signal, &quiet, &Previous);
         Sender = std::thread([signal, condition] {
-            for (int i = 0; i < 100000 && !condition(); ++i)
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            Eventually(condition);
             ::kill(::getpid(), signal);
         });
     }
@@ -217,9 +217,7 @@ TEST_F(JobCommandsTest, DaemonRunsPassesUntilTerminatedThenSaves) {
             TBackupThread* thread = BackupThread;
             return thread != nullptr && thread->WaitCounter.load() < TicksPerCount;
         };
-        for (int i = 0; i < 100000 && !counting(); ++i)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        if (counting())
+        if (Eventually(counting))
             BackupThread.load()->WaitCounter = 0;
     });
     CliResult daemon;

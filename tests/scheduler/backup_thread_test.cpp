@@ -1,6 +1,7 @@
 #include "scheduler/backup_thread.h"
 
 #include "jobstore/job_store_support.h"
+#include "support/eventually.h"
 #include "support/temp_folder.h"
 #include "sync/sync_progress.h"
 
@@ -32,18 +33,6 @@ struct Finish {
     bool BackupRunning;
     std::string StatusText;
 };
-
-// Waits for something the backup thread does; the deadline only keeps a broken thread from
-// hanging the suite.
-template <typename Condition> bool Eventually(Condition done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 std::string TextOf(const TJobRecord& job, JobField field) {
     const FieldValue& value = job[field];

@@ -5,6 +5,7 @@
 #include "jobstore/job_actions.h"
 #include "jobstore/job_store_support.h"
 #include "scheduler/backup_thread.h"
+#include "support/eventually.h"
 #include "support/temp_folder.h"
 #include "sync/sync_progress.h"
 
@@ -21,23 +22,6 @@
 
 namespace varnholt::test {
 namespace {
-
-// The deadline only keeps a broken thread from hanging the suite.
-template <typename Condition> bool Eventually(Condition done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-std::string TextOf(const TJobRecord& job, JobField field) {
-    if (const auto* text = std::get_if<std::string>(&job[field]))
-        return *text;
-    return std::string();
-}
 
 class BackupThreadStressTest : public JobStoreTest {
 protected:
@@ -168,11 +152,11 @@ TEST_F(BackupThreadStressTest, PassesAndJobChangesInterleaveAndLeaveAWholeTable)
         const auto* id = std::get_if<std::int32_t>(&job[JobField::ID]);
         ASSERT_NE(id, nullptr) << "a job without an ID: " << Dump(job);
         EXPECT_TRUE(ids.insert(*id).second) << "ID " << *id << " twice";
-        EXPECT_NE(TextOf(job, JobField::Status), "R") << Dump(job);
+        EXPECT_NE(FieldValueText(job[JobField::Status], {}), "R") << Dump(job);
         if (!std::holds_alternative<double>(job[JobField::LastUpdate]))
             continue;
-        const std::string source = TextOf(job, JobField::Source);
-        const std::string target = TextOf(job, JobField::Target);
+        const std::string source = FieldValueText(job[JobField::Source], {});
+        const std::string target = FieldValueText(job[JobField::Target], {});
         ASSERT_EQ(TreeOf(target), TreeOf(source)) << Dump(job);
         for (const std::string& entry : TreeOf(source))
             if (!entry.ends_with("/")) {
