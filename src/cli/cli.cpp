@@ -3,6 +3,8 @@
 #include "util/version.h"
 
 #include <ostream>
+#include <string_view>
+#include <utility>
 
 namespace varnholt::cli {
 namespace {
@@ -66,22 +68,15 @@ int RunCli(const std::vector<std::string>& args, Streams streams) {
         streams.Out << "varnholt-cli " << VersionText << '\n';
         return ExitOk;
     }
-    if (command == "sync")
-        return SyncCommand(rest, streams);
-    if (command == "jobs")
-        return JobsCommand(rest, streams);
-    if (command == "log")
-        return LogCommand(rest, streams);
-    if (command == "add")
-        return AddCommand(rest, streams);
-    if (command == "remove")
-        return RemoveCommand(rest, streams);
-    if (command == "force")
-        return ForceCommand(rest, streams);
-    if (command == "run")
-        return RunCommand(rest, streams);
-    if (command == "daemon")
-        return DaemonCommand(rest, streams);
+    using Command = int (*)(const std::vector<std::string>&, Streams);
+    static constexpr std::pair<std::string_view, Command> Commands[] = {
+        {"sync", SyncCommand}, {"jobs", JobsCommand},     {"log", LogCommand},
+        {"add", AddCommand},   {"remove", RemoveCommand}, {"force", ForceCommand},
+        {"run", RunCommand},   {"daemon", DaemonCommand},
+    };
+    for (const auto& [name, run] : Commands)
+        if (command == name)
+            return run(rest, streams);
     PrintError(streams, "unknown command '" + command + "'");
     streams.Err << UsageText;
     return ExitUsage;
