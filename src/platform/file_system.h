@@ -28,6 +28,7 @@ struct FolderIdentity {
 struct EntryInfo {
     PathString Name;
     bool IsFolder = false;
+    bool IsLink = false;   // the entry itself is a symbolic link (what it names is described)
     std::int32_t Time = 0; // last-write time, packed local date-time (two-second steps)
     std::int64_t Size = 0; // bytes
     std::int32_t Attr = 0; // attribute word of the platform

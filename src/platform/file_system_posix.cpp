@@ -104,6 +104,7 @@ bool FolderReader::Next(EntryInfo& entry) {
             entry = EntryInfo{};
             entry.Name = item->d_name;
             entry.IsFolder = item->d_type == DT_DIR;
+            entry.IsLink = item->d_type == DT_LNK;
             return true;
         }
         struct stat st {};
@@ -124,8 +125,19 @@ bool FolderReader::Next(EntryInfo& entry) {
             continue;
         entry.Name = item->d_name;
         FillEntry(entry, st);
-        if (Follow == FollowLinks::No)
+        if (Follow == FollowLinks::No) {
             entry.IsFolder = S_ISDIR(st.st_mode);
+            entry.IsLink = S_ISLNK(st.st_mode);
+        } else {
+            // The folder tells a link apart for free; only a file system that keeps no entry
+            // types costs a second look.
+            struct stat linkStat {};
+            entry.IsLink =
+                item->d_type == DT_LNK ||
+                (item->d_type == DT_UNKNOWN &&
+                 ::fstatat(::dirfd(dir), item->d_name, &linkStat, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 S_ISLNK(linkStat.st_mode));
+        }
         return true;
     }
 }

@@ -28,6 +28,7 @@ TZanFileList::TZanFileList(const PathString& Path) {
         item.SortKey = platform::MakeNameSortKey(entry.Name);
         item.Name = std::move(entry.Name);
         item.Identity = entry.Identity;
+        item.IsLink = entry.IsLink;
     }
     if (reader.Error()) {
         ReadError = reader.Error();

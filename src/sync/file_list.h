@@ -24,6 +24,7 @@ public:
     std::int32_t ExcludeAttr = 0; // the listing passes nothing over by attribute: always 0
     std::string SortKey;          // the locale's case-insensitive key of Name, built once
     platform::FolderIdentity Identity;
+    bool IsLink = false; // the entry is a link; the other fields describe what it names
 
     bool IsFolder() const { return ItemType == u'D'; }
 };

@@ -45,7 +45,7 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
             if (S.IsFolder()) {
                 ++SyncProgress.FolderCount;
                 PathString target = JoinPath(TargetFolder, T.Name);
-                if (mirror && platform::IsLink(target)) {
+                if (mirror && T.IsLink) {
                     // Mirroring through a link would delete in the folder it leads to, outside
                     // the target: the link goes and a real folder takes its place.
                     DeleteFolderTree(target);
