@@ -13,11 +13,9 @@
 namespace varnholt::platform {
 namespace {
 
-// Decodes UTF-8; a byte that starts no valid sequence stands for itself, so every name has a
-// key and equal names have equal keys.
-std::vector<wchar_t> DecodeFolded(const PathString& name) {
-    std::vector<wchar_t> wide;
-    wide.reserve(name.size() + 1);
+// Decodes UTF-8 and hands on each character in lower case; a byte that starts no valid
+// sequence stands for itself, so every name has a key and equal names have equal keys.
+template <typename Consumer> void ForEachFolded(const PathString& name, Consumer consume) {
     const auto* p = reinterpret_cast<const unsigned char*>(name.data());
     const unsigned char* end = p + name.size();
     while (p < end) {
@@ -43,11 +41,9 @@ std::vector<wchar_t> DecodeFolded(const PathString& name) {
             code = lead;
             length = 1;
         }
-        wide.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(code))));
+        consume(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(code))));
         p += length;
     }
-    wide.push_back(L'\0');
-    return wide;
 }
 
 // Appends a value so that byte order of the result follows the order of the values, and no
@@ -81,14 +77,17 @@ bool PlainCollation() {
 } // namespace
 
 std::string MakeNameSortKey(const PathString& name) {
-    std::vector<wchar_t> folded = DecodeFolded(name);
     std::string key;
     if (PlainCollation()) {
         key.reserve(name.size());
-        for (std::size_t i = 0; i + 1 < folded.size(); ++i)
-            AppendOrdered(key, static_cast<std::uint32_t>(folded[i]));
+        ForEachFolded(name,
+                      [&key](wchar_t c) { AppendOrdered(key, static_cast<std::uint32_t>(c)); });
         return key;
     }
+    std::vector<wchar_t> folded;
+    folded.reserve(name.size() + 1);
+    ForEachFolded(name, [&folded](wchar_t c) { folded.push_back(c); });
+    folded.push_back(L'\0');
     std::vector<wchar_t> weights(folded.size() * 4 + 8);
     std::size_t length = std::wcsxfrm(weights.data(), folded.data(), weights.size());
     if (length >= weights.size()) {
