@@ -80,8 +80,8 @@ std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const st
                           std::int32_t interval, bool mirror) {
     auto unit = config.LockUnit();
     TJobCursor& jobs = config.KbmBackups;
-    jobs.Append();
-    try {
+    {
+        TChangeScope append(jobs, TChangeScope::Begin::Append);
         ++config.LastBackupID;
         jobs.FieldByName("ID").SetAsInteger(config.LastBackupID);
         jobs.FieldByName("Status").SetAsString(" ");
@@ -90,9 +90,6 @@ std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const st
         jobs.FieldByName("Interval").SetAsInteger(interval);
         jobs.FieldByName("Mode").SetAsString(mirror ? "M" : "C");
         jobs.Post();
-    } catch (...) {
-        jobs.Cancel();
-        throw;
     }
     config.SaveBackups();
     return config.LastBackupID;
@@ -103,14 +100,11 @@ bool ForceBackup(TDmConfig& config) {
     TJobCursor& jobs = config.KbmBackups;
     if (jobs.RecordCount() == 0)
         return false;
-    jobs.Edit();
-    try {
+    {
+        TChangeScope edit(jobs, TChangeScope::Begin::Edit);
         jobs.FieldByName("Status").Clear();
         jobs.FieldByName("LastUpdate").Clear();
         jobs.Post();
-    } catch (...) {
-        jobs.Cancel();
-        throw;
     }
     config.SaveBackups();
     return true;

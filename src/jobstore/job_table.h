@@ -224,6 +224,28 @@ private:
     std::function<void()> ViewsChanged;
 };
 
+// Begins an edit or an append through a cursor and drops it when the scope ends before Post,
+// so that an error never leaves the cursor editing.
+class TChangeScope {
+public:
+    enum class Begin { Edit, Append };
+    TChangeScope(TJobCursor& cursor, Begin begin) : Cursor(cursor) {
+        if (begin == Begin::Append)
+            Cursor.Append();
+        else
+            Cursor.Edit();
+    }
+    ~TChangeScope() {
+        if (Cursor.GetState() != TJobCursor::State::Browse)
+            Cursor.Cancel();
+    }
+    TChangeScope(const TChangeScope&) = delete;
+    TChangeScope& operator=(const TChangeScope&) = delete;
+
+private:
+    TJobCursor& Cursor;
+};
+
 // Holds the views of a cursor for a scope, and releases them also when the scope ends by an
 // error.
 class TControlsHold {

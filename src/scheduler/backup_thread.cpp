@@ -22,22 +22,6 @@ std::uint8_t ModeFlags(const std::string& mode) {
     return 0;
 }
 
-// An edit of the thread's cursor that an error cuts short is dropped, so that the cursor
-// never stays in editing.
-class EditScope {
-public:
-    explicit EditScope(TJobCursor& cursor) : Cursor(cursor) { Cursor.Edit(); }
-    ~EditScope() {
-        if (Cursor.GetState() != TJobCursor::State::Browse)
-            Cursor.Cancel();
-    }
-    EditScope(const EditScope&) = delete;
-    EditScope& operator=(const EditScope&) = delete;
-
-private:
-    TJobCursor& Cursor;
-};
-
 } // namespace
 
 TBackupThread::TBackupThread(TDmConfig& config) : Now(platform::NowLocal), Config(config) {}
@@ -186,7 +170,7 @@ void TBackupThread::RunJobIfDue() {
             return;
         TControlsHold hold(Config.KbmBackups);
         {
-            EditScope edit(jobs);
+            TChangeScope edit(jobs, TChangeScope::Begin::Edit);
             jobs.FieldByName("Status").SetAsString("R");
             if (jobs.FieldByName("Mode").AsString().empty())
                 jobs.FieldByName("Mode").SetAsString("M");
@@ -217,7 +201,7 @@ void TBackupThread::RunJobIfDue() {
             return;
         TControlsHold hold(Config.KbmBackups);
         {
-            EditScope edit(jobs);
+            TChangeScope edit(jobs, TChangeScope::Begin::Edit);
             if (ok)
                 jobs.FieldByName("LastUpdate").SetAsDateTime(Now());
             jobs.FieldByName("Status").SetAsString(" ");
