@@ -91,17 +91,6 @@ std::string WithNote(std::string text, const std::string& note) {
     return text + " " + note;
 }
 
-std::error_code WriteWhole(const std::string& path, std::string_view content) {
-    platform::ReplacingFile file;
-    if (std::error_code error = file.Create(path))
-        return error;
-    if (std::error_code error = file.Write(content.data(), content.size()))
-        return error;
-    if (std::error_code error = file.Flush())
-        return error;
-    return file.Replace();
-}
-
 } // namespace
 
 std::string EscapeText(std::string_view text) {
@@ -284,8 +273,8 @@ void TDmConfig::KeepUnreadFile(const std::string& path, const std::string* conte
     std::string kept = UnreadFileName(path);
     // The bytes already read are copied, so the file stays where it was; a file that could
     // not be read is moved aside instead.
-    std::error_code error =
-        content != nullptr ? WriteWhole(kept, *content) : platform::ReplaceFile(path, kept);
+    std::error_code error = content != nullptr ? platform::ReplaceFileContent(kept, *content)
+                                               : platform::ReplaceFile(path, kept);
     if (!error) {
         note = "The unread file was kept as \"" + kept + "\".";
         return;

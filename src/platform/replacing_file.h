@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 
 #include <cstddef>
+#include <string_view>
 #include <system_error>
 
 namespace varnholt::platform {
@@ -41,5 +42,17 @@ private:
     bool Flushed = false;
     bool Replaced = false;
 };
+
+// Puts the whole content in place of the file at the path in one step, as above.
+inline std::error_code ReplaceFileContent(const PathString& path, std::string_view content) {
+    ReplacingFile file;
+    if (std::error_code error = file.Create(path))
+        return error;
+    if (std::error_code error = file.Write(content.data(), content.size()))
+        return error;
+    if (std::error_code error = file.Flush())
+        return error;
+    return file.Replace();
+}
 
 } // namespace varnholt::platform
