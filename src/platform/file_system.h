@@ -112,6 +112,8 @@ bool EntryExists(const PathString& path);
 bool IsLink(const PathString& path);
 // Creates one folder level.
 std::error_code CreateFolder(const PathString& path);
+// Creates the folder with every missing level above it; a folder already there is no error.
+std::error_code CreateFolderPath(const PathString& path);
 // Removes one file, or a link itself.
 std::error_code DeleteFile(const PathString& path);
 // Removes an empty folder.
@@ -121,5 +123,12 @@ std::error_code ReplaceFile(const PathString& from, const PathString& to);
 
 // Makes a path absolute against the process's current directory, without resolving links.
 PathString AbsolutePath(const PathString& path);
+
+// True when the file system of the path's nearest existing folder finds a name whatever its
+// letter case (vfat, exFAT, an ext4 casefold folder, many SMB shares). It is asked, not
+// assumed from the mount: the nearest name on the way up that has a letter is looked up with
+// its letters' case flipped, and the answer is whether that finds the same entry. A path
+// without any letter up to the root counts as case-sensitive.
+bool FolderIgnoresCase(const PathString& path);
 
 } // namespace varnholt::platform

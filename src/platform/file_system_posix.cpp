@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace varnholt::platform {
 namespace {
@@ -51,6 +52,44 @@ void FillEntry(EntryInfo& entry, const struct stat& st) {
 
 bool IsDotName(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+PathString WithoutTrailingSeparators(PathString path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The folder above; "/" for a level of the root, "." for a relative name of one level.
+PathString ParentOf(const PathString& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == PathString::npos)
+        return ".";
+    return slash == 0 ? PathString("/") : path.substr(0, slash);
+}
+
+bool SameEntry(const PathString& first, const PathString& second) {
+    struct stat one {};
+    struct stat other {};
+    return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0 &&
+           one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Swaps upper and lower case of the ASCII letters between begin and end; false when there
+// are none, so the flipped path would be the same text.
+bool FlipLetterCase(PathString& path, std::size_t begin, std::size_t end) {
+    bool flipped = false;
+    for (std::size_t i = begin; i < end; ++i) {
+        char c = path[i];
+        if (c >= 'a' && c <= 'z')
+            path[i] = static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            path[i] = static_cast<char>(c - 'A' + 'a');
+        else
+            continue;
+        flipped = true;
+    }
+    return flipped;
 }
 
 } // namespace
@@ -295,6 +334,29 @@ std::error_code CreateFolder(const PathString& path) {
     return {};
 }
 
+std::error_code CreateFolderPath(const PathString& path) {
+    // Up to the nearest level that is there, then the missing ones on the way down.
+    std::vector<PathString> missing;
+    for (PathString folder = WithoutTrailingSeparators(path); !FolderExists(folder);
+         folder = ParentOf(folder)) {
+        if (!missing.empty() && missing.back() == folder)
+            break; // "/" or "." not there: nothing above to start from
+        missing.push_back(folder);
+    }
+    for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+        if (::mkdir(level->c_str(), 0777) != 0) {
+            std::error_code error = ErrnoCode();
+            // Made meanwhile by another process, or a file in the way, which the next level
+            // or the final test then reports.
+            if (error != std::errc::file_exists)
+                return error;
+        }
+    }
+    if (!FolderExists(path))
+        return std::make_error_code(std::errc::not_a_directory);
+    return {};
+}
+
 std::error_code DeleteFile(const PathString& path) {
     if (::unlink(path.c_str()) != 0)
         return ErrnoCode();
@@ -319,6 +381,31 @@ PathString AbsolutePath(const PathString& path) {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return error ? path : absolute.lexically_normal().native();
+}
+
+bool FolderIgnoresCase(const PathString& path) {
+    PathString folder = WithoutTrailingSeparators(AbsolutePath(path));
+    while (!FolderExists(folder)) {
+        PathString parent = ParentOf(folder);
+        if (parent == folder)
+            return false;
+        folder = parent;
+    }
+    // A name is looked up in the folder above it, so each level going up asks the file system
+    // that holds that level; the nearest one decides, as the one most likely to be the
+    // path's own.
+    for (std::size_t end = folder.size(); end > 0;) {
+        std::size_t slash = folder.rfind('/', end - 1);
+        std::size_t begin = slash == PathString::npos ? 0 : slash + 1;
+        PathString level = folder.substr(0, end);
+        PathString flipped = level;
+        if (FlipLetterCase(flipped, begin, end))
+            return SameEntry(level, flipped);
+        if (slash == PathString::npos)
+            break;
+        end = slash;
+    }
+    return false;
 }
 
 } // namespace varnholt::platform
