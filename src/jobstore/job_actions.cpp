@@ -1,6 +1,7 @@
 #include "jobstore/job_actions.h"
 
 #include "platform/file_system.h"
+#include "platform/name_order.h"
 
 #include <limits>
 
@@ -15,11 +16,28 @@ std::string TrimFolderText(std::string_view text) {
     return std::string(text);
 }
 
+bool BeginsWithFolderText(const std::string& text, const std::string& prefix, bool ignoreCase) {
+    if (!ignoreCase)
+        return text.starts_with(prefix);
+    return platform::FoldNameCase(text).starts_with(platform::FoldNameCase(prefix));
+}
+
+namespace {
+
+// Whether the text begins with the folder text of the container, as the container's file
+// system compares names. An empty container begins no text, so empty folders reach the length
+// checks. The file system is asked only when letter case is all that tells the two apart.
+bool InsideFolder(const std::string& text, const std::string& container) {
+    if (container.empty())
+        return false;
+    return BeginsWithFolderText(text, container, false) ||
+           (BeginsWithFolderText(text, container, true) && platform::FolderIgnoresCase(container));
+}
+
+} // namespace
+
 std::string CheckNewJobFolders(const std::string& source, const std::string& target) {
-    // An empty text begins no other text, so empty folders reach the length checks.
-    if (!source.empty() && target.starts_with(source))
-        return SamePathError;
-    if (!target.empty() && source.starts_with(target))
+    if (InsideFolder(target, source) || InsideFolder(source, target))
         return SamePathError;
     if (source.size() < 3)
         return SourceTooShortError;

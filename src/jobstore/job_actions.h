@@ -25,8 +25,13 @@ std::string TrimFolderText(std::string_view text);
 
 // Checks the (trimmed) folder texts of a new job, in this order: neither may begin with the
 // other, the source needs more than 2 characters, the target more than 5. Gives the message
-// of the first check that fails, or an empty text.
+// of the first check that fails, or an empty text. Where the folder that would contain the
+// other lies on a file system that ignores letter case, so does the comparison.
 std::string CheckNewJobFolders(const std::string& source, const std::string& target);
+
+// True when the text begins with the prefix, compared as plain text, or with the letter case
+// of both folded when ignoreCase is true.
+bool BeginsWithFolderText(const std::string& text, const std::string& prefix, bool ignoreCase);
 
 // The interval text as a whole number: leading blanks, a sign, and hexadecimal digits behind
 // "$", "x" or "0x" are allowed; anything else, or a number beyond 32 bits, gives 7.

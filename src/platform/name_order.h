@@ -12,4 +12,9 @@ namespace varnholt::platform {
 // Building it costs the locale's work once per name; comparing keys costs a memcmp.
 std::string MakeNameSortKey(const PathString& name);
 
+// The name in lower case under the user's locale, a character an element, for comparing names
+// as a file system that ignores letter case does. A byte that starts no valid character
+// stands for itself.
+std::wstring FoldNameCase(const PathString& name);
+
 } // namespace varnholt::platform

@@ -100,4 +100,11 @@ std::string MakeNameSortKey(const PathString& name) {
     return key;
 }
 
+std::wstring FoldNameCase(const PathString& name) {
+    std::wstring folded;
+    folded.reserve(name.size());
+    ForEachFolded(name, [&folded](wchar_t c) { folded.push_back(c); });
+    return folded;
+}
+
 } // namespace varnholt::platform

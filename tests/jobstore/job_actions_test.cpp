@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 namespace varnholt::test {
 namespace {
 
@@ -25,6 +27,56 @@ TEST(JobActionsTest, NewJobFolderChecksInTheirOrder) {
         {"", "", SourceTooShortError},
         {"/home/Data", "/home/data-backup", ""}, // letter case counts on this file system
         {"/srv/photos", "/mnt/nas/photos", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckNewJobFolders(c.Source, c.Target), c.Message)
+            << "'" << c.Source << "' -> '" << c.Target << "'";
+}
+
+TEST(JobActionsTest, FolderTextsCompareIgnoringCaseOnlyWhenAsked) {
+    std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    bool wide = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+    const struct {
+        const char* Text;
+        const char* Prefix;
+        bool Exact;
+        bool IgnoringCase;
+    } cases[] = {
+        {"/data/x", "/data", true, true},
+        {"/data/x", "/Data", false, true},
+        {"/DATA/X", "/data/x/", false, false},
+        {"/data", "/data/", false, false},
+        {"/data2", "/DATA", false, true},
+        {"/data", "", true, true},
+        {"/Daten/\xc3\x84rger/x", "/daten/\xc3\xa4rger", false, wide}, // A and a with diaeresis
+        {"/x/\xc3\x84", "/x/\xc3\x84", true, true},
+        {"/x/\xc3", "/X/\xc3", false, true}, // a byte that starts no character stands for itself
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Text) + " / " + c.Prefix);
+        EXPECT_EQ(BeginsWithFolderText(c.Text, c.Prefix, false), c.Exact);
+        EXPECT_EQ(BeginsWithFolderText(c.Text, c.Prefix, true), c.IgnoringCase);
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+TEST(JobActionsTest, LetterCaseCountsWhereTheFileSystemTellsItApart) {
+    TempFolder temp;
+    stdfs::create_directories(temp / "Data");
+    stdfs::create_directories(temp / "data");
+    // A folder reached under either spelling, as on a file system that ignores case.
+    stdfs::create_directories(temp / "photos");
+    stdfs::create_directory_symlink("photos", temp / "PHOTOS");
+    const struct {
+        std::string Source;
+        std::string Target;
+        const char* Message;
+    } cases[] = {
+        {temp / "Data", temp / "data/x", ""},
+        {temp / "data/x", temp / "Data", ""},
+        {temp / "Data", temp / "Data/x", SamePathError},
+        {temp / "photos", temp / "PHOTOS/backup", SamePathError},
+        {temp / "PHOTOS/2024", temp / "photos", SamePathError},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckNewJobFolders(c.Source, c.Target), c.Message)
