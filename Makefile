@@ -2,9 +2,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
-SOURCES = $(shell find src tests bench fuzz -name '*.cpp' -o -name '*.h' -o -name '*.h.in')
+SOURCES = $(shell find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' -o -name '*.h.in')
 
-.PHONY: all deps build test test-asan test-tsan run format format-check bench fuzz clean
+.PHONY: all deps build test test-asan test-tsan run format format-check bench fuzz screenshot clean
 
 all: build
 
@@ -43,14 +43,25 @@ test-asan: deps
 		ctest --output-on-failure -j $(JOBS)
 
 test-tsan: deps
-	cmake -S . -B $(TSAN_DIR) $(SAN_CMAKE_FLAGS) -DVARNHOLT_SANITIZE=thread
+	cmake -S . -B $(TSAN_DIR) $(SAN_CMAKE_FLAGS) -DVARNHOLT_SANITIZE=thread -DVARNHOLT_BUILD_UI=OFF
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	@echo "== The tests that run two threads under ThreadSanitizer"
 	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
+# The desktop program; where there is no display, the backups run all the same in the daemon.
 run: build
-	$(BUILD_DIR)/varnholt-cli $(or $(ARGS),daemon)
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+		echo "$(BUILD_DIR)/varnholt $(ARGS)"; $(BUILD_DIR)/varnholt $(ARGS); \
+	else \
+		echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the desktop program cannot"; \
+		echo "show its window, so the backups run in varnholt-cli daemon instead (Ctrl+C stops)."; \
+		$(BUILD_DIR)/varnholt-cli daemon; \
+	fi
+
+# Pictures of the windows under a virtual X server, in screenshots/.
+screenshot: deps
+	bash tools/screenshot.sh screenshots
 
 # libFuzzer targets in their own clang build, each run for a while over a copy of its seeds.
 FUZZ_DIR ?= build-fuzz
@@ -58,7 +69,7 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	@VARNHOLT_FUZZ_DEPS=1 bash tools/install-deps.sh
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-		-DVARNHOLT_FUZZ=ON -DVARNHOLT_BUILD_TESTS=OFF
+		-DVARNHOLT_FUZZ=ON -DVARNHOLT_BUILD_TESTS=OFF -DVARNHOLT_BUILD_UI=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target job_file_fuzz name_order_fuzz
 	bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 

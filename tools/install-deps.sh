@@ -10,6 +10,10 @@ command -v g++ >/dev/null || missing+=(g++)
 command -v clang-format >/dev/null || missing+=(clang-format)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || missing+=(libgmock-dev)
+# The desktop program: Qt 6 Widgets (Network and Test come with it), and a font for the
+# offscreen platform its tests run on.
+dpkg-query -W -f='${Status}' qt6-base-dev 2>/dev/null | grep -q 'ok installed' || missing+=(qt6-base-dev)
+[ -d /usr/share/fonts/truetype/dejavu ] || missing+=(fonts-dejavu-core)
 # The sanitizer builds of make test link g++'s ASan, UBSan and TSan runtimes, which come with
 # the libgcc-N-dev of g++'s major version (a fresh g++ brings them along).
 if command -v g++ >/dev/null; then
@@ -32,8 +36,9 @@ if ! locale -a 2>/dev/null | grep -qix 'en_US.utf8'; then
     need_locale=1
     [ -f /usr/share/i18n/locales/en_US ] || missing+=(locales)
 fi
+# Further commands a script needs, each as COMMAND or COMMAND:PACKAGE.
 for extra in "$@"; do
-    command -v "$extra" >/dev/null || missing+=("$extra")
+    command -v "${extra%%:*}" >/dev/null || missing+=("${extra#*:}")
 done
 
 [ ${#missing[@]} -eq 0 ] && [ $need_locale -eq 0 ] && exit 0

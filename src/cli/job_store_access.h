@@ -10,9 +10,7 @@
 
 namespace varnholt::cli {
 
-// Name of the lock that lets one instance of Varnholt run per user, the desktop program
-// included.
-inline constexpr const char* InstanceLockName = "varnholt";
+using platform::InstanceLockName;
 
 // Takes the lock; false (with a message) when another instance holds it or it cannot be had.
 bool TakeInstanceLock(Streams streams, platform::SingleInstanceLock& lock);

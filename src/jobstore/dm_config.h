@@ -60,6 +60,8 @@ public:
     void UseDateTimeFormats(std::optional<platform::DateTimeFormats> formats) {
         Table.UseFormats(std::move(formats));
     }
+    // The formats in which date-times are read and written as text.
+    platform::DateTimeFormats DateTimeFormats() const { return Table.Formats(); }
     // All jobs in table order, for views that show the whole table.
     std::vector<TJobRecord> Jobs() const { return Table.Jobs(); }
 

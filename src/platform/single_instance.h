@@ -10,6 +10,9 @@
 
 namespace varnholt::platform {
 
+// The lock's name: one Varnholt per user, the desktop program and the daemon alike.
+inline constexpr const char* InstanceLockName = "varnholt";
+
 class SingleInstanceLock {
 public:
     SingleInstanceLock() = default;

@@ -98,7 +98,8 @@ void TBackupThread::StartRun() {
     SyncProgress.BackupRunning = false;
     SyncProgress.RunLog.Clear();
     ResetProgress(WaitingText);
-    WaitCounter = TicksPerCount;
+    // The count starts full when the thread is created; a click on the status text that
+    // comes while the run starts is kept, not overwritten here.
     Resume = Config.KbmBackupsL.Locate("Status", std::string("R"));
 }
 

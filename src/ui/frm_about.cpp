@@ -1,0 +1,112 @@
+#include "ui/frm_about.h"
+
+#include "platform/executable_path.h"
+#include "util/version.h"
+#include "util/version_text.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace varnholt::ui {
+namespace {
+
+QLabel* LabelOfHeight(const QString& text, int pixels, bool bold = false) {
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+TClickLabel* BoldLink(const QString& text) {
+    auto* link = new TClickLabel(text);
+    QFont font = link->font();
+    font.setBold(true);
+    link->setFont(font);
+    link->MakeLink();
+    return link;
+}
+
+// A failure of the desktop to open an address is not reported: the box stays as it is.
+void OpenAddress(const QString& address) {
+    QDesktopServices::openUrl(QUrl(address));
+}
+
+} // namespace
+
+TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("About Varnholt"));
+    setFixedSize(523, 306);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(CreateBand());
+
+    LblGuide = new TClickLabel(QStringLiteral("Online user guide"));
+    QFont guide = LblGuide->font();
+    guide.setPixelSize(16);
+    LblGuide->setFont(guide);
+    LblGuide->MakeLink();
+    LblGuide->setVisible(false);
+    connect(LblGuide, &TClickLabel::Clicked, this, &TFrmAbout::LblGuideClick);
+    auto* guideRow = new QHBoxLayout;
+    guideRow->setContentsMargins(24, 12, 24, 0);
+    guideRow->addWidget(LblGuide);
+    layout->addLayout(guideRow);
+    layout->addStretch(1);
+
+    auto* links = new QHBoxLayout;
+    links->setContentsMargins(24, 0, 24, 16);
+    LblWebSite = BoldLink(QString::fromUtf8(WebSiteAddress));
+    LblEmail = BoldLink(QString::fromUtf8(EmailAddress));
+    links->addWidget(LblWebSite);
+    links->addStretch(1);
+    links->addWidget(LblEmail);
+    layout->addLayout(links);
+    connect(LblWebSite, &TClickLabel::Clicked, this, &TFrmAbout::LblWebSiteClick);
+    connect(LblEmail, &TClickLabel::Clicked, this, &TFrmAbout::LblEmailClick);
+}
+
+QWidget* TFrmAbout::CreateBand() {
+    auto* band = new QWidget;
+    band->setFixedHeight(169);
+    QPalette palette = band->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    band->setPalette(palette);
+    band->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(band);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(2);
+    layout->addWidget(LabelOfHeight(QStringLiteral("Varnholt"), 17, true));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Keeps backup copies of your folders on network storage.")));
+    layout->addStretch(1);
+    LblRelease = LabelOfHeight(QString(), 14);
+    layout->addWidget(LblRelease);
+    return band;
+}
+
+void TFrmAbout::showEvent(QShowEvent* event) {
+    LblRelease->setText(QStringLiteral("Release ") +
+                        QString::fromStdString(GetFileVersionString(platform::ExecutablePath())));
+    QDialog::showEvent(event);
+}
+
+void TFrmAbout::LblWebSiteClick() {
+    OpenAddress(QString::fromUtf8(WebSiteAddress));
+}
+
+void TFrmAbout::LblEmailClick() {
+    OpenAddress(QStringLiteral("mailto:") + QString::fromUtf8(EmailAddress));
+}
+
+void TFrmAbout::LblGuideClick() {
+    OpenAddress(QString::fromUtf8(GuideAddress));
+}
+
+} // namespace varnholt::ui

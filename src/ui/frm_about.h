@@ -1,0 +1,35 @@
+#pragma once
+
+// The about box: the product name, what it is for, the release of the running program, and
+// links to the maker's web site and e-mail address.
+
+#include "ui/click_label.h"
+
+#include <QDialog>
+#include <QLabel>
+
+namespace varnholt::ui {
+
+class TFrmAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmAbout(QWidget* parent);
+
+    void LblWebSiteClick();
+    void LblEmailClick();
+    void LblGuideClick();
+
+    QLabel* LblRelease = nullptr;
+    TClickLabel* LblGuide = nullptr;
+    TClickLabel* LblWebSite = nullptr;
+    TClickLabel* LblEmail = nullptr;
+
+protected:
+    // Works the release text out anew at every showing.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* CreateBand();
+};
+
+} // namespace varnholt::ui

@@ -1,0 +1,53 @@
+#pragma once
+
+// The dialog in which the user describes a new backup job: source and target folder, interval
+// in days and mode. It checks the folders, appends the job with the next ID and saves.
+
+#include "jobstore/dm_config.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace varnholt::ui {
+
+inline const QString SourceNotFullError = QStringLiteral("Source path must be a full path");
+inline const QString TargetNotFullError = QStringLiteral("Target path must be a full path");
+
+class TFrmBackupAdd : public QDialog {
+    Q_OBJECT
+public:
+    TFrmBackupAdd(TDmConfig& config, QWidget* parent);
+
+    void BtnAddClick();
+    void BtnSourceFolderClick();
+    void BtnTargetFolderClick();
+    void RbtModeClick();
+
+    QLineEdit* EdtSourceFolder = nullptr;
+    QLineEdit* EdtTargetFolder = nullptr;
+    QLineEdit* EdtInterval = nullptr;
+    QToolButton* BtnSourceFolder = nullptr;
+    QToolButton* BtnTargetFolder = nullptr;
+    QRadioButton* RbtModeMirror = nullptr;
+    QRadioButton* RbtModeCopy = nullptr;
+    QLabel* LblInfo = nullptr;
+    QLabel* LblBeCareful = nullptr;
+    QPushButton* BtnCancel = nullptr;
+    QPushButton* BtnAdd = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* CreateGroupBox();
+    QToolButton* CreateFolderButton();
+    void ChooseFolder(QLineEdit* edit, const QString& title);
+
+    TDmConfig& Config;
+};
+
+} // namespace varnholt::ui

@@ -1,0 +1,503 @@
+#include "ui/frm_main.h"
+
+#include "jobstore/job_actions.h"
+#include "sync/sync_progress.h"
+#include "ui/frm_about.h"
+#include "ui/frm_backup_add.h"
+#include "ui/images.h"
+#include "ui/message_boxes.h"
+#include "ui/priority_levels.h"
+#include "util/autostart.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace varnholt::ui {
+namespace {
+
+QString ToQString(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QLabel* BoldLabel(const QString& text) {
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+void SetBackground(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// The first line of a run log, without its line end.
+QString FirstLine(const std::string& log) {
+    std::size_t end = log.find_first_of("\r\n");
+    return ToQString(log.substr(0, end));
+}
+
+} // namespace
+
+bool IsAutostartSwitch(const QString& argument) {
+    QString lowered;
+    for (QChar c : argument)
+        lowered += c.unicode() < 128 ? c.toLower() : c;
+    return lowered == QLatin1String("/autostart") || lowered == QLatin1String("--autostart");
+}
+
+QString DisplayText(const QString& text) {
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return shown;
+}
+
+TFrmMainVarnholt::TFrmMainVarnholt(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent) {
+    CreateControls();
+    FormCreate(arguments);
+}
+
+TFrmMainVarnholt::~TFrmMainVarnholt() {
+    StopBackupThread();
+    Dm->KbmBackups.SetViewsChanged(nullptr);
+}
+
+void TFrmMainVarnholt::FormCreate(const QStringList& arguments) {
+    AutostartPresent = false;
+    FirstPaint = true;
+    SecondsFromStartApp = 0;
+    Dm = std::make_unique<TDmConfig>();
+    // The grid and the log show the user interface's cursor. Its change notice comes on the
+    // thread that made the change, with the job store's lock held: only queue a refresh.
+    Dm->KbmBackups.SetViewsChanged([this] { QueueRefresh(); });
+    try {
+        Dm->LoadBackups();
+    } catch (const std::exception& error) {
+        // The jobs that were read are kept, the unread file is kept aside, and the backups
+        // of the jobs that were read still run.
+        CreateErrors << QString::fromUtf8(error.what());
+    }
+    RefreshViews();
+    StartBackupThread();
+    for (const QString& argument : arguments.mid(1))
+        if (IsAutostartSwitch(argument))
+            AutostartPresent = true;
+    try {
+        if (!IsAutostartSet(AutostartName))
+            SetAutostart(AutostartName);
+    } catch (const std::exception& error) {
+        CreateErrors << QString::fromUtf8(error.what());
+    }
+}
+
+void TFrmMainVarnholt::ShowStartupErrors() {
+    for (const QString& error : CreateErrors)
+        ShowErrorBox(this, error);
+}
+
+void TFrmMainVarnholt::StartBackupThread() {
+    SyncProgress.SyncAbort = false;
+    SyncProgress.WaitAbort = false;
+    Thread = std::make_unique<TBackupThread>(*Dm);
+    BackupThread = Thread.get();
+    WatchBackupThread();
+    Thread->Init();
+}
+
+void TFrmMainVarnholt::WatchBackupThread() {
+    // Told on the backup thread; shown on this one. A run cut short by the shutdown reports
+    // nothing.
+    Thread->JobFinished = [this](std::int32_t id, bool ok, const std::string& log) {
+        if (ok)
+            return;
+        QMetaObject::invokeMethod(
+            this, [this, id, log] { ShowRunFailed(id, log); }, Qt::QueuedConnection);
+    };
+    Thread->PassFailed = [this](const std::string& message) {
+        QString text = ToQString(message);
+        QMetaObject::invokeMethod(
+            this, [this, text] { ShowNotification(QStringLiteral("Backups stopped"), text); },
+            Qt::QueuedConnection);
+    };
+}
+
+void TFrmMainVarnholt::StopBackupThread() {
+    if (!Thread)
+        return;
+    Thread->Terminate();
+    Thread->WaitFor();
+    TBackupThread* mine = Thread.get();
+    BackupThread.compare_exchange_strong(mine, nullptr);
+    Thread.reset();
+}
+
+void TFrmMainVarnholt::FormCloseQuery() {
+    if (ShutdownDone)
+        return;
+    ShutdownDone = true;
+    StopBackupThread();
+    // A job cut short stays "R" in the file, so that the next start begins at it.
+    ReportErrors(this, [this] { Dm->SaveBackups(); });
+}
+
+void TFrmMainVarnholt::closeEvent(QCloseEvent* event) {
+    if (!CloseWithoutQuestion && !ShutdownDone && AskYesClose(this, MinimizeQuestion)) {
+        event->ignore();
+        ShowHidden();
+        return;
+    }
+    FormCloseQuery();
+    event->accept();
+    TimLi->stop();
+    TrayIcon->hide();
+    emit Closed();
+}
+
+void TFrmMainVarnholt::ShowHidden() {
+    if (TrayAvailable)
+        hide();
+    else
+        showMinimized();
+}
+
+void TFrmMainVarnholt::paintEvent(QPaintEvent* event) {
+    FirstPaint = false;
+    QMainWindow::paintEvent(event);
+}
+
+void TFrmMainVarnholt::MniCloseClick() {
+    CloseWithoutQuestion = true;
+    close();
+}
+
+// ---- Controls ----
+
+void TFrmMainVarnholt::CreateControls() {
+    setWindowTitle(QStringLiteral("Varnholt by Zan"));
+    setWindowIcon(ProgramIcon());
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(CreateLeftPane());
+    layout->addWidget(CreateMainPanel(), 1);
+    setCentralWidget(central);
+    CreateStatusBar();
+    CreateTrayIcon();
+    resize(827, 486);
+
+    TimLi = new QTimer(this);
+    TimLi->setInterval(500);
+    connect(TimLi, &QTimer::timeout, this, &TFrmMainVarnholt::TimLiTimer);
+    TimLi->start();
+}
+
+QWidget* TFrmMainVarnholt::CreateLeftPane() {
+    auto* strip = new QWidget;
+    strip->setObjectName(QStringLiteral("ShpMain"));
+    strip->setFixedWidth(193);
+    SetBackground(strip, Qt::white);
+    auto* layout = new QVBoxLayout(strip);
+    layout->setContentsMargins(8, 8, 8, 6);
+    layout->setSpacing(4);
+
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(BoldLabel(QStringLiteral("Status")));
+    heading->addStretch(1);
+    heading->addWidget(new QLabel(QStringLiteral("Priority")));
+    PnlPriority = new TClickLabel(QString::number(StartPriorityDigit));
+    PnlPriority->setFixedSize(16, 16);
+    PnlPriority->setAlignment(Qt::AlignCenter);
+    PnlPriority->setFrameStyle(QFrame::Box | QFrame::Plain);
+    PnlPriority->setLineWidth(1);
+    PnlPriority->setToolTip(DisplayText(PriorityToolTip));
+    SetBackground(PnlPriority, PriorityLevelOf(StartPriorityDigit).Colour);
+    connect(PnlPriority, &TClickLabel::MousePressed, this, &TFrmMainVarnholt::PnlPriorityMouseDown);
+    heading->addWidget(PnlPriority);
+    layout->addLayout(heading);
+
+    LblStatus = new TClickLabel(QStringLiteral("..."));
+    LblStatus->setFixedSize(161, 58);
+    LblStatus->setWordWrap(true);
+    LblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetTextColour(LblStatus, palette().color(QPalette::Shadow));
+    connect(LblStatus, &TClickLabel::Clicked, this, &TFrmMainVarnholt::LblStatusClick);
+    layout->addWidget(LblStatus);
+    layout->addSpacing(8);
+
+    layout->addWidget(BoldLabel(QStringLiteral("Backups")));
+    LblBackupAdd = new TClickLabel(QStringLiteral("Add new backup path..."));
+    LblBackupAdd->MakeLink();
+    connect(LblBackupAdd, &TClickLabel::Clicked, this, &TFrmMainVarnholt::LblBackupAddClick);
+    layout->addWidget(LblBackupAdd);
+    LblBackupRemove = new TClickLabel(QStringLiteral("Remove backup path"));
+    LblBackupRemove->MakeLink();
+    connect(LblBackupRemove, &TClickLabel::Clicked, this, &TFrmMainVarnholt::LblBackupRemoveClick);
+    layout->addWidget(LblBackupRemove);
+    layout->addStretch(1);
+
+    LblAbout = new TClickLabel(QStringLiteral("About"));
+    LblAbout->MakeLink();
+    connect(LblAbout, &TClickLabel::Clicked, this, &TFrmMainVarnholt::LblAboutClick);
+    layout->addWidget(LblAbout, 0, Qt::AlignRight | Qt::AlignBottom);
+    return strip;
+}
+
+QWidget* TFrmMainVarnholt::CreateMainPanel() {
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("PnlMain"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(0);
+
+    DgsBackups = new TDgsBackups;
+    DtsBackups = new TJobGridModel(this);
+    DgsBackups->setModel(DtsBackups);
+    DgsBackups->SetCharacterWidths();
+    connect(DgsBackups->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { GridRowChanged(current.row()); });
+    connect(DgsBackups, &TDgsBackups::ForceRequested, this, &TFrmMainVarnholt::ForceBackup);
+    connect(DgsBackups, &TDgsBackups::DeleteRequested, this,
+            &TFrmMainVarnholt::DgsBackupsDeleteRecord);
+    layout->addWidget(DgsBackups, 1);
+
+    DmeLog = new QPlainTextEdit;
+    DmeLog->setReadOnly(true);
+    DmeLog->setFixedHeight(55);
+    DmeLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    DmeLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette palette = DmeLog->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
+    palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
+    DmeLog->setPalette(palette);
+    layout->addWidget(DmeLog);
+    return panel;
+}
+
+void TFrmMainVarnholt::CreateStatusBar() {
+    auto* bar = new QStatusBar;
+    bar->setObjectName(QStringLiteral("SbaMain"));
+    const int widths[] = {150, 200, 0};
+    for (std::size_t i = 0; i < SbaPanels.size(); ++i) {
+        SbaPanels[i] = new QLabel;
+        if (widths[i] > 0) {
+            SbaPanels[i]->setFixedWidth(widths[i]);
+            bar->addWidget(SbaPanels[i]);
+        } else {
+            bar->addWidget(SbaPanels[i], 1);
+        }
+    }
+    setStatusBar(bar);
+}
+
+void TFrmMainVarnholt::CreateTrayIcon() {
+    PopupMenu = new QMenu(this);
+    MniShowMainWindow = PopupMenu->addAction(QStringLiteral("Show main window"));
+    connect(MniShowMainWindow, &QAction::triggered, this, &TFrmMainVarnholt::TrayIconClick);
+    MniPause = PopupMenu->addAction(QStringLiteral("&Pause"));
+    MniPause->setCheckable(true);
+    connect(MniPause, &QAction::triggered, this, &TFrmMainVarnholt::MniPauseClick);
+    PopupMenu->addSeparator();
+    MniAbout = PopupMenu->addAction(QStringLiteral("About"));
+    connect(MniAbout, &QAction::triggered, this, &TFrmMainVarnholt::LblAboutClick);
+    MniClose = PopupMenu->addAction(QStringLiteral("&Close"));
+    connect(MniClose, &QAction::triggered, this, &TFrmMainVarnholt::MniCloseClick);
+    connect(PopupMenu, &QMenu::aboutToShow, this, &TFrmMainVarnholt::PopupMenuPopup);
+
+    TrayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    TrayIcon = new QSystemTrayIcon(QIcon(TrayImage(0)), this);
+    TrayIcon->setToolTip(QStringLiteral("Varnholt"));
+    TrayIcon->setContextMenu(PopupMenu);
+    connect(TrayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger)
+                    TrayIconClick();
+            });
+    TrayIcon->show();
+}
+
+// ---- The job table's views ----
+
+void TFrmMainVarnholt::QueueRefresh() {
+    if (RefreshQueued.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            RefreshQueued = false;
+            RefreshViews();
+        },
+        Qt::QueuedConnection);
+}
+
+void TFrmMainVarnholt::RefreshViews() {
+    std::vector<TJobRecord> jobs;
+    int current = -1;
+    {
+        // The copy and the current place at one moment, whatever the backup thread does.
+        auto unit = Dm->LockUnit();
+        jobs = Dm->Jobs();
+        current = Dm->KbmBackups.Position();
+    }
+    Refreshing = true;
+    DtsBackups->Show(std::move(jobs), current, Dm->DateTimeFormats());
+    if (current >= 0)
+        DgsBackups->selectionModel()->setCurrentIndex(DtsBackups->index(current, 0),
+                                                      QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    Refreshing = false;
+    ShowCurrentLog();
+}
+
+void TFrmMainVarnholt::GridRowChanged(int row) {
+    if (Refreshing || row < 0)
+        return;
+    Dm->KbmBackups.MoveTo(row);
+    DtsBackups->SetCurrentRow(row);
+    ShowCurrentLog();
+}
+
+void TFrmMainVarnholt::ShowCurrentLog() {
+    const auto& jobs = DtsBackups->Jobs();
+    int row = DgsBackups->currentIndex().row();
+    QString log;
+    if (row >= 0 && row < static_cast<int>(jobs.size()))
+        if (const auto* text = std::get_if<std::string>(&jobs[row][JobField::Log]))
+            log = ToQString(*text);
+    if (DmeLog->toPlainText() != DisplayText(log))
+        DmeLog->setPlainText(DisplayText(log));
+}
+
+// ---- Handlers ----
+
+void TFrmMainVarnholt::TimLiTimer() {
+    ++SecondsFromStartApp;
+    int image = SyncProgress.BackupRunning && SecondsFromStartApp % 2 != 0 ? 1 : 0;
+    if (image != CurrentImage) {
+        CurrentImage = image;
+        TrayIcon->setIcon(QIcon(TrayImage(image)));
+    }
+    QString status = ToQString(SyncProgress.StatusText.Get());
+    if (SyncProgress.Paused)
+        status += PausedLine;
+    LblStatus->setText(DisplayText(status));
+    ProgressCounters counters = ReadCounters();
+    SbaPanels[0]->setText(
+        QStringLiteral("folders: %1; files: %2").arg(counters.FolderCount).arg(counters.FileCount));
+    SbaPanels[1]->setText(QStringLiteral("copied files: %1; %2 B")
+                              .arg(counters.CopiedFiles)
+                              .arg(counters.CopiedBytes));
+    SbaPanels[2]->setText(ToQString(SyncProgress.CurrentPath.Get()));
+}
+
+void TFrmMainVarnholt::LblStatusClick() {
+    if (TBackupThread* thread = BackupThread.load())
+        thread->WaitCounter = 0;
+}
+
+void TFrmMainVarnholt::LblBackupAddClick() {
+    if (AddDialog == nullptr)
+        AddDialog = new TFrmBackupAdd(*Dm, this);
+    AddDialog->exec();
+}
+
+void TFrmMainVarnholt::LblAboutClick() {
+    if (AboutBox == nullptr)
+        AboutBox = new TFrmAbout(this);
+    AboutBox->exec();
+}
+
+void TFrmMainVarnholt::LblBackupRemoveClick() {
+    if (Dm->KbmBackups.RecordCount() == 0)
+        return;
+    if (!AskYesNo(this, RemoveQuestion))
+        return;
+    ReportErrors(this, [this] { RemoveBackup(*Dm); });
+}
+
+void TFrmMainVarnholt::DgsBackupsDeleteRecord() {
+    if (Dm->KbmBackups.RecordCount() == 0)
+        return;
+    if (!AskOkCancel(this, DeleteRecordQuestion))
+        return;
+    // The grid's own deletion: the file follows at the next save of any kind.
+    ReportErrors(this, [this] {
+        auto unit = Dm->LockUnit();
+        if (Dm->KbmBackups.RecordCount() > 0)
+            Dm->KbmBackups.Delete();
+    });
+}
+
+void TFrmMainVarnholt::ForceBackup() {
+    ReportErrors(this, [this] { varnholt::ForceBackup(*Dm); });
+}
+
+void TFrmMainVarnholt::PnlPriorityMouseDown(Qt::MouseButton button) {
+    PriorityDigit = NextPriorityDigit(PriorityDigit, button);
+    const PriorityLevel& level = PriorityLevelOf(PriorityDigit);
+    PnlPriority->setText(QString::number(level.Digit));
+    SetBackground(PnlPriority, level.Colour);
+    if (TBackupThread* thread = BackupThread.load())
+        thread->SetPriority(level.Priority);
+}
+
+void TFrmMainVarnholt::TrayIconClick() {
+    if (AutostartPresent)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (isVisible() && !isMinimized() && !AutostartPresent) {
+        hide();
+        return;
+    }
+    AutostartPresent = false;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TFrmMainVarnholt::ShowFromOtherInstance() {
+    AutostartPresent = false;
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TFrmMainVarnholt::PopupMenuPopup() {
+    MniPause->setChecked(SyncProgress.Paused);
+}
+
+void TFrmMainVarnholt::MniPauseClick() {
+    SyncProgress.Paused = !SyncProgress.Paused;
+    MniPause->setChecked(SyncProgress.Paused);
+}
+
+void TFrmMainVarnholt::ShowNotification(const QString& title, const QString& text) {
+    TrayIcon->showMessage(title, text, QSystemTrayIcon::Warning);
+    emit NotificationShown(title, text);
+}
+
+void TFrmMainVarnholt::ShowRunFailed(std::int32_t id, const std::string& log) {
+    QString text = FirstLine(log);
+    if (text.isEmpty())
+        text = NotReachableText;
+    ShowNotification(QStringLiteral("Backup #%1 failed").arg(id), text);
+}
+
+} // namespace varnholt::ui

@@ -1,0 +1,156 @@
+#pragma once
+
+// The main window: the job grid with the current job's log, what the backup thread is doing
+// twice a second, the priority panel, the notification-area icon with its menu; and the
+// program's start (creation of the job store and the backup thread) and its shutdown.
+
+#include "jobstore/dm_config.h"
+#include "scheduler/backup_thread.h"
+#include "ui/click_label.h"
+#include "ui/job_grid.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace varnholt::ui {
+
+class TFrmBackupAdd;
+class TFrmAbout;
+
+// The close box's question.
+inline const QString MinimizeQuestion =
+    QStringLiteral("Do you want to minimize? Otherwise will be closed.");
+inline const QString RemoveQuestion = QStringLiteral("Do you want to delete backup?");
+inline const QString DeleteRecordQuestion = QStringLiteral("Delete record?");
+inline const QString PausedLine = QStringLiteral("\r\nPaused...");
+// A failed run whose log is empty could not begin its walk at all.
+inline const QString NotReachableText = QStringLiteral("Source or target folder not reachable");
+
+class TFrmMainVarnholt : public QMainWindow {
+    Q_OBJECT
+public:
+    // Runs the creation: job store, job file, backup thread, command line, autostart entry.
+    explicit TFrmMainVarnholt(const QStringList& arguments, QWidget* parent = nullptr);
+    ~TFrmMainVarnholt() override;
+
+    // True while the window is in the state a start with "/autostart" left it in.
+    bool AutostartPresent = false;
+    bool FirstPaint = true;
+    // Ticks of the 500 ms timer; its parity makes the tray icon blink.
+    std::int32_t SecondsFromStartApp = 0;
+    // False where the desktop has no notification area: hiding the window would then leave
+    // no way back to it, so the window is minimised instead.
+    bool TrayAvailable = false;
+
+    TDmConfig& DmConfig() { return *Dm; }
+    // The errors met while the window was created (the job file, the autostart entry), shown
+    // in error boxes once the window is up.
+    const QStringList& StartupErrors() const { return CreateErrors; }
+    void ShowStartupErrors();
+
+    // Makes the current job due at the next check and saves.
+    void ForceBackup();
+
+    // The handlers, public so that the program entry and the tests can drive them.
+    void TimLiTimer();
+    void LblStatusClick();
+    void LblBackupAddClick();
+    void LblBackupRemoveClick();
+    void LblAboutClick();
+    void PnlPriorityMouseDown(Qt::MouseButton button);
+    void DgsBackupsDeleteRecord();
+    void TrayIconClick();
+    void PopupMenuPopup();
+    void MniPauseClick();
+    // Closes without the question: the menu's Close, the end of the session, a signal.
+    void MniCloseClick();
+    // Another start of the program asked for the window.
+    void ShowFromOtherInstance();
+    // The shutdown step: the backup thread is told to stop and waited for, then the job
+    // file is saved. Runs once, whichever way the program ends.
+    void FormCloseQuery();
+    bool ShutDown() const { return ShutdownDone; }
+
+    // The tray image shown now: 0 or 1.
+    int TrayImageIndex() const { return CurrentImage; }
+    TFrmBackupAdd* FrmBackupAdd() const { return AddDialog; }
+    TFrmAbout* FrmAbout() const { return AboutBox; }
+
+    // The controls.
+    TClickLabel* LblStatus = nullptr;
+    TClickLabel* PnlPriority = nullptr;
+    TClickLabel* LblBackupAdd = nullptr;
+    TClickLabel* LblBackupRemove = nullptr;
+    TClickLabel* LblAbout = nullptr;
+    TDgsBackups* DgsBackups = nullptr;
+    TJobGridModel* DtsBackups = nullptr;
+    QPlainTextEdit* DmeLog = nullptr;
+    std::array<QLabel*, 3> SbaPanels{};
+    QSystemTrayIcon* TrayIcon = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QAction* MniShowMainWindow = nullptr;
+    QAction* MniPause = nullptr;
+    QAction* MniAbout = nullptr;
+    QAction* MniClose = nullptr;
+    QTimer* TimLi = nullptr;
+
+signals:
+    // The window has closed for good: the program ends.
+    void Closed();
+    // A notification was shown at the tray icon.
+    void NotificationShown(const QString& title, const QString& text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void FormCreate(const QStringList& arguments);
+    void CreateControls();
+    QWidget* CreateLeftPane();
+    QWidget* CreateMainPanel();
+    void CreateStatusBar();
+    void CreateTrayIcon();
+    void StartBackupThread();
+    void WatchBackupThread();
+    void StopBackupThread();
+    // Shows the job table and the current job anew; runs on this thread only.
+    void RefreshViews();
+    void QueueRefresh();
+    void GridRowChanged(int row);
+    void ShowCurrentLog();
+    void ShowNotification(const QString& title, const QString& text);
+    void ShowRunFailed(std::int32_t id, const std::string& log);
+    void ShowHidden();
+
+    std::unique_ptr<TDmConfig> Dm;
+    std::unique_ptr<TBackupThread> Thread;
+    QStringList CreateErrors;
+    std::atomic<bool> RefreshQueued{false};
+    bool Refreshing = false;
+    bool CloseWithoutQuestion = false;
+    bool ShutdownDone = false;
+    int CurrentImage = 0;
+    int PriorityDigit = 5;
+    TFrmBackupAdd* AddDialog = nullptr;
+    TFrmAbout* AboutBox = nullptr;
+};
+
+// "/autostart", matched against one argument after lower-casing ASCII letters; "--autostart",
+// the form of this platform, too.
+bool IsAutostartSwitch(const QString& argument);
+
+// A text of the program, with CR LF line ends, as a label shows it.
+QString DisplayText(const QString& text);
+
+} // namespace varnholt::ui

@@ -1,0 +1,71 @@
+#include "ui/images.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace varnholt::ui {
+
+QPixmap TrayImage(int index, int size) {
+    QPixmap image(size, size);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    // Drawn on a 16-unit grid and scaled, so every size shows the same figure.
+    painter.scale(size / 16.0, size / 16.0);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRectF(0, 0, 16, 16), QColor(0, 128, 0));
+    painter.fillRect(QRectF(0.5, 0.5, 15, 15), QColor(0, 160, 0));
+    const QColor white(255, 255, 255);
+    // The four short lines from the middle of each edge to the centre square.
+    painter.fillRect(QRectF(7, 1, 2, 4), white);
+    painter.fillRect(QRectF(7, 11, 2, 4), white);
+    painter.fillRect(QRectF(1, 7, 4, 2), white);
+    painter.fillRect(QRectF(11, 7, 4, 2), white);
+    // The centre square: hollow on image 0, filled on image 1.
+    QRectF centre(5, 5, 6, 6);
+    if (index == 1) {
+        painter.fillRect(centre, white);
+    } else {
+        painter.fillRect(centre, white);
+        painter.fillRect(centre.adjusted(1.5, 1.5, -1.5, -1.5), QColor(0, 160, 0));
+    }
+    return image;
+}
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128})
+        icon.addPixmap(TrayImage(0, size));
+    return icon;
+}
+
+QPixmap FolderImage() {
+    QPixmap image(16, 16);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QColor outline(160, 120, 20);
+    // The back of the folder with its tab.
+    QPainterPath back;
+    back.moveTo(1.5, 3.5);
+    back.lineTo(5.5, 3.5);
+    back.lineTo(6.5, 4.5);
+    back.lineTo(12.5, 4.5);
+    back.lineTo(12.5, 13.5);
+    back.lineTo(1.5, 13.5);
+    back.closeSubpath();
+    painter.setPen(outline);
+    painter.setBrush(QColor(230, 185, 60));
+    painter.drawPath(back);
+    // The open front leaf, tilted forward.
+    QPainterPath front;
+    front.moveTo(3.5, 7.5);
+    front.lineTo(15.0, 7.5);
+    front.lineTo(12.5, 13.5);
+    front.lineTo(1.5, 13.5);
+    front.closeSubpath();
+    painter.setBrush(QColor(255, 215, 90));
+    painter.drawPath(front);
+    return image;
+}
+
+} // namespace varnholt::ui

@@ -1,0 +1,22 @@
+#pragma once
+
+// The program's pictures, drawn in code: the two tray images, the window icon and the folder
+// button's picture.
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace varnholt::ui {
+
+// Image 0: a green tile with a white hollow square at its centre, joined to the middle of each
+// edge by a short white line. Image 1: the same tile with the centre square filled white.
+// Drawn at 16 x 16 pixels, or at a multiple for screens with more pixels.
+QPixmap TrayImage(int index, int size = 16);
+
+// The window's and the program's icon: image 0 at the usual sizes.
+QIcon ProgramIcon();
+
+// A 16 x 16 open yellow folder.
+QPixmap FolderImage();
+
+} // namespace varnholt::ui

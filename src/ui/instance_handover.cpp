@@ -1,0 +1,66 @@
+#include "ui/instance_handover.h"
+
+#include "platform/single_instance.h"
+
+#include <QLocalSocket>
+
+namespace varnholt::ui {
+namespace {
+
+const QByteArray ShowRequest = "show\n";
+const QByteArray ShowAnswer = "shown\n";
+// A running instance answers at once; this only bounds the wait for one that hangs.
+constexpr int HandOverMilliseconds = 5000;
+
+} // namespace
+
+QString HandOverSocketPath() {
+    platform::PathString folder;
+    if (platform::UserRuntimeFolder(folder))
+        return {};
+    return QString::fromStdString(folder) + QStringLiteral("/varnholt.socket");
+}
+
+TInstanceServer::TInstanceServer(QObject* parent) : QObject(parent) {
+    connect(&Server, &QLocalServer::newConnection, this, &TInstanceServer::Accept);
+}
+
+bool TInstanceServer::Listen(const QString& path) {
+    QLocalServer::removeServer(path);
+    Server.setSocketOptions(QLocalServer::UserAccessOption);
+    return Server.listen(path);
+}
+
+void TInstanceServer::Accept() {
+    while (QLocalSocket* socket = Server.nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine())
+                return;
+            if (socket->readLine() == ShowRequest) {
+                emit ShowRequested();
+                socket->write(ShowAnswer);
+                socket->flush();
+            }
+            socket->disconnectFromServer();
+        });
+    }
+}
+
+bool HandOverToRunningInstance(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(HandOverMilliseconds))
+        return false;
+    socket.write(ShowRequest);
+    if (!socket.waitForBytesWritten(HandOverMilliseconds))
+        return false;
+    while (!socket.canReadLine())
+        if (!socket.waitForReadyRead(HandOverMilliseconds))
+            return false;
+    return socket.readLine() == ShowAnswer;
+}
+
+} // namespace varnholt::ui

@@ -1,0 +1,37 @@
+#pragma once
+
+// The hand-over between two starts of the program: the running instance listens on a local
+// socket in the user's runtime folder, and a later start asks it there to bring its window
+// forward, then ends.
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+namespace varnholt::ui {
+
+// The socket's path: in the user's own runtime folder, which no other user can enter.
+QString HandOverSocketPath();
+
+class TInstanceServer : public QObject {
+    Q_OBJECT
+public:
+    explicit TInstanceServer(QObject* parent = nullptr);
+    // Listens at the path. Only the holder of the instance lock calls it, so a socket left
+    // there by an instance that died is stale and is replaced.
+    bool Listen(const QString& path);
+    QString ErrorText() const { return Server.errorString(); }
+
+signals:
+    void ShowRequested();
+
+private:
+    void Accept();
+
+    QLocalServer Server;
+};
+
+// Asks the running instance to bring its window forward; true once it has answered.
+bool HandOverToRunningInstance(const QString& path);
+
+} // namespace varnholt::ui

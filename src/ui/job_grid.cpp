@@ -1,0 +1,129 @@
+#include "ui/job_grid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace varnholt::ui {
+namespace {
+
+// The fields the grid shows, in field order.
+std::vector<const JobFieldDef*> ShownFields() {
+    std::vector<const JobFieldDef*> fields;
+    for (const JobFieldDef& def : JobFields)
+        if (def.Shown)
+            fields.push_back(&def);
+    return fields;
+}
+
+const std::vector<const JobFieldDef*>& Columns() {
+    static const std::vector<const JobFieldDef*> columns = ShownFields();
+    return columns;
+}
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+TJobGridModel::TJobGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+const JobFieldDef& TJobGridModel::ColumnField(int column) {
+    return *Columns().at(static_cast<std::size_t>(column));
+}
+
+void TJobGridModel::Show(std::vector<TJobRecord> jobs, int currentRow,
+                         platform::DateTimeFormats formats) {
+    beginResetModel();
+    Rows = std::move(jobs);
+    CurrentRow = currentRow;
+    Formats = std::move(formats);
+    endResetModel();
+}
+
+void TJobGridModel::SetCurrentRow(int row) {
+    if (row == CurrentRow)
+        return;
+    int previous = CurrentRow;
+    CurrentRow = row;
+    for (int changed : {previous, row})
+        if (changed >= 0)
+            emit headerDataChanged(Qt::Vertical, changed, changed);
+}
+
+int TJobGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(Rows.size());
+}
+
+int TJobGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(Columns().size());
+}
+
+QVariant TJobGridModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    const TJobRecord& job = Rows.at(static_cast<std::size_t>(index.row()));
+    return ToQString(FieldValueText(job[ColumnField(index.column()).Field], Formats));
+}
+
+QVariant TJobGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return ToQString(ColumnField(section).DisplayTitle);
+    // The row indicator: a pointer at the current job.
+    return section == CurrentRow ? QStringLiteral("\u25B6") : QString();
+}
+
+TDgsBackups::TDgsBackups(QWidget* parent) : QTableView(parent) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setShowGrid(true);
+    setWordWrap(false);
+    horizontalHeader()->setHighlightSections(true);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setFixedWidth(fontMetrics().height() + 4);
+    // The selection stays visible while the grid has no focus.
+    QPalette palette = this->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    setPalette(palette);
+    connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            &TDgsBackups::ForceRequested);
+    connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            &TDgsBackups::ForceRequested);
+}
+
+void TDgsBackups::SetCharacterWidths() {
+    int character = fontMetrics().averageCharWidth();
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        int characters = TJobGridModel::ColumnField(column).DisplayWidth;
+        horizontalHeader()->resizeSection(column, characters * character + 8);
+    }
+}
+
+void TDgsBackups::keyPressEvent(QKeyEvent* event) {
+    bool control = event->modifiers().testFlag(Qt::ControlModifier);
+    if (control && event->key() == Qt::Key_Delete) {
+        event->accept();
+        emit DeleteRequested();
+        return;
+    }
+    if (control && event->key() == Qt::Key_F)
+        emit ForceRequested();
+    // Passed on like every other key; the grid itself does nothing with Ctrl+F.
+    QTableView::keyPressEvent(event);
+}
+
+void TDgsBackups::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+    emit ForceRequested();
+}
+
+} // namespace varnholt::ui

@@ -1,0 +1,58 @@
+#pragma once
+
+// The job grid: every shown field of the job table in field order, one row a job, with the
+// current job marked in the row indicator column. The model holds a copy of the table taken
+// on the user interface thread; the window hands it a new one whenever the table changed.
+
+#include "jobstore/job_table.h"
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+#include <vector>
+
+namespace varnholt::ui {
+
+class TJobGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TJobGridModel(QObject* parent = nullptr);
+
+    void Show(std::vector<TJobRecord> jobs, int currentRow, platform::DateTimeFormats formats);
+    void SetCurrentRow(int row);
+    const std::vector<TJobRecord>& Jobs() const { return Rows; }
+    // The field shown in a column.
+    static const JobFieldDef& ColumnField(int column);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<TJobRecord> Rows;
+    int CurrentRow = -1;
+    platform::DateTimeFormats Formats;
+};
+
+// The grid control: whole rows, no editing; a double-click anywhere on it (the title row
+// included) or Ctrl+F asks to force the current job, Ctrl+Delete to delete it.
+class TDgsBackups : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDgsBackups(QWidget* parent = nullptr);
+
+    // Sets each column's width in characters of the grid's font.
+    void SetCharacterWidths();
+
+signals:
+    void ForceRequested();
+    void DeleteRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+} // namespace varnholt::ui

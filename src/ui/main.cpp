@@ -1,0 +1,92 @@
+// The program entry of the desktop program: one instance per user; a later start hands the
+// user over to the running one and ends.
+
+#include "platform/single_instance.h"
+#include "platform/terminal.h"
+#include "scheduler/backup_thread.h"
+#include "ui/frm_main.h"
+#include "ui/instance_handover.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QScreen>
+#include <QSessionManager>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+using namespace varnholt;
+
+std::atomic<bool> EndRequested{false};
+
+// Runs in signal context: atomic stores only. The running copy stops at its next check; the
+// window then closes on its own thread.
+void EndOnSignal() {
+    EndRequested = true;
+    if (TBackupThread* thread = BackupThread.load())
+        thread->Terminate();
+}
+
+int HandOver(int argc, char** argv) {
+    // No window, no job file, no thread, no autostart entry: only the request.
+    QCoreApplication app(argc, argv);
+    if (!ui::HandOverToRunningInstance(ui::HandOverSocketPath()))
+        std::fputs("varnholt: another Varnholt instance is running (the desktop program or "
+                   "varnholt-cli daemon)\n",
+                   stderr);
+    return 0;
+}
+
+int RunFirstInstance(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
+
+    ui::TFrmMainVarnholt window(QApplication::arguments());
+    ui::TInstanceServer server;
+    if (!server.Listen(ui::HandOverSocketPath()))
+        std::fprintf(stderr, "varnholt: a later start cannot bring this window forward: %s\n",
+                     server.ErrorText().toLocal8Bit().constData());
+    QObject::connect(&server, &ui::TInstanceServer::ShowRequested, &window,
+                     &ui::TFrmMainVarnholt::ShowFromOtherInstance);
+    QObject::connect(&window, &ui::TFrmMainVarnholt::Closed, &app, &QCoreApplication::quit);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window,
+                     &ui::TFrmMainVarnholt::FormCloseQuery);
+    // The session is ending: stop the backups and save, as a close would.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager&) { window.FormCloseQuery(); });
+
+    // SIGTERM and SIGINT are how a session or service manager ends a program here.
+    platform::OnInterrupt(EndOnSignal);
+    QTimer endWatch;
+    QObject::connect(&endWatch, &QTimer::timeout, &window, [&window] {
+        if (EndRequested)
+            window.MniCloseClick();
+    });
+    endWatch.start(100);
+
+    if (!window.AutostartPresent) {
+        window.move(window.screen()->availableGeometry().center() - window.rect().center());
+        window.show();
+    } else if (!window.TrayAvailable) {
+        window.showMinimized();
+    }
+    QTimer::singleShot(0, &window, &ui::TFrmMainVarnholt::ShowStartupErrors);
+    int status = QApplication::exec();
+    platform::RestoreInterrupt();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    platform::SingleInstanceLock lock;
+    bool held = false;
+    // A lock that cannot be tried at all counts as held by another instance.
+    if (lock.TryAcquire(platform::InstanceLockName, held) || !held)
+        return HandOver(argc, argv);
+    return RunFirstInstance(argc, argv);
+}

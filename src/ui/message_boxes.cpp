@@ -1,0 +1,53 @@
+#include "ui/message_boxes.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <exception>
+
+namespace varnholt::ui {
+namespace {
+
+// Box titles are the program's name, as the platform's own boxes show theirs.
+const QString BoxTitle = QStringLiteral("Varnholt");
+
+} // namespace
+
+void ShowErrorBox(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, BoxTitle, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool AskYesClose(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Question, BoxTitle, text, QMessageBox::Yes | QMessageBox::Close,
+                    parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool AskYesNo(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Question, BoxTitle, text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool AskOkCancel(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Question, BoxTitle, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
+}
+
+bool ReportErrors(QWidget* parent, const std::function<void()>& step) {
+    // Errors must not travel through Qt's event dispatch, so each handler stops them here.
+    try {
+        step();
+        return true;
+    } catch (const std::exception& error) {
+        ShowErrorBox(parent, QString::fromUtf8(error.what()));
+    }
+    return false;
+}
+
+} // namespace varnholt::ui

@@ -1,0 +1,63 @@
+// The about box: its release text from the program's own version record, its links.
+
+#include "ui/frm_about.h"
+#include "util/version.h"
+
+#include <QDesktopServices>
+#include <QTest>
+#include <QUrl>
+
+using namespace varnholt;
+using namespace varnholt::ui;
+
+class FrmAboutTest : public QObject {
+    Q_OBJECT
+
+public slots:
+    // Stands in for the browser and the mail program.
+    void OpenUrl(const QUrl& url) { Opened << url.toString(); }
+
+private:
+    QStringList Opened;
+
+private slots:
+    void initTestCase() {
+        for (const char* scheme : {"http", "https", "mailto"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "OpenUrl");
+    }
+
+    void cleanupTestCase() {
+        for (const char* scheme : {"http", "https", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+
+    void showsTheReleaseOfTheRunningProgramAtEveryShowing() {
+        TFrmAbout box(nullptr);
+        box.show();
+        QCOMPARE(box.LblRelease->text(),
+                 QStringLiteral("Release ") + QString::fromUtf8(VersionText));
+        box.LblRelease->setText(QString());
+        box.hide();
+        box.show();
+        QCOMPARE(box.LblRelease->text(),
+                 QStringLiteral("Release ") + QString::fromUtf8(VersionText));
+        QCOMPARE(box.size(), QSize(523, 306));
+        QVERIFY(!box.LblGuide->isVisible());
+    }
+
+    void linksOpenTheWebSiteAndANewMessage() {
+        TFrmAbout box(nullptr);
+        box.show();
+        Opened.clear();
+        QTest::mouseClick(box.LblWebSite, Qt::LeftButton);
+        QTest::mouseClick(box.LblEmail, Qt::LeftButton);
+        QCOMPARE(Opened,
+                 (QStringList{QString::fromUtf8(WebSiteAddress),
+                              QStringLiteral("mailto:") + QString::fromUtf8(EmailAddress)}));
+        QCOMPARE(box.LblWebSite->text(), QString::fromUtf8(WebSiteAddress));
+        QCOMPARE(box.LblEmail->text(), QString::fromUtf8(EmailAddress));
+    }
+};
+
+QTEST_MAIN(FrmAboutTest)
+#include "frm_about_test.moc"

@@ -1,0 +1,241 @@
+// The add-job dialog driven through its real widgets, over a real job file.
+
+#include "jobstore/job_actions.h"
+#include "ui/frm_backup_add.h"
+#include "ui/frm_main.h"
+#include "ui/support/ui_test_support.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+
+using namespace varnholt;
+using namespace varnholt::ui;
+using varnholt::test::FieldText;
+using varnholt::test::JobsInFile;
+using varnholt::test::TModalAnswerer;
+
+class FrmBackupAddTest : public QObject {
+    Q_OBJECT
+
+private:
+    test::TUiEnvironment Environment;
+    std::unique_ptr<TDmConfig> Config;
+    std::unique_ptr<TFrmBackupAdd> Dialog;
+
+    void Fill(const QString& source, const QString& target, const QString& interval = "7") {
+        Dialog->EdtSourceFolder->setText(source);
+        Dialog->EdtTargetFolder->setText(target);
+        Dialog->EdtInterval->setText(interval);
+    }
+
+private slots:
+    void init() {
+        std::filesystem::remove_all(Environment.ConfigFolder());
+        Config = std::make_unique<TDmConfig>();
+        Dialog = std::make_unique<TFrmBackupAdd>(*Config, nullptr);
+    }
+    void cleanup() {
+        Dialog.reset();
+        Config.reset();
+    }
+
+    void foldersAreCheckedInOrder_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("storedSource");
+        QTest::addColumn<QString>("storedTarget");
+        const QString same = QString::fromUtf8(SamePathError);
+        const QString shortSource = QString::fromUtf8(SourceTooShortError);
+        const QString shortTarget = QString::fromUtf8(TargetTooShortError);
+        QTest::newRow("target inside source") << "/data"
+                                              << "/data/backup" << same << ""
+                                              << "";
+        QTest::newRow("source inside target") << "/data/sub"
+                                              << "/data" << same << ""
+                                              << "";
+        QTest::newRow("source with separator") << "/data/"
+                                               << "/data" << same << ""
+                                               << "";
+        QTest::newRow("leading part of a name") << "/data"
+                                                << "/data2" << same << ""
+                                                << "";
+        // Every full path begins with the root folder.
+        QTest::newRow("root source") << "/"
+                                     << "/srv/backup" << same << ""
+                                     << "";
+        QTest::newRow("blank source") << "   "
+                                      << "/srv/backup" << shortSource << ""
+                                      << "";
+        QTest::newRow("target of 6 characters") << "/home/me"
+                                                << "/mnt/b"
+                                                << ""
+                                                << "/home/me/"
+                                                << "/mnt/b/";
+        QTest::newRow("target of 5 characters") << "/home/me"
+                                                << "/mnt/" << shortTarget << ""
+                                                << "";
+        QTest::newRow("blanks and control characters trimmed") << " \t/home/me\n"
+                                                               << "  /srv/nas/me "
+                                                               << ""
+                                                               << "/home/me/"
+                                                               << "/srv/nas/me/";
+        QTest::newRow("relative source") << "home/me"
+                                         << "/srv/nas/me" << SourceNotFullError << ""
+                                         << "";
+        QTest::newRow("relative target") << "/home/me"
+                                         << "srv/nas/me" << TargetNotFullError << ""
+                                         << "";
+        QTest::newRow("case differs on a case-sensitive disk") << "/tmp/Data"
+                                                               << "/tmp/data/x"
+                                                               << ""
+                                                               << "/tmp/Data/"
+                                                               << "/tmp/data/x/";
+    }
+    void foldersAreCheckedInOrder() {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        QFETCH(QString, storedSource);
+        QFETCH(QString, storedTarget);
+        TModalAnswerer boxes;
+        if (!message.isEmpty())
+            boxes.Answer(QMessageBox::Ok);
+        Fill(source, target);
+        QSignalSpy accepted(Dialog.get(), &QDialog::accepted);
+        Dialog->BtnAddClick();
+        if (message.isEmpty()) {
+            QCOMPARE(boxes.Texts.size(), 0);
+            QCOMPARE(accepted.count(), 1);
+            auto jobs = JobsInFile();
+            QCOMPARE(jobs.size(), std::size_t(1));
+            QCOMPARE(QString::fromStdString(FieldText(jobs[0], JobField::Source)), storedSource);
+            QCOMPARE(QString::fromStdString(FieldText(jobs[0], JobField::Target)), storedTarget);
+            QCOMPARE(FieldText(jobs[0], JobField::Status), std::string(" "));
+            QCOMPARE(FieldText(jobs[0], JobField::ID), std::string("1"));
+        } else {
+            QCOMPARE(boxes.Texts, QStringList{message});
+            QCOMPARE(boxes.Icons[0], QMessageBox::Critical);
+            QCOMPARE(boxes.Buttons[0], QMessageBox::Ok);
+            QCOMPARE(accepted.count(), 0);
+            QCOMPARE(Config->KbmBackups.RecordCount(), 0);
+            // The boxes keep the trimmed texts, nothing appended.
+            QCOMPARE(Dialog->EdtSourceFolder->text(), source.trimmed());
+            QCOMPARE(Dialog->EdtTargetFolder->text(), target.trimmed());
+        }
+    }
+
+    void intervalAndModeAreStored_data() {
+        QTest::addColumn<QString>("interval");
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<QString>("days");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("14") << "14" << false << "14"
+                            << "M";
+        QTest::newRow("not a number") << "abc" << false << "7"
+                                      << "M";
+        QTest::newRow("trailing blank") << "14 " << false << "7"
+                                        << "M";
+        QTest::newRow("empty") << "" << true << "7"
+                               << "C";
+        QTest::newRow("negative") << "-1" << true << "-1"
+                                  << "C";
+        QTest::newRow("zero") << "0" << false << "0"
+                              << "M";
+        QTest::newRow("hexadecimal") << "$1A" << false << "26"
+                                     << "M";
+    }
+    void intervalAndModeAreStored() {
+        QFETCH(QString, interval);
+        QFETCH(bool, copy);
+        QFETCH(QString, days);
+        QFETCH(QString, mode);
+        Fill("/home/me", "/srv/nas/me", interval);
+        (copy ? Dialog->RbtModeCopy : Dialog->RbtModeMirror)->click();
+        Dialog->BtnAddClick();
+        auto jobs = JobsInFile();
+        QCOMPARE(jobs.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(FieldText(jobs[0], JobField::Interval)), days);
+        QCOMPARE(QString::fromStdString(FieldText(jobs[0], JobField::Mode)), mode);
+        QVERIFY(jobs[0][JobField::LastUpdate].index() == 0);
+    }
+
+    void mirrorNotesFollowTheMode() {
+        Dialog->show();
+        QVERIFY(Dialog->LblInfo->isVisible() && Dialog->LblBeCareful->isVisible());
+        QTest::mouseClick(Dialog->RbtModeCopy, Qt::LeftButton);
+        QVERIFY(!Dialog->LblInfo->isVisible() && !Dialog->LblBeCareful->isVisible());
+        QTest::mouseClick(Dialog->RbtModeMirror, Qt::LeftButton);
+        QVERIFY(Dialog->LblInfo->isVisible() && Dialog->LblBeCareful->isVisible());
+    }
+
+    void layoutDefaultsAndKeys() {
+        QCOMPARE(Dialog->windowTitle(), QStringLiteral("Add new path to backup"));
+        QCOMPARE(Dialog->EdtInterval->text(), QStringLiteral("7"));
+        QVERIFY(Dialog->RbtModeMirror->isChecked());
+        QVERIFY(Dialog->BtnAdd->isDefault());
+        QCOMPARE(Dialog->BtnSourceFolder->focusPolicy(), Qt::NoFocus);
+        Dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Dialog.get()));
+        QCOMPARE(QApplication::focusWidget(), Dialog->BtnCancel);
+        // Esc is answered by no button: the dialog stays.
+        QTest::keyClick(Dialog.get(), Qt::Key_Escape);
+        QVERIFY(Dialog->isVisible());
+        QWidget* order[] = {Dialog->BtnAdd, Dialog->EdtSourceFolder, Dialog->EdtTargetFolder,
+                            Dialog->EdtInterval, Dialog->RbtModeMirror};
+        for (QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+    }
+
+    void aFailedSaveIsShownAndTheDialogStaysOpen() {
+        // A regular file where the job file's folder belongs: the save cannot create it.
+        std::filesystem::create_directories(Environment.ConfigFolder());
+        test::WriteFile(Environment.ConfigFolder() + "/zan", "not a folder");
+        TModalAnswerer boxes;
+        boxes.Answer(QMessageBox::Ok);
+        Fill("/home/me", "/srv/nas/me");
+        QSignalSpy accepted(Dialog.get(), &QDialog::accepted);
+        Dialog->BtnAddClick();
+        QCOMPARE(boxes.Texts.size(), 1);
+        QVERIFY(!boxes.Texts[0].isEmpty());
+        QCOMPARE(accepted.count(), 0);
+        QCOMPARE(Config->KbmBackups.RecordCount(), 1);
+    }
+
+    void theMainWindowReusesTheDialogWithItsLastValues() {
+        TFrmMainVarnholt window({"varnholt"});
+        TModalAnswerer boxes;
+        boxes.OnDialog([](QWidget* modal) {
+            auto* dialog = qobject_cast<TFrmBackupAdd*>(modal);
+            dialog->EdtSourceFolder->setText("/home/me");
+            dialog->EdtTargetFolder->setText("/srv/nas/me");
+            dialog->RbtModeCopy->click();
+            dialog->BtnAdd->click();
+        });
+        window.LblBackupAddClick();
+        QTRY_COMPARE(window.DtsBackups->rowCount(), 1);
+        TFrmBackupAdd* first = window.FrmBackupAdd();
+        QString seenSource;
+        bool copyChecked = false;
+        boxes.OnDialog([&](QWidget* modal) {
+            auto* dialog = qobject_cast<TFrmBackupAdd*>(modal);
+            seenSource = dialog->EdtSourceFolder->text();
+            copyChecked = dialog->RbtModeCopy->isChecked();
+            dialog->BtnCancel->click();
+        });
+        window.LblBackupAddClick();
+        QCOMPARE(window.FrmBackupAdd(), first);
+        QCOMPARE(seenSource, QStringLiteral("/home/me"));
+        QVERIFY(copyChecked);
+        QCOMPARE(window.DmConfig().KbmBackups.RecordCount(), 1);
+        QCOMPARE(boxes.Unexpected, 0);
+    }
+};
+
+QTEST_MAIN(FrmBackupAddTest)
+#include "frm_backup_add_test.moc"

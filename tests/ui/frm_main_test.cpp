@@ -1,0 +1,314 @@
+// The main window driven as a user drives it: its handlers, keys and clicks on the real
+// widgets, over a real job file and a running backup thread.
+
+#include "jobstore/job_actions.h"
+#include "platform/thread_priority.h"
+#include "sync/sync_progress.h"
+#include "ui/frm_main.h"
+#include "ui/priority_levels.h"
+#include "ui/support/ui_test_support.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+
+using namespace varnholt;
+using namespace varnholt::ui;
+using varnholt::test::FieldText;
+using varnholt::test::JobsInFile;
+using varnholt::test::SeedJobs;
+using varnholt::test::TModalAnswerer;
+
+class FrmMainTest : public QObject {
+    Q_OBJECT
+
+private:
+    test::TUiEnvironment Environment;
+    test::TempFolder Folders;
+
+    std::unique_ptr<TFrmMainVarnholt> NewWindow(QStringList arguments = {}) {
+        arguments.prepend(QStringLiteral("varnholt"));
+        auto window = std::make_unique<TFrmMainVarnholt>(arguments);
+        window->TrayAvailable = true;
+        return window;
+    }
+
+    void SeedTwoJobs() {
+        SeedJobs({{Folders / "a", Folders / "a-copy"}, {Folders / "b", Folders / "b-copy"}});
+    }
+
+private slots:
+    void init() {
+        std::filesystem::remove_all(Environment.ConfigFolder());
+        SyncProgress.Paused = false;
+        SyncProgress.BackupRunning = false;
+        ResetProgress("");
+    }
+
+    void autostartSwitchMatchesWholeArgumentIgnoringAsciiCase_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("as written") << "/autostart" << true;
+        QTest::newRow("capitals") << "/AUTOSTART" << true;
+        QTest::newRow("mixed") << "/AutoStart" << true;
+        QTest::newRow("this platform's form") << "--autostart" << true;
+        QTest::newRow("something appended") << "/autostart1" << false;
+        QTest::newRow("other leading character") << "-autostart" << false;
+        QTest::newRow("leading blank") << " /autostart" << false;
+        QTest::newRow("no slash") << "autostart" << false;
+    }
+    void autostartSwitchMatchesWholeArgumentIgnoringAsciiCase() {
+        QFETCH(QString, argument);
+        QFETCH(bool, matches);
+        QCOMPARE(IsAutostartSwitch(argument), matches);
+    }
+
+    void creationLoadsJobsStartsTheThreadAndWritesAutostartEntry() {
+        SeedTwoJobs();
+        auto window = NewWindow();
+        QCOMPARE(window->DtsBackups->rowCount(), 2);
+        QCOMPARE(window->DtsBackups->headerData(4, Qt::Horizontal).toString(),
+                 QStringLiteral("Source folder"));
+        QVERIFY(BackupThread.load() != nullptr);
+        QVERIFY(!window->AutostartPresent);
+        QVERIFY(window->StartupErrors().isEmpty());
+        QVERIFY(std::filesystem::exists(Environment.AutostartEntryPath()));
+        QCOMPARE(window->PnlPriority->text(), QStringLiteral("5"));
+    }
+
+    void autostartedWindowStaysHiddenAndTheTrayTogglesIt() {
+        auto window = NewWindow({"--other", "/AutoStart"});
+        QVERIFY(window->AutostartPresent);
+        QVERIFY(!window->isVisible());
+        window->TrayIconClick();
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->AutostartPresent);
+        window->TrayIconClick();
+        QVERIFY(!window->isVisible());
+        window->MniShowMainWindow->trigger();
+        QVERIFY(window->isVisible());
+    }
+
+    void timerShowsStatusCountersAndPathInFull() {
+        auto window = NewWindow();
+        SyncProgress.StatusText.Set("Backup #3 is running");
+        SyncProgress.FolderCount = 2147483648LL;
+        SyncProgress.FileCount = 9000000000000LL;
+        SyncProgress.CopiedFiles = 4294967296LL;
+        SyncProgress.CopiedBytes = 9223372036854775807LL;
+        SyncProgress.CurrentPath.Set("/data/photos/2026/");
+        window->TimLiTimer();
+        QCOMPARE(window->LblStatus->text(), QStringLiteral("Backup #3 is running"));
+        QCOMPARE(window->SbaPanels[0]->text(),
+                 QStringLiteral("folders: 2147483648; files: 9000000000000"));
+        QCOMPARE(window->SbaPanels[1]->text(),
+                 QStringLiteral("copied files: 4294967296; 9223372036854775807 B"));
+        QCOMPARE(window->SbaPanels[2]->text(), QStringLiteral("/data/photos/2026/"));
+
+        SyncProgress.StatusText.Set(WaitingText);
+        window->MniPause->trigger();
+        window->TimLiTimer();
+        QCOMPARE(window->LblStatus->text(),
+                 QStringLiteral("Waiting... \nChecking each 15 min.\nor click here...\nPaused..."));
+        window->PopupMenuPopup();
+        QVERIFY(window->MniPause->isChecked());
+        window->MniPause->trigger();
+        QVERIFY(!SyncProgress.Paused);
+    }
+
+    void trayIconBlinksWhileABackupRuns() {
+        auto window = NewWindow();
+        SyncProgress.BackupRunning = true;
+        QList<int> images;
+        for (int tick = 0; tick < 4; ++tick) {
+            window->TimLiTimer();
+            images << window->TrayImageIndex();
+        }
+        QCOMPARE(images, (QList<int>{1, 0, 1, 0}));
+        window->TimLiTimer();
+        QCOMPARE(window->TrayImageIndex(), 1);
+        SyncProgress.BackupRunning = false;
+        window->TimLiTimer();
+        QCOMPARE(window->TrayImageIndex(), 0);
+    }
+
+    void priorityPanelMovesOneLevelAndStopsAtBothEnds_data() {
+        QTest::addColumn<QList<int>>("buttons");
+        QTest::addColumn<QString>("digit");
+        QTest::addColumn<int>("priority");
+        QTest::addColumn<QColor>("colour");
+        const int left = Qt::LeftButton, right = Qt::RightButton, middle = Qt::MiddleButton;
+        QTest::newRow("left once")
+            << QList<int>{left} << "4" << int(platform::ThreadPriority::Lower) << QColor(0, 128, 0);
+        QTest::newRow("left past 1") << QList<int>(6, left) << "1"
+                                     << int(platform::ThreadPriority::Highest) << QColor(255, 0, 0);
+        QTest::newRow("right past 6") << QList<int>{right, right, right} << "6"
+                                      << int(platform::ThreadPriority::Idle) << QColor(0, 0, 255);
+        QTest::newRow("middle keeps the level")
+            << QList<int>{left, left, middle} << "3" << int(platform::ThreadPriority::Normal)
+            << QColor(255, 255, 0);
+    }
+    void priorityPanelMovesOneLevelAndStopsAtBothEnds() {
+        QFETCH(QList<int>, buttons);
+        QFETCH(QString, digit);
+        QFETCH(int, priority);
+        QFETCH(QColor, colour);
+        auto window = NewWindow();
+        for (int button : buttons)
+            QTest::mousePress(window->PnlPriority, Qt::MouseButton(button));
+        QCOMPARE(window->PnlPriority->text(), digit);
+        QCOMPARE(int(BackupThread.load()->Priority()), priority);
+        QCOMPARE(window->PnlPriority->palette().color(QPalette::Window), colour);
+    }
+
+    void forceByDoubleClickOrCtrlFClearsStatusAndLastUpdate() {
+        SeedTwoJobs();
+        {
+            TDmConfig config;
+            config.LoadBackups();
+            config.KbmBackups.MoveTo(1);
+            config.KbmBackups.Edit();
+            config.KbmBackups.FieldByName("LastUpdate").SetAsDateTime(46000.5);
+            config.KbmBackups.Post();
+            config.SaveBackups();
+        }
+        auto window = NewWindow();
+        window->DgsBackups->selectRow(1);
+        QTest::keyClick(window->DgsBackups, Qt::Key_F);
+        QCOMPARE(FieldText(JobsInFile()[1], JobField::Status), std::string(" "));
+        QTest::keyClick(window->DgsBackups, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(window->DtsBackups->index(1, 6).data().toString(), QString());
+        auto jobs = JobsInFile();
+        QVERIFY(jobs[1][JobField::Status].index() == 0);
+        QVERIFY(jobs[1][JobField::LastUpdate].index() == 0);
+        QCOMPARE(FieldText(jobs[0], JobField::Status), std::string(" "));
+
+        // The title row forces the current job as well.
+        window->DgsBackups->selectRow(0);
+        emit window->DgsBackups->horizontalHeader()->sectionDoubleClicked(2);
+        QVERIFY(JobsInFile()[0][JobField::Status].index() == 0);
+    }
+
+    void forceOnAnEmptyTableStoresNoBlankJob() {
+        auto window = NewWindow();
+        window->ForceBackup();
+        QCOMPARE(window->DmConfig().KbmBackups.RecordCount(), 0);
+        QVERIFY(!std::filesystem::exists(Environment.JobFilePath()));
+    }
+
+    void removeAsksAndDeletesTheCurrentJobOnYes() {
+        auto window = NewWindow();
+        TModalAnswerer boxes;
+        window->LblBackupRemoveClick();
+        QCOMPARE(boxes.Texts.size(), 0); // an empty table: nothing asked
+
+        SeedTwoJobs();
+        window.reset();
+        window = NewWindow();
+        window->DgsBackups->selectRow(0);
+        boxes.Answer(QMessageBox::No);
+        window->LblBackupRemoveClick();
+        QCOMPARE(JobsInFile().size(), std::size_t(2));
+        boxes.Answer(QMessageBox::Yes);
+        window->LblBackupRemoveClick();
+        QCOMPARE(boxes.Texts, (QStringList{RemoveQuestion, RemoveQuestion}));
+        QCOMPARE(boxes.Buttons[0], QMessageBox::Yes | QMessageBox::No);
+        auto jobs = JobsInFile();
+        QCOMPARE(jobs.size(), std::size_t(1));
+        QCOMPARE(FieldText(jobs[0], JobField::ID), std::string("2"));
+        QTRY_COMPARE(window->DtsBackups->rowCount(), 1);
+        QCOMPARE(boxes.Unexpected, 0);
+    }
+
+    void ctrlDeleteRemovesFromTheGridAndFromTheFileAtTheNextSave() {
+        SeedTwoJobs();
+        auto window = NewWindow();
+        TModalAnswerer boxes;
+        window->DgsBackups->selectRow(1);
+        boxes.Answer(QMessageBox::Cancel);
+        QTest::keyClick(window->DgsBackups, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(window->DmConfig().KbmBackups.RecordCount(), 2);
+        boxes.Answer(QMessageBox::Ok);
+        QTest::keyClick(window->DgsBackups, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(boxes.Texts, (QStringList{DeleteRecordQuestion, DeleteRecordQuestion}));
+        QCOMPARE(boxes.Buttons[1], QMessageBox::Ok | QMessageBox::Cancel);
+        QTRY_COMPARE(window->DtsBackups->rowCount(), 1);
+        QCOMPARE(JobsInFile().size(), std::size_t(2));
+        window->ForceBackup();
+        QCOMPARE(JobsInFile().size(), std::size_t(1));
+    }
+
+    void closeBoxAsksAndYesHidesWithBackupsGoingOn() {
+        auto window = NewWindow();
+        window->show();
+        TModalAnswerer boxes;
+        QSignalSpy closed(window.get(), &TFrmMainVarnholt::Closed);
+        boxes.Answer(QMessageBox::Yes);
+        window->close();
+        QCOMPARE(boxes.Texts, QStringList{MinimizeQuestion});
+        QCOMPARE(boxes.Buttons[0], QMessageBox::Yes | QMessageBox::Close);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->ShutDown());
+        QVERIFY(BackupThread.load() != nullptr && !BackupThread.load()->Finished());
+        QCOMPARE(closed.count(), 0);
+
+        window->TrayIconClick();
+        boxes.Answer(QMessageBox::Close);
+        window->close();
+        QVERIFY(window->ShutDown());
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(BackupThread.load() == nullptr);
+        QVERIFY(std::filesystem::exists(Environment.JobFilePath()));
+    }
+
+    void trayMenuCloseEndsWithoutAsking() {
+        SeedTwoJobs();
+        auto window = NewWindow();
+        window->show();
+        TModalAnswerer boxes;
+        QSignalSpy closed(window.get(), &TFrmMainVarnholt::Closed);
+        std::filesystem::remove(Environment.JobFilePath());
+        window->MniClose->trigger();
+        QCOMPARE(boxes.Texts.size(), 0);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(window->ShutDown());
+        // The shutdown step saved the table.
+        QCOMPARE(JobsInFile().size(), std::size_t(2));
+    }
+
+    void backupThreadChangesShowAtOnceAndAFailureIsNotified() {
+        std::string source = Folders / "src";
+        std::filesystem::create_directories(source);
+        test::WriteFile(source + "/a.txt", "alpha");
+        SeedJobs({{source, Folders / "dst"}, {Folders / "missing", Folders / "dst2"}});
+        auto window = NewWindow();
+        QSignalSpy notified(window.get(), &TFrmMainVarnholt::NotificationShown);
+        window->LblStatusClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->DtsBackups->index(0, 6).data().toString().isEmpty(),
+                                 20000);
+        QCOMPARE(window->DtsBackups->index(0, 1).data().toString(), QStringLiteral(" "));
+        QVERIFY(std::filesystem::exists(Folders / "dst/a.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(notified.count(), 1, 20000);
+        QCOMPARE(notified[0][0].toString(), QStringLiteral("Backup #2 failed"));
+        QCOMPARE(notified[0][1].toString(), NotReachableText);
+        // The failed job keeps no last update; its log is shown when it is selected.
+        QCOMPARE(window->DtsBackups->index(1, 6).data().toString(), QString());
+    }
+
+    void unreadableJobFileIsReportedAndBackupsStillStart() {
+        test::WriteFile(Environment.JobFilePath(), "\"ID\",\"Days\",\r\n\"1\",\"x7\",\r\n");
+        auto window = NewWindow();
+        QCOMPARE(window->StartupErrors().size(), 1);
+        QVERIFY(BackupThread.load() != nullptr);
+        TModalAnswerer boxes;
+        window->ShowStartupErrors();
+        QCOMPARE(boxes.Texts, window->StartupErrors());
+        QCOMPARE(boxes.Icons[0], QMessageBox::Critical);
+    }
+};
+
+QTEST_MAIN(FrmMainTest)
+#include "frm_main_test.moc"
