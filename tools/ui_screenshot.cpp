@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
