@@ -1,5 +1,7 @@
 #include "ui/click_label.h"
 
+#include "ui/widget_style.h"
+
 #include <QMouseEvent>
 
 namespace varnholt::ui {
@@ -7,9 +9,7 @@ namespace varnholt::ui {
 TClickLabel::TClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
 void TClickLabel::MakeLink() {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    setPalette(palette);
+    SetTextColour(this, QColor(0, 0, 255));
     setCursor(Qt::PointingHandCursor);
 }
 

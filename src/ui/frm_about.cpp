@@ -1,6 +1,7 @@
 #include "ui/frm_about.h"
 
 #include "platform/executable_path.h"
+#include "ui/widget_style.h"
 #include "util/version.h"
 #include "util/version_text.h"
 
@@ -11,15 +12,6 @@
 
 namespace varnholt::ui {
 namespace {
-
-QLabel* LabelOfHeight(const QString& text, int pixels, bool bold = false) {
-    auto* label = new QLabel(text);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    label->setFont(font);
-    return label;
-}
 
 TClickLabel* BoldLink(const QString& text) {
     auto* link = new TClickLabel(text);
@@ -38,10 +30,7 @@ void OpenAddress(const QString& address) {
 } // namespace
 
 TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("About Varnholt"));
-    setFixedSize(523, 306);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    SetUpFixedDialog(this, QStringLiteral("About Varnholt"), 523, 306);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -75,18 +64,15 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
 QWidget* TFrmAbout::CreateBand() {
     auto* band = new QWidget;
     band->setFixedHeight(169);
-    QPalette palette = band->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    band->setPalette(palette);
-    band->setAutoFillBackground(true);
+    SetBackground(band, Qt::white);
     auto* layout = new QVBoxLayout(band);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(2);
-    layout->addWidget(LabelOfHeight(QStringLiteral("Varnholt"), 17, true));
+    layout->addWidget(FontLabel(QStringLiteral("Varnholt"), 17, true));
     layout->addWidget(
         new QLabel(QStringLiteral("Keeps backup copies of your folders on network storage.")));
     layout->addStretch(1);
-    LblRelease = LabelOfHeight(QString(), 14);
+    LblRelease = FontLabel(QString(), 14, false);
     layout->addWidget(LblRelease);
     return band;
 }

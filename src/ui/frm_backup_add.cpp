@@ -3,6 +3,7 @@
 #include "jobstore/job_actions.h"
 #include "ui/images.h"
 #include "ui/message_boxes.h"
+#include "ui/widget_style.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -17,12 +18,6 @@
 namespace varnholt::ui {
 namespace {
 
-void SetDarkText(QLabel* label) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::Shadow));
-    label->setPalette(palette);
-}
-
 // Folders are kept as full paths: a relative one would name another folder for every
 // working folder the program happens to start in.
 bool IsFullPath(const std::string& folder) {
@@ -32,10 +27,7 @@ bool IsFullPath(const std::string& folder) {
 } // namespace
 
 TFrmBackupAdd::TFrmBackupAdd(TDmConfig& config, QWidget* parent) : QDialog(parent), Config(config) {
-    setWindowTitle(QStringLiteral("Add new path to backup"));
-    setFixedSize(407, 205);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    SetUpFixedDialog(this, QStringLiteral("Add new path to backup"), 407, 205);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 7, 8);
@@ -49,10 +41,7 @@ TFrmBackupAdd::TFrmBackupAdd(TDmConfig& config, QWidget* parent) : QDialog(paren
     LblInfo->setFixedSize(353, 29);
     SetDarkText(LblInfo);
     layout->addWidget(LblInfo);
-    LblBeCareful = new QLabel(QStringLiteral("Be careful !!!"));
-    QFont careful = LblBeCareful->font();
-    careful.setPixelSize(16);
-    LblBeCareful->setFont(careful);
+    LblBeCareful = FontLabel(QStringLiteral("Be careful !!!"), 16, false);
     SetDarkText(LblBeCareful);
     layout->addWidget(LblBeCareful);
     layout->addStretch(1);
@@ -89,21 +78,20 @@ QWidget* TFrmBackupAdd::CreateGroupBox() {
         grid->addWidget(label, row, 0);
     };
 
-    addLabel(QStringLiteral("Source folder (PC)"), 0);
-    EdtSourceFolder = new QLineEdit;
-    EdtSourceFolder->setFixedWidth(234);
-    grid->addWidget(EdtSourceFolder, 0, 1);
-    BtnSourceFolder = CreateFolderButton();
-    grid->addWidget(BtnSourceFolder, 0, 2);
-    connect(BtnSourceFolder, &QToolButton::clicked, this, &TFrmBackupAdd::BtnSourceFolderClick);
-
-    addLabel(QStringLiteral("Target folder (NAS)"), 1);
-    EdtTargetFolder = new QLineEdit;
-    EdtTargetFolder->setFixedWidth(234);
-    grid->addWidget(EdtTargetFolder, 1, 1);
-    BtnTargetFolder = CreateFolderButton();
-    grid->addWidget(BtnTargetFolder, 1, 2);
-    connect(BtnTargetFolder, &QToolButton::clicked, this, &TFrmBackupAdd::BtnTargetFolderClick);
+    auto addFolderRow = [&](const QString& text, int row, QLineEdit*& edit, QToolButton*& button,
+                            void (TFrmBackupAdd::*click)()) {
+        addLabel(text, row);
+        edit = new QLineEdit;
+        edit->setFixedWidth(234);
+        grid->addWidget(edit, row, 1);
+        button = CreateFolderButton();
+        grid->addWidget(button, row, 2);
+        connect(button, &QToolButton::clicked, this, click);
+    };
+    addFolderRow(QStringLiteral("Source folder (PC)"), 0, EdtSourceFolder, BtnSourceFolder,
+                 &TFrmBackupAdd::BtnSourceFolderClick);
+    addFolderRow(QStringLiteral("Target folder (NAS)"), 1, EdtTargetFolder, BtnTargetFolder,
+                 &TFrmBackupAdd::BtnTargetFolderClick);
 
     addLabel(QStringLiteral("Backup interval"), 2);
     auto* interval = new QHBoxLayout;

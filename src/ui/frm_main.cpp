@@ -7,6 +7,7 @@
 #include "ui/images.h"
 #include "ui/message_boxes.h"
 #include "ui/priority_levels.h"
+#include "ui/widget_style.h"
 #include "util/autostart.h"
 
 #include <QCloseEvent>
@@ -26,24 +27,7 @@ QString ToQString(const std::string& text) {
 }
 
 QLabel* BoldLabel(const QString& text) {
-    auto* label = new QLabel(text);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
-void SetTextColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
-void SetBackground(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
+    return FontLabel(text, 0, true);
 }
 
 // The first line of a run log, without its line end.
@@ -236,7 +220,7 @@ QWidget* TFrmMainVarnholt::CreateLeftPane() {
     LblStatus->setFixedSize(161, 58);
     LblStatus->setWordWrap(true);
     LblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    SetTextColour(LblStatus, palette().color(QPalette::Shadow));
+    SetDarkText(LblStatus);
     connect(LblStatus, &TClickLabel::Clicked, this, &TFrmMainVarnholt::LblStatusClick);
     layout->addWidget(LblStatus);
     layout->addSpacing(8);

@@ -2,6 +2,8 @@
 // widgets, over a real job file and a running backup thread.
 
 #include "jobstore/job_actions.h"
+#include "platform/autostart.h"
+#include "platform/executable_path.h"
 #include "platform/thread_priority.h"
 #include "sync/sync_progress.h"
 #include "ui/frm_main.h"
@@ -77,6 +79,30 @@ private slots:
         QVERIFY(window->StartupErrors().isEmpty());
         QVERIFY(std::filesystem::exists(Environment.AutostartEntryPath()));
         QCOMPARE(window->PnlPriority->text(), QStringLiteral("5"));
+    }
+
+    void autostartEntryIsWrittenKeptOrRewritten_data() {
+        QTest::addColumn<QString>("before"); // empty: no entry
+        QTest::addColumn<QString>("after");
+        const QString program = QString::fromStdString(platform::ExecutablePath());
+        QTest::newRow("missing: written") << "" << program + " /autostart";
+        QTest::newRow("another path: rewritten")
+            << "/opt/old/varnholt /autostart" << program + " /autostart";
+        QTest::newRow("this path with anything after: kept")
+            << program + " --minimized" << program + " --minimized";
+    }
+    void autostartEntryIsWrittenKeptOrRewritten() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        if (!before.isEmpty()) {
+            qsizetype blank = before.indexOf(' ');
+            QVERIFY(!platform::WriteAutostartValue("Varnholt", before.left(blank).toStdString(),
+                                                   before.mid(blank + 1).toStdString()));
+        }
+        auto window = NewWindow();
+        std::string value;
+        QVERIFY(!platform::ReadAutostartValue("Varnholt", value));
+        QCOMPARE(QString::fromStdString(value), after);
     }
 
     void autostartedWindowStaysHiddenAndTheTrayTogglesIt() {
