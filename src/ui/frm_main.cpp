@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <exception>
 
 namespace varnholt::ui {
@@ -116,7 +117,7 @@ void TFrmMainVarnholt::WatchBackupThread() {
     Thread->PassFailed = [this](const std::string& message) {
         QString text = ToQString(message);
         QMetaObject::invokeMethod(
-            this, [this, text] { ShowNotification(QStringLiteral("Backups stopped"), text); },
+            this, [this, text] { ShowNotification(QStringLiteral("Backup error"), text); },
             Qt::QueuedConnection);
     };
 }
@@ -137,7 +138,20 @@ void TFrmMainVarnholt::FormCloseQuery() {
     ShutdownDone = true;
     StopBackupThread();
     // A job cut short stays "R" in the file, so that the next start begins at it.
-    ReportErrors(this, [this] { Dm->SaveBackups(); });
+    if (!Unattended) {
+        ReportErrors(this, [this] { Dm->SaveBackups(); });
+        return;
+    }
+    try {
+        Dm->SaveBackups();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "varnholt: %s\n", error.what());
+    }
+}
+
+void TFrmMainVarnholt::FormCloseQueryUnattended() {
+    Unattended = true;
+    FormCloseQuery();
 }
 
 void TFrmMainVarnholt::closeEvent(QCloseEvent* event) {

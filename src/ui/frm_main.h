@@ -79,6 +79,9 @@ public:
     // The shutdown step: the backup thread is told to stop and waited for, then the job
     // file is saved. Runs once, whichever way the program ends.
     void FormCloseQuery();
+    // The same step when the session or a signal ends the program: nobody may be there to
+    // answer a box, so an error of the last save goes to the error output instead.
+    void FormCloseQueryUnattended();
     bool ShutDown() const { return ShutdownDone; }
 
     // The tray image shown now: 0 or 1.
@@ -140,6 +143,7 @@ private:
     bool Refreshing = false;
     bool CloseWithoutQuestion = false;
     bool ShutdownDone = false;
+    bool Unattended = false;
     int CurrentImage = 0;
     int PriorityDigit = 5;
     TFrmBackupAdd* AddDialog = nullptr;

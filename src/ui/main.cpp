@@ -54,17 +54,20 @@ int RunFirstInstance(int argc, char** argv) {
                      &ui::TFrmMainVarnholt::ShowFromOtherInstance);
     QObject::connect(&window, &ui::TFrmMainVarnholt::Closed, &app, &QCoreApplication::quit);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window,
-                     &ui::TFrmMainVarnholt::FormCloseQuery);
+                     &ui::TFrmMainVarnholt::FormCloseQueryUnattended);
     // The session is ending: stop the backups and save, as a close would.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager&) { window.FormCloseQuery(); });
+                     [&window](QSessionManager&) { window.FormCloseQueryUnattended(); });
 
     // SIGTERM and SIGINT are how a session or service manager ends a program here.
     platform::OnInterrupt(EndOnSignal);
     QTimer endWatch;
     QObject::connect(&endWatch, &QTimer::timeout, &window, [&window] {
-        if (EndRequested)
-            window.MniCloseClick();
+        // Also while a box or dialog waits for an answer: quitting ends its loop too.
+        if (EndRequested) {
+            window.FormCloseQueryUnattended();
+            QCoreApplication::quit();
+        }
     });
     endWatch.start(100);
 
