@@ -12,9 +12,16 @@
 
 namespace varnholt::platform {
 
-using PathString = std::filesystem::path::string_type;
-using PathChar = PathString::value_type;
-inline constexpr PathChar PathSeparator = std::filesystem::path::preferred_separator;
+// Paths are UTF-8 text on every OS: the job table, the job file and the run log hold them as
+// such, and the engine never converts. A body for an OS whose calls take another encoding
+// converts at the call.
+using PathString = std::string;
+using PathChar = char;
+#ifdef _WIN32
+inline constexpr PathChar PathSeparator = '\\';
+#else
+inline constexpr PathChar PathSeparator = '/';
+#endif
 
 // Which folder an entry really is, after links are followed: two entries with the same
 // identity are the same folder. Used to notice a link that leads back up the tree.
