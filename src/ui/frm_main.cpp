@@ -319,7 +319,8 @@ void TFrmMainVarnholt::CreateTrayIcon() {
     connect(PopupMenu, &QMenu::aboutToShow, this, &TFrmMainVarnholt::PopupMenuPopup);
 
     TrayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
-    TrayIcon = new QSystemTrayIcon(QIcon(TrayImage(0)), this);
+    TrayImages = {QIcon(TrayImage(0)), QIcon(TrayImage(1))};
+    TrayIcon = new QSystemTrayIcon(TrayImages[0], this);
     TrayIcon->setToolTip(QStringLiteral("Varnholt"));
     TrayIcon->setContextMenu(PopupMenu);
     connect(TrayIcon, &QSystemTrayIcon::activated, this,
@@ -389,7 +390,7 @@ void TFrmMainVarnholt::TimLiTimer() {
     int image = SyncProgress.BackupRunning && SecondsFromStartApp % 2 != 0 ? 1 : 0;
     if (image != CurrentImage) {
         CurrentImage = image;
-        TrayIcon->setIcon(QIcon(TrayImage(image)));
+        TrayIcon->setIcon(TrayImages[image]);
     }
     QString status = ToQString(SyncProgress.StatusText.Get());
     if (SyncProgress.Paused)

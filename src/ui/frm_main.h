@@ -145,6 +145,8 @@ private:
     bool ShutdownDone = false;
     bool Unattended = false;
     int CurrentImage = 0;
+    // The two tray images, drawn once.
+    std::array<QIcon, 2> TrayImages;
     int PriorityDigit = 5;
     TFrmBackupAdd* AddDialog = nullptr;
     TFrmAbout* AboutBox = nullptr;
