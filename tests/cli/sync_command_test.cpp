@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <sstream>
 #include <sys/stat.h>
@@ -129,12 +131,19 @@ TEST_F(SyncCommandTest, InterruptStopsTheRunWithStatus130) {
     quiet.sa_handler = IgnoreSignal;
     struct sigaction previous {};
     ::sigaction(SIGINT, &quiet, &previous);
-    std::thread presser([] {
-        while (SyncProgress.CopiedFiles.load() < 1)
+    // Pressed again until the run has ended: on a loaded machine one press may come only after
+    // the copy is through. Presses after the first meet the quiet handler.
+    std::atomic<bool> ended{false};
+    std::thread presser([&ended] {
+        while (SyncProgress.CopiedFiles.load() < 1 && !ended)
             std::this_thread::yield();
-        ::kill(::getpid(), SIGINT);
+        while (!ended) {
+            ::kill(::getpid(), SIGINT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     });
     CliResult result = RunCli({"sync", Temp / "src", Temp / "dst"});
+    ended = true;
     presser.join();
     ::sigaction(SIGINT, &previous, nullptr);
     EXPECT_EQ(result.Status, cli::ExitInterrupted) << result.Out << result.Err;
