@@ -47,7 +47,6 @@ void FillEntry(EntryInfo& entry, const struct stat& st) {
     entry.Time = PackedLocalTime(st.st_mtim);
     entry.Size = entry.IsFolder ? 0 : static_cast<std::int64_t>(st.st_size);
     entry.Attr = static_cast<std::int32_t>(st.st_mode);
-    entry.Identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 bool IsDotName(const char* name) {
@@ -313,6 +312,10 @@ std::int32_t WritableAttributes(std::int32_t attr) {
     return attr | S_IWUSR;
 }
 
+std::int32_t ComparedAttributes(std::int32_t attr) {
+    return attr & 07777;
+}
+
 bool FolderExists(const PathString& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -375,6 +378,10 @@ std::error_code ReplaceFile(const PathString& from, const PathString& to) {
     if (::rename(from.c_str(), to.c_str()) != 0)
         return ErrnoCode();
     return {};
+}
+
+bool IsRootPath(const PathString& path) {
+    return path == "/";
 }
 
 PathString AbsolutePath(const PathString& path) {

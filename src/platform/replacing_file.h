@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <system_error>
 
@@ -22,7 +23,8 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     // Creates the temporary file beside `path` (its name is `path` followed by ".saving"). It
-    // takes the permission bits of the file it will replace, when there is one.
+    // takes the permission bits (on Windows the hidden, system and not-indexed attributes) of
+    // the file it will replace, when there is one.
     std::error_code Create(const PathString& path);
     // Writes all n bytes or fails.
     std::error_code Write(const void* buffer, std::size_t n);
@@ -36,7 +38,7 @@ public:
 private:
     void Discard();
 
-    int Handle = -1;
+    std::intptr_t Handle = -1; // a descriptor or a handle, as the OS gives it
     PathString Target;
     PathString TempPath;
     bool Flushed = false;

@@ -31,7 +31,7 @@ ReplacingFile::~ReplacingFile() {
 
 void ReplacingFile::Discard() {
     if (Handle >= 0) {
-        ::close(Handle);
+        ::close(static_cast<int>(Handle));
         Handle = -1;
     }
     if (!TempPath.empty() && !Replaced)
@@ -62,15 +62,15 @@ std::error_code ReplacingFile::Create(const PathString& path) {
 std::error_code ReplacingFile::Write(const void* buffer, std::size_t n) {
     if (std::error_code fault = CheckFault(FaultPoint::Write))
         return fault;
-    return posix::WriteAll(Handle, buffer, n);
+    return posix::WriteAll(static_cast<int>(Handle), buffer, n);
 }
 
 std::error_code ReplacingFile::Flush() {
-    if (::fsync(Handle) != 0) {
+    if (::fsync(static_cast<int>(Handle)) != 0) {
         std::error_code error = ErrnoCode();
         return error;
     }
-    int fd = Handle;
+    int fd = static_cast<int>(Handle);
     Handle = -1;
     // A network file system may report a failed write only when the file is closed.
     if (::close(fd) != 0 && errno != EINTR)
