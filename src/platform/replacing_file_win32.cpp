@@ -1,0 +1,93 @@
+// Windows body of the replacing file writer. GetLastError is read in the statement right after
+// the failing call.
+
+#include "platform/replacing_file.h"
+
+#include "platform/fault_injection.h"
+#include "platform/win32_io.h"
+
+namespace varnholt::platform {
+namespace {
+
+using win32::AsHandle;
+
+// The attributes a user gives a file that the new content keeps: read-only is left out, as
+// it would stop the rename and a later save.
+constexpr DWORD KeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+} // namespace
+
+ReplacingFile::~ReplacingFile() {
+    Discard();
+}
+
+void ReplacingFile::Discard() {
+    if (Handle >= 0) {
+        ::CloseHandle(AsHandle(Handle));
+        Handle = -1;
+    }
+    if (!TempPath.empty() && !Replaced)
+        ::DeleteFileW(Widen(TempPath).c_str());
+    TempPath.clear();
+}
+
+std::error_code ReplacingFile::Create(const PathString& path) {
+    Discard();
+    Flushed = false;
+    Replaced = false;
+    if (std::error_code fault = CheckFault(FaultPoint::Create))
+        return fault;
+    Target = path;
+    PathString temp = path + ".saving";
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    DWORD old = ::GetFileAttributesW(Widen(path).c_str());
+    if (old != INVALID_FILE_ATTRIBUTES && (old & KeptAttributes) != 0)
+        attributes = old & KeptAttributes;
+    // A temporary file left by a save that was cut short goes first: its attributes could
+    // make Windows refuse to write it anew. While this save writes the file nobody else may
+    // open it, so two saves can never mix their lines.
+    std::wstring wideTemp = Widen(temp);
+    ::DeleteFileW(wideTemp.c_str());
+    HANDLE handle = ::CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  attributes, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    Handle = win32::FromHandle(handle);
+    TempPath = temp;
+    return {};
+}
+
+std::error_code ReplacingFile::Write(const void* buffer, std::size_t n) {
+    if (std::error_code fault = CheckFault(FaultPoint::Write))
+        return fault;
+    return win32::WriteAll(AsHandle(Handle), buffer, n);
+}
+
+std::error_code ReplacingFile::Flush() {
+    if (!::FlushFileBuffers(AsHandle(Handle)))
+        return LastError();
+    HANDLE handle = AsHandle(Handle);
+    Handle = -1;
+    // A network file system may report a failed write only when the file is closed.
+    if (!::CloseHandle(handle))
+        return LastError();
+    Flushed = true;
+    return {};
+}
+
+std::error_code ReplacingFile::Replace() {
+    if (!Flushed)
+        return std::make_error_code(std::errc::operation_not_permitted);
+    if (std::error_code fault = CheckFault(FaultPoint::Replace))
+        return fault;
+    // Write-through: the call returns once the new name is on the disk, so a crash cannot
+    // bring back the old file.
+    if (!::MoveFileExW(Widen(TempPath).c_str(), Widen(Target).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return LastError();
+    Replaced = true;
+    return {};
+}
+
+} // namespace varnholt::platform
