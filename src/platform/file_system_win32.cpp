@@ -77,19 +77,21 @@ FolderIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
 // can hold. The local time is that of the current offset from UTC, as Windows lists it.
 std::int32_t PackedLocalTime(const FILETIME& time) {
     FILETIME local{};
-    if (!::FileTimeToLocalFileTime(&time, &local))
-        return -1;
-    WORD date = 0;
-    WORD clock = 0;
-    if (::FileTimeToDosDateTime(&local, &date, &clock))
-        return static_cast<std::int32_t>((static_cast<std::uint32_t>(date) << 16) | clock);
     SYSTEMTIME parts{};
-    if (!::FileTimeToSystemTime(&local, &parts))
+    if (!::FileTimeToLocalFileTime(&time, &local) || !::FileTimeToSystemTime(&local, &parts))
         return -1;
+    // Years outside the packed form are clamped here: not every FileTimeToDosDateTime refuses
+    // them (wine's wraps the year around).
     if (parts.wYear < 1980)
         return (1 << 21) | (1 << 16);
-    return static_cast<std::int32_t>((127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) |
-                                     (59u << 5) | 29u);
+    if (parts.wYear > 2107)
+        return static_cast<std::int32_t>((127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) |
+                                         (59u << 5) | 29u);
+    WORD date = 0;
+    WORD clock = 0;
+    if (!::FileTimeToDosDateTime(&local, &date, &clock))
+        return -1;
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(date) << 16) | clock);
 }
 
 std::int64_t SizeOf(DWORD high, DWORD low) {

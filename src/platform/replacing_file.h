@@ -24,7 +24,8 @@ public:
 
     // Creates the temporary file beside `path` (its name is `path` followed by ".saving"). It
     // takes the permission bits (on Windows the hidden, system and not-indexed attributes) of
-    // the file it will replace, when there is one.
+    // the file it will replace, when there is one. On Windows a read-only file at `path` is
+    // refused, as Windows refuses to write it anew.
     std::error_code Create(const PathString& path);
     // Writes all n bytes or fails.
     std::error_code Write(const void* buffer, std::size_t n);

@@ -11,8 +11,7 @@ namespace {
 
 using win32::AsHandle;
 
-// The attributes a user gives a file that the new content keeps: read-only is left out, as
-// it would stop the rename and a later save.
+// The attributes a user gives a file that the new content keeps.
 constexpr DWORD KeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
@@ -42,8 +41,14 @@ std::error_code ReplacingFile::Create(const PathString& path) {
     PathString temp = path + ".saving";
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;
     DWORD old = ::GetFileAttributesW(Widen(path).c_str());
-    if (old != INVALID_FILE_ATTRIBUTES && (old & KeptAttributes) != 0)
-        attributes = old & KeptAttributes;
+    if (old != INVALID_FILE_ATTRIBUTES) {
+        // A read-only file is not written anew, as Windows refuses to empty it. Said here, the
+        // refusal does not hang on whether the rename would be refused too.
+        if ((old & FILE_ATTRIBUTE_READONLY) != 0)
+            return std::error_code(ERROR_ACCESS_DENIED, std::system_category());
+        if ((old & KeptAttributes) != 0)
+            attributes = old & KeptAttributes;
+    }
     // A temporary file left by a save that was cut short goes first: its attributes could
     // make Windows refuse to write it anew. While this save writes the file nobody else may
     // open it, so two saves can never mix their lines.
