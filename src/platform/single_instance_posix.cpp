@@ -12,10 +12,7 @@
 
 namespace varnholt::platform {
 
-SingleInstanceLock::~SingleInstanceLock() {
-    if (Handle >= 0)
-        ::close(static_cast<int>(Handle));
-}
+namespace {
 
 std::error_code UserRuntimeFolder(PathString& folder) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -34,6 +31,21 @@ std::error_code UserRuntimeFolder(PathString& folder) {
         return std::error_code(errno, std::generic_category());
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
         return std::make_error_code(std::errc::permission_denied);
+    return {};
+}
+
+} // namespace
+
+SingleInstanceLock::~SingleInstanceLock() {
+    if (Handle >= 0)
+        ::close(static_cast<int>(Handle));
+}
+
+std::error_code HandOverAddress(PathString& address) {
+    PathString folder;
+    if (std::error_code error = UserRuntimeFolder(folder))
+        return error;
+    address = folder + "/varnholt.socket";
     return {};
 }
 
