@@ -4,6 +4,7 @@
 #include "platform/file_system.h"
 
 #include "platform/fault_injection.h"
+#include "platform/folder_levels.h"
 #include "platform/posix_io.h"
 
 #include <cerrno>
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace varnholt::platform {
 namespace {
@@ -338,26 +338,7 @@ std::error_code CreateFolder(const PathString& path) {
 }
 
 std::error_code CreateFolderPath(const PathString& path) {
-    // Up to the nearest level that is there, then the missing ones on the way down.
-    std::vector<PathString> missing;
-    for (PathString folder = WithoutTrailingSeparators(path); !FolderExists(folder);
-         folder = ParentOf(folder)) {
-        if (!missing.empty() && missing.back() == folder)
-            break; // "/" or "." not there: nothing above to start from
-        missing.push_back(folder);
-    }
-    for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
-        if (::mkdir(level->c_str(), 0777) != 0) {
-            std::error_code error = ErrnoCode();
-            // Made meanwhile by another process, or a file in the way, which the next level
-            // or the final test then reports.
-            if (error != std::errc::file_exists)
-                return error;
-        }
-    }
-    if (!FolderExists(path))
-        return std::make_error_code(std::errc::not_a_directory);
-    return {};
+    return detail::CreateMissingLevels(path, WithoutTrailingSeparators(path), ParentOf);
 }
 
 std::error_code DeleteFile(const PathString& path) {

@@ -5,11 +5,11 @@
 #include "platform/file_system.h"
 
 #include "platform/fault_injection.h"
+#include "platform/folder_levels.h"
 #include "platform/win32_io.h"
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 // windows.h names its own DeleteFile and ReplaceFile as macros; ours are meant here.
 #undef DeleteFile
@@ -491,29 +491,7 @@ std::error_code CreateFolder(const PathString& path) {
 }
 
 std::error_code CreateFolderPath(const PathString& path) {
-    // Up to the nearest level that is there, then the missing ones on the way down.
-    std::vector<PathString> missing;
-    for (PathString folder = WithoutTrailingSeparators(path); !FolderExists(folder);
-         folder = ParentOf(folder)) {
-        if (!missing.empty() && missing.back() == folder)
-            break; // a root or "." not there: nothing above to start from
-        missing.push_back(folder);
-    }
-    for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
-        if (std::error_code error = CreateFolder(*level)) {
-            // Made meanwhile by another process, or a file in the way, which the next level
-            // or the final test then reports.
-            if (error.value() == ERROR_ALREADY_EXISTS)
-                continue;
-            PathString parent = ParentOf(*level);
-            if (EntryExists(parent) && !FolderExists(parent))
-                break; // Windows says "path not found" where a file is in the way
-            return error;
-        }
-    }
-    if (!FolderExists(path))
-        return std::make_error_code(std::errc::not_a_directory);
-    return {};
+    return detail::CreateMissingLevels(path, WithoutTrailingSeparators(path), ParentOf);
 }
 
 std::error_code DeleteFile(const PathString& path) {
