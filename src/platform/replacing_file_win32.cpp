@@ -3,7 +3,6 @@
 
 #include "platform/replacing_file.h"
 
-#include "platform/fault_injection.h"
 #include "platform/win32_io.h"
 
 namespace varnholt::platform {
@@ -17,30 +16,20 @@ constexpr DWORD KeptAttributes =
 
 } // namespace
 
-ReplacingFile::~ReplacingFile() {
-    Discard();
-}
-
-void ReplacingFile::Discard() {
+void ReplacingFile::CloseTemporary() {
     if (Handle >= 0) {
         ::CloseHandle(AsHandle(Handle));
         Handle = -1;
     }
-    if (!TempPath.empty() && !Replaced)
-        ::DeleteFileW(Widen(TempPath).c_str());
-    TempPath.clear();
 }
 
-std::error_code ReplacingFile::Create(const PathString& path) {
-    Discard();
-    Flushed = false;
-    Replaced = false;
-    if (std::error_code fault = CheckFault(FaultPoint::Create))
-        return fault;
-    Target = path;
-    PathString temp = path + ".saving";
+void ReplacingFile::RemoveTemporary() {
+    ::DeleteFileW(Widen(TempPath).c_str());
+}
+
+std::error_code ReplacingFile::OpenTemporary(const PathString& temp) {
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-    DWORD old = ::GetFileAttributesW(Widen(path).c_str());
+    DWORD old = ::GetFileAttributesW(Widen(Target).c_str());
     if (old != INVALID_FILE_ATTRIBUTES) {
         // A read-only file is not written anew, as Windows refuses to empty it. Said here, the
         // refusal does not hang on whether the rename would be refused too.
@@ -63,9 +52,7 @@ std::error_code ReplacingFile::Create(const PathString& path) {
     return {};
 }
 
-std::error_code ReplacingFile::Write(const void* buffer, std::size_t n) {
-    if (std::error_code fault = CheckFault(FaultPoint::Write))
-        return fault;
+std::error_code ReplacingFile::WriteTemporary(const void* buffer, std::size_t n) {
     return win32::WriteAll(AsHandle(Handle), buffer, n);
 }
 
@@ -81,17 +68,12 @@ std::error_code ReplacingFile::Flush() {
     return {};
 }
 
-std::error_code ReplacingFile::Replace() {
-    if (!Flushed)
-        return std::make_error_code(std::errc::operation_not_permitted);
-    if (std::error_code fault = CheckFault(FaultPoint::Replace))
-        return fault;
+std::error_code ReplacingFile::RenameOverTarget() {
     // Write-through: the call returns once the new name is on the disk, so a crash cannot
     // bring back the old file.
     if (!::MoveFileExW(Widen(TempPath).c_str(), Widen(Target).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return LastError();
-    Replaced = true;
     return {};
 }
 
