@@ -9,6 +9,7 @@
 #include "platform/win32_io.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 // windows.h names its own DeleteFile and ReplaceFile as macros; ours are meant here.
@@ -69,8 +70,15 @@ std::wstring WidePath(const PathString& path) {
 }
 
 FolderIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
-    return {info.dwVolumeSerialNumber,
-            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    std::uint64_t index =
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    if (index != 0 && index != ~std::uint64_t{0})
+        return {info.dwVolumeSerialNumber, index};
+    // A file server that gives no file numbers: this folder is told from every other one, so
+    // that no folder is ever taken for a link back up the tree (a real link back up is then
+    // not noticed there).
+    static std::atomic<std::uint64_t> unknown{0};
+    return {~std::uint64_t{0}, ++unknown};
 }
 
 // The last-write time as the packed local date-time, clamped to the years the packed form
