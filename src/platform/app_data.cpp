@@ -3,6 +3,7 @@
 #include "platform/app_data.h"
 
 #include <mutex>
+#include <utility>
 
 namespace varnholt::platform {
 namespace {
@@ -12,9 +13,9 @@ PathString Override;
 
 } // namespace
 
-void OverrideAppDataFolder(const PathString& folder) {
+PathString OverrideAppDataFolder(const PathString& folder) {
     std::lock_guard guard(OverrideGuard);
-    Override = folder;
+    return std::exchange(Override, folder);
 }
 
 PathString AppDataFolder() {

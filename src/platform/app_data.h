@@ -17,9 +17,7 @@ PathString AppDataFolder();
 PathString SystemAppDataFolder();
 
 // Tests keep the per-user files in a temporary folder of their own: while a folder is set
-// here, AppDataFolder gives it. Empty text clears it. On POSIX the tests move the folder as a
-// user would, through XDG_CONFIG_HOME; on Windows, where the shell tells the folder, they
-// have only this.
-void OverrideAppDataFolder(const PathString& folder);
+// here, AppDataFolder gives it. Empty text clears it. Gives back the override it replaces.
+PathString OverrideAppDataFolder(const PathString& folder);
 
 } // namespace varnholt::platform

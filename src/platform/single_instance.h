@@ -33,9 +33,17 @@ public:
     const PathString& Path() const { return LockPath; }
 
 private:
+    // The body for this OS, given the name the lock is taken under.
+    std::error_code Acquire(const PathString& name, bool& held);
+
     std::intptr_t Handle = -1;
     PathString LockPath;
 };
+
+// Tests take their locks apart from a running Varnholt and from each other: while a text is
+// set here, every lock is taken under that text followed by its name. Empty text clears it.
+// Gives back the text it replaces.
+PathString OverrideInstanceLockPrefix(const PathString& prefix);
 
 // Where the running instance listens for a later start, as a local server name that Qt's
 // QLocalServer takes: on POSIX a socket in the user's runtime folder ($XDG_RUNTIME_DIR, or a

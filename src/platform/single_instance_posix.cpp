@@ -49,7 +49,7 @@ std::error_code HandOverAddress(PathString& address) {
     return {};
 }
 
-std::error_code SingleInstanceLock::TryAcquire(const PathString& name, bool& held) {
+std::error_code SingleInstanceLock::Acquire(const PathString& name, bool& held) {
     held = false;
     PathString folder;
     if (std::error_code error = UserRuntimeFolder(folder))

@@ -15,7 +15,7 @@ SingleInstanceLock::~SingleInstanceLock() {
         ::CloseHandle(reinterpret_cast<HANDLE>(Handle));
 }
 
-std::error_code SingleInstanceLock::TryAcquire(const PathString& name, bool& held) {
+std::error_code SingleInstanceLock::Acquire(const PathString& name, bool& held) {
     held = false;
     LockPath = name;
     HANDLE mutex = ::CreateMutexW(nullptr, TRUE, Widen(name).c_str());
