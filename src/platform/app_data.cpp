@@ -2,29 +2,22 @@
 
 #include "platform/app_data.h"
 
-#include <mutex>
-#include <utility>
+#include "platform/test_override.h"
 
 namespace varnholt::platform {
 namespace {
 
-std::mutex OverrideGuard;
-PathString Override;
+TestOverride Override;
 
 } // namespace
 
 PathString OverrideAppDataFolder(const PathString& folder) {
-    std::lock_guard guard(OverrideGuard);
-    return std::exchange(Override, folder);
+    return Override.Exchange(folder);
 }
 
 PathString AppDataFolder() {
-    {
-        std::lock_guard guard(OverrideGuard);
-        if (!Override.empty())
-            return Override;
-    }
-    return SystemAppDataFolder();
+    PathString folder = Override.Get();
+    return folder.empty() ? SystemAppDataFolder() : folder;
 }
 
 } // namespace varnholt::platform

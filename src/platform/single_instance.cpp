@@ -2,29 +2,21 @@
 
 #include "platform/single_instance.h"
 
-#include <mutex>
-#include <utility>
+#include "platform/test_override.h"
 
 namespace varnholt::platform {
 namespace {
 
-std::mutex PrefixGuard;
-PathString Prefix;
+TestOverride Prefix;
 
 } // namespace
 
 PathString OverrideInstanceLockPrefix(const PathString& prefix) {
-    std::lock_guard guard(PrefixGuard);
-    return std::exchange(Prefix, prefix);
+    return Prefix.Exchange(prefix);
 }
 
 std::error_code SingleInstanceLock::TryAcquire(const PathString& name, bool& held) {
-    PathString prefixed;
-    {
-        std::lock_guard guard(PrefixGuard);
-        prefixed = Prefix + name;
-    }
-    return Acquire(prefixed, held);
+    return Acquire(Prefix.Get() + name, held);
 }
 
 } // namespace varnholt::platform
