@@ -387,15 +387,10 @@ std::error_code File::Write(const void* buffer, std::size_t n) {
     return win32::WriteAll(AsHandle(Handle), buffer, n);
 }
 
-std::error_code File::CopyFrom(File& source, std::size_t n, std::size_t& copied) {
+std::error_code File::CopyFrom(File&, std::size_t, std::size_t& copied) {
+    // Win32 has no copy between two open handles: the chunks go through the buffer. No byte
+    // moves here, so no injected fault is spent either.
     copied = 0;
-    if (std::error_code fault = CheckFault(FaultPoint::Read))
-        return fault;
-    if (std::error_code fault = CheckFault(FaultPoint::Write))
-        return fault;
-    // Win32 has no copy between two open handles; the chunks go through the buffer.
-    (void)source;
-    (void)n;
     return std::make_error_code(std::errc::not_supported);
 }
 

@@ -10,13 +10,13 @@
 #include "platform/name_order.h"
 #include "platform/replacing_file.h"
 #include "platform/win32_text.h"
-#include "support/temp_folder.h"
 #include "sync/file_copy.h"
 #include "sync/file_list.h"
 #include "sync/folder_tree.h"
 #include "sync/path_text.h"
 #include "sync/sync_folders.h"
 #include "sync/sync_progress.h"
+#include "sync/sync_test_support.h"
 
 #include <gtest/gtest.h>
 #include <winioctl.h>
@@ -35,14 +35,6 @@ namespace varnholt::test {
 namespace {
 
 using platform::Widen;
-
-// Names the cases of a parameterised test by their Name field.
-struct ByName {
-    template <typename Param>
-    std::string operator()(const ::testing::TestParamInfo<Param>& param) const {
-        return param.param.Name;
-    }
-};
 
 // Wine maps the Windows rules onto a Linux file system and leaves a few out; a test of such a
 // rule says so instead of passing for the wrong reason.
@@ -96,50 +88,12 @@ std::set<std::string> NamesIn(const std::string& folder) {
     return names;
 }
 
-// Every test starts from a clean run record in a fresh folder; attributes that would stop the
-// folder's removal are cleared at the end.
-class WindowsRulesTest : public ::testing::Test {
+// The engine's fixture, with files made with attributes; a path's relative part may use "/".
+class WindowsRulesTest : public EngineTest {
 protected:
-    void SetUp() override { ResetAll(); }
-    void TearDown() override {
-        ResetAll();
-        ClearAttributesBelow(Temp.Path());
-    }
+    std::string At(std::string_view relative) const { return Temp / relative; }
 
-    static void ResetAll() {
-        ResetProgress("");
-        SyncProgress.RunLog.Clear();
-        SyncProgress.SyncAbort = false;
-        platform::ClearFaults();
-    }
-
-    static void ClearAttributesBelow(const std::string& folder) {
-        std::vector<std::string> below;
-        {
-            platform::FolderReader reader;
-            if (reader.Open(folder, platform::FollowLinks::No))
-                return;
-            platform::EntryInfo entry;
-            while (reader.Next(entry)) {
-                std::string path = JoinPath(folder, entry.Name);
-                ::SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (entry.IsFolder)
-                    below.push_back(path);
-            }
-        }
-        for (const std::string& path : below)
-            ClearAttributesBelow(path);
-    }
-
-    // A path below the test's folder; "/" in the relative part stands for the separator.
-    std::string At(std::string relative) const {
-        for (char& c : relative)
-            if (c == '/')
-                c = platform::PathSeparator;
-        return JoinPath(Temp.Path(), relative);
-    }
-
-    std::string Put(const std::string& relative, std::string_view content,
+    std::string Put(std::string_view relative, std::string_view content,
                     DWORD attributes = 0) const {
         std::string path = At(relative);
         WriteFile(path, content);
@@ -147,8 +101,6 @@ protected:
             SetAttributesOrThrow(path, attributes);
         return path;
     }
-
-    TempFolder Temp;
 };
 
 // ---- Deletion of read-only files ----
@@ -183,6 +135,8 @@ struct ReadOnlyTargetCase {
     const char* Name;
     const char* TargetOnly; // a read-only file only the target has
     bool Logged;            // before the last source entry: the main phase logs the step
+
+    friend void PrintTo(const ReadOnlyTargetCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class MirrorOverReadOnly : public WindowsRulesTest,
@@ -204,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
     Positions, MirrorOverReadOnly,
     ::testing::Values(ReadOnlyTargetCase{"BeforeTheLastSourceEntry", "a.txt", true},
                       ReadOnlyTargetCase{"AfterTheLastSourceEntry", "c.txt", false}),
-    ByName());
+    CaseName());
 
 // ---- Writing a file anew ----
 
@@ -213,6 +167,8 @@ struct CreateAlwaysCase {
     DWORD Attributes;
     bool Refused;
     bool WineShows; // wine refuses it too
+
+    friend void PrintTo(const CreateAlwaysCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class CreateAlways : public WindowsRulesTest,
@@ -239,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CreateAlwaysCase{"System", FILE_ATTRIBUTE_SYSTEM, true, false},
                       CreateAlwaysCase{"HiddenSystem",
                                        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, true, false}),
-    ByName());
+    CaseName());
 
 // The copy never writes an existing target anew: its data goes into a new file beside it that
 // then takes its place, so whatever attributes the old target had, it ends as the source is.
