@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SOURCES = $(shell find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' -o -name '*.h.in')
 
-.PHONY: all deps build test test-asan test-tsan run format format-check bench fuzz screenshot clean
+.PHONY: all deps build test test-asan test-tsan test-windows run format format-check bench fuzz \
+	screenshot clean
 
 all: build
 
@@ -21,7 +22,7 @@ format:
 format-check: deps
 	clang-format --dry-run -Werror $(SOURCES)
 
-test: build format-check fuzz test-asan test-tsan
+test: build format-check fuzz test-asan test-tsan test-windows
 	@echo "== Every test, plain build"
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
@@ -48,6 +49,18 @@ test-tsan: deps
 	@echo "== The tests that run two threads under ThreadSanitizer"
 	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
+# The core, the CLI and their tests cross-built for 64-bit Windows with mingw-w64, the tests
+# run under wine as an unprivileged user (tools/wine-test.sh). The desktop program joins the
+# build where CMAKE_PREFIX_PATH names a Qt 6 for Windows.
+WIN_DIR ?= build-win
+
+test-windows:
+	@VARNHOLT_WINDOWS_DEPS=1 bash tools/install-deps.sh
+	cmake -S . -B $(WIN_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WIN_DIR) -j $(JOBS)
+	@echo "== The core tests built for Windows, under wine"
+	bash tools/wine-test.sh $(WIN_DIR) -j $(JOBS)
 
 # The desktop program; where there is no display, the backups run all the same in the daemon.
 run: build
@@ -77,4 +90,4 @@ bench: build
 	bash bench/run.sh
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(WIN_DIR)

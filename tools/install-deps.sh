@@ -30,6 +30,15 @@ if [ "${VARNHOLT_FUZZ_DEPS:-}" = 1 ]; then
     compgen -G "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-$(uname -m).a" >/dev/null ||
         missing+=(libclang-rt-14-dev)
 fi
+# make test-windows: the mingw-w64 cross compiler with the posix thread model (std::thread),
+# its resource compiler, GoogleTest's sources to build for Windows, and wine to run the result.
+if [ "${VARNHOLT_WINDOWS_DEPS:-}" = 1 ]; then
+    command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
+    command -v x86_64-w64-mingw32-windres >/dev/null || missing+=(binutils-mingw-w64-x86-64)
+    [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+    command -v wine >/dev/null || missing+=(wine)
+    [ -x /usr/lib/wine/wine64 ] || missing+=(wine64)
+fi
 # The name order is tested in a real locale too, not only in C: generate en_US.UTF-8.
 need_locale=0
 if ! locale -a 2>/dev/null | grep -qix 'en_US.utf8'; then

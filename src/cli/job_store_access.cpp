@@ -9,8 +9,7 @@ namespace varnholt::cli {
 bool TakeInstanceLock(Streams streams, platform::SingleInstanceLock& lock) {
     bool held = false;
     if (std::error_code error = lock.TryAcquire(InstanceLockName, held)) {
-        PrintError(streams, "cannot take the single-instance lock in the runtime folder: " +
-                                error.message());
+        PrintError(streams, "cannot take the single-instance lock: " + error.message());
         return false;
     }
     if (!held) {

@@ -39,9 +39,13 @@ std::string AsciiUpper(std::string_view text) {
     return upper;
 }
 
+// The folder above; a root keeps its separator.
 std::string FolderOf(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+    std::size_t slash = path.find_last_of(platform::PathSeparator);
+    if (slash == std::string::npos)
+        return std::string(1, platform::PathSeparator);
+    std::string folder = path.substr(0, slash + 1);
+    return platform::IsRootPath(folder) ? folder : path.substr(0, slash);
 }
 
 // The text of an input/output error of a folder that could not be made.
@@ -61,7 +65,7 @@ void CreateMissingFolder(const std::string& folder) {
 // The application-data folder may be missing on a fresh POSIX account (~/.config is made by
 // the first program that needs it), so it is made with every missing level above it.
 void CreateFolderPath(const std::string& folder) {
-    if (folder == "/" || platform::FolderExists(folder))
+    if (platform::IsRootPath(folder) || platform::FolderExists(folder))
         return;
     CreateFolderPath(FolderOf(folder));
     CreateMissingFolder(folder);
@@ -224,9 +228,10 @@ std::string JobLine(const TJobRecord& job, const platform::DateTimeFormats& form
 
 std::string TDmConfig::GetCSVPath() const {
     std::string folder = platform::AppDataFolder();
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder + "zan/Varnholt/backups.csv";
+    if (folder.empty() || folder.back() != platform::PathSeparator)
+        folder += platform::PathSeparator;
+    return folder + "zan" + platform::PathSeparator + "Varnholt" + platform::PathSeparator +
+           "backups.csv";
 }
 
 void TDmConfig::SaveBackups() {

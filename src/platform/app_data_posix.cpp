@@ -32,7 +32,7 @@ PathString WithoutTrailingSeparators(PathString path) {
 
 } // namespace
 
-PathString AppDataFolder() {
+PathString SystemAppDataFolder() {
     // A relative XDG_CONFIG_HOME is invalid and must be ignored, so the file never lands
     // somewhere that depends on the current directory.
     const char* config = std::getenv("XDG_CONFIG_HOME");

@@ -11,7 +11,8 @@
 
 namespace varnholt::platform {
 
-// The folder of the logon-start entries. On POSIX "autostart" in the application-data folder.
+// The folder of the logon-start entries. On POSIX "autostart" in the application-data folder;
+// on Windows the Run key, named from its hive (the registry's folder).
 PathString AutostartFolder();
 // Makes sure the folder is there, creating it with every missing level above it.
 std::error_code CreateAutostartFolder();
@@ -19,10 +20,11 @@ std::error_code CreateAutostartFolder();
 // The command of the named entry: the program, its quoting undone, and after it the arguments
 // as they were written ("/opt/my apps/varnholt /autostart"). An entry that is not there or
 // names no command gives empty text and no error. Fails when the folder cannot be created,
-// or when the entry is there but cannot be read.
+// or when the entry is there but cannot be read (on Windows also when it is not text).
 std::error_code ReadAutostartValue(const std::string& name, std::string& value);
-// Writes the named entry anew, in one step: it starts the program, quoted where its path needs
-// it, with the arguments (written as they are) after a blank. Creates the folder when missing.
+// Writes the named entry anew, in one step: it starts the program, with the arguments (written
+// as they are) after a blank. On POSIX the program is quoted where its path needs it; on
+// Windows it never is, as the value has always been written. Creates the folder when missing.
 std::error_code WriteAutostartValue(const std::string& name, const std::string& program,
                                     const std::string& arguments);
 

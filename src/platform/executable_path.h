@@ -6,8 +6,8 @@
 
 namespace varnholt::platform {
 
-// The full path of the running program's executable file, links resolved; empty when the
-// system cannot tell it.
+// The full path of the running program's executable file, links resolved (on Windows as the
+// system reports it for the process); empty when the system cannot tell it.
 PathString ExecutablePath();
 
 } // namespace varnholt::platform

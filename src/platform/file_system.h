@@ -39,7 +39,6 @@ struct EntryInfo {
     std::int32_t Time = 0; // last-write time, packed local date-time (two-second steps)
     std::int64_t Size = 0; // bytes
     std::int32_t Attr = 0; // attribute word of the platform
-    FolderIdentity Identity;
 };
 
 enum class FollowLinks { Yes, No };
@@ -110,23 +109,33 @@ bool IsReadOnly(std::int32_t attr);
 // The attributes that make a read-only file writable again, all else cleared as far as the
 // platform allows.
 std::int32_t WritableAttributes(std::int32_t attr);
+// The part of an attribute word that tells two files apart when their time and size agree: the
+// permission bits on POSIX, the basic eight attribute bits on Windows (read-only to normal).
+std::int32_t ComparedAttributes(std::int32_t attr);
 
 // True when the path names a folder, links followed.
 bool FolderExists(const PathString& path);
 // True when anything stands at the path (a dangling link too).
 bool EntryExists(const PathString& path);
-// True when the path is a symbolic link (or another kind of link), not followed.
+// True when the path is a symbolic link (or another kind of link, such as a Windows junction),
+// not followed.
 bool IsLink(const PathString& path);
 // Creates one folder level.
 std::error_code CreateFolder(const PathString& path);
 // Creates the folder with every missing level above it; a folder already there is no error.
 std::error_code CreateFolderPath(const PathString& path);
-// Removes one file, or a link itself.
+// Removes one file, or a link itself (a link to a folder too). On Windows a read-only file is
+// refused, as the OS refuses it.
 std::error_code DeleteFile(const PathString& path);
 // Removes an empty folder.
 std::error_code RemoveFolder(const PathString& path);
 // Renames a file over another in the same folder, in one step.
 std::error_code ReplaceFile(const PathString& from, const PathString& to);
+
+// True when the path is the root of a file system, which keeps its final separator: "/" on
+// POSIX; a drive's "C:\" or a share's "\\server\share\" on Windows, where "C:" without it
+// names the drive's current folder instead.
+bool IsRootPath(const PathString& path);
 
 // Makes a path absolute against the process's current directory, without resolving links.
 PathString AbsolutePath(const PathString& path);
@@ -135,7 +144,9 @@ PathString AbsolutePath(const PathString& path);
 // letter case (vfat, exFAT, an ext4 casefold folder, many SMB shares). It is asked, not
 // assumed from the mount: the nearest name on the way up that has a letter is looked up with
 // its letters' case flipped, and the answer is whether that finds the same entry. A path
-// without any letter up to the root counts as case-sensitive.
+// without any letter up to the root counts as case-sensitive. On Windows the answer is always
+// yes: the listing takes names that differ only in letter case for one name there, and the
+// folder checks must agree with it.
 bool FolderIgnoresCase(const PathString& path);
 
 } // namespace varnholt::platform

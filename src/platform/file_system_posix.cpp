@@ -4,6 +4,7 @@
 #include "platform/file_system.h"
 
 #include "platform/fault_injection.h"
+#include "platform/folder_levels.h"
 #include "platform/posix_io.h"
 
 #include <cerrno>
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace varnholt::platform {
 namespace {
@@ -47,7 +47,6 @@ void FillEntry(EntryInfo& entry, const struct stat& st) {
     entry.Time = PackedLocalTime(st.st_mtim);
     entry.Size = entry.IsFolder ? 0 : static_cast<std::int64_t>(st.st_size);
     entry.Attr = static_cast<std::int32_t>(st.st_mode);
-    entry.Identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 bool IsDotName(const char* name) {
@@ -313,6 +312,10 @@ std::int32_t WritableAttributes(std::int32_t attr) {
     return attr | S_IWUSR;
 }
 
+std::int32_t ComparedAttributes(std::int32_t attr) {
+    return attr & 07777;
+}
+
 bool FolderExists(const PathString& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -335,26 +338,7 @@ std::error_code CreateFolder(const PathString& path) {
 }
 
 std::error_code CreateFolderPath(const PathString& path) {
-    // Up to the nearest level that is there, then the missing ones on the way down.
-    std::vector<PathString> missing;
-    for (PathString folder = WithoutTrailingSeparators(path); !FolderExists(folder);
-         folder = ParentOf(folder)) {
-        if (!missing.empty() && missing.back() == folder)
-            break; // "/" or "." not there: nothing above to start from
-        missing.push_back(folder);
-    }
-    for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
-        if (::mkdir(level->c_str(), 0777) != 0) {
-            std::error_code error = ErrnoCode();
-            // Made meanwhile by another process, or a file in the way, which the next level
-            // or the final test then reports.
-            if (error != std::errc::file_exists)
-                return error;
-        }
-    }
-    if (!FolderExists(path))
-        return std::make_error_code(std::errc::not_a_directory);
-    return {};
+    return detail::CreateMissingLevels(path, WithoutTrailingSeparators(path), ParentOf);
 }
 
 std::error_code DeleteFile(const PathString& path) {
@@ -375,6 +359,10 @@ std::error_code ReplaceFile(const PathString& from, const PathString& to) {
     if (::rename(from.c_str(), to.c_str()) != 0)
         return ErrnoCode();
     return {};
+}
+
+bool IsRootPath(const PathString& path) {
+    return path == "/";
 }
 
 PathString AbsolutePath(const PathString& path) {

@@ -103,7 +103,8 @@ struct DateTimeFormats {
 };
 
 // On POSIX: the formats of the LC_TIME category of the environment (LC_ALL, LC_TIME, LANG),
-// read afresh at each call, without changing the process's own locale.
+// read afresh at each call, without changing the process's own locale. On Windows: the
+// user's short-date and long-time formats of his regional settings, read afresh at each call.
 DateTimeFormats RegionalDateTimeFormats();
 
 } // namespace varnholt::platform

@@ -12,9 +12,14 @@ namespace varnholt::platform {
 // Building it costs the locale's work once per name; comparing keys costs a memcmp.
 std::string MakeNameSortKey(const PathString& name);
 
-// The name in lower case under the user's locale, a character an element, for comparing names
-// as a file system that ignores letter case does. A byte that starts no valid character
-// stands for itself.
+// Orders two names whose sort keys are equal: 0 only when the file system takes them for one
+// name. A POSIX file system tells every two different names apart; a Windows one takes names
+// that differ only in letter case for the same name.
+int CompareTiedNames(const PathString& a, const PathString& b);
+
+// The name in lower case under the user's locale, a character an element (a UTF-16 unit on
+// Windows), for comparing names as a file system that ignores letter case does. On POSIX a
+// byte that starts no valid character stands for itself.
 std::wstring FoldNameCase(const PathString& name);
 
 } // namespace varnholt::platform

@@ -100,6 +100,10 @@ std::string MakeNameSortKey(const PathString& name) {
     return key;
 }
 
+int CompareTiedNames(const PathString& a, const PathString& b) {
+    return a.compare(b);
+}
+
 std::wstring FoldNameCase(const PathString& name) {
     std::wstring folded;
     folded.reserve(name.size());

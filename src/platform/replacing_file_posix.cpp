@@ -3,7 +3,6 @@
 
 #include "platform/replacing_file.h"
 
-#include "platform/fault_injection.h"
 #include "platform/posix_io.h"
 
 #include <cerrno>
@@ -25,28 +24,18 @@ PathString FolderOf(const PathString& path) {
 
 } // namespace
 
-ReplacingFile::~ReplacingFile() {
-    Discard();
-}
-
-void ReplacingFile::Discard() {
+void ReplacingFile::CloseTemporary() {
     if (Handle >= 0) {
-        ::close(Handle);
+        ::close(static_cast<int>(Handle));
         Handle = -1;
     }
-    if (!TempPath.empty() && !Replaced)
-        ::unlink(TempPath.c_str());
-    TempPath.clear();
 }
 
-std::error_code ReplacingFile::Create(const PathString& path) {
-    Discard();
-    Flushed = false;
-    Replaced = false;
-    if (std::error_code fault = CheckFault(FaultPoint::Create))
-        return fault;
-    Target = path;
-    PathString temp = path + ".saving";
+void ReplacingFile::RemoveTemporary() {
+    ::unlink(TempPath.c_str());
+}
+
+std::error_code ReplacingFile::OpenTemporary(const PathString& temp) {
     // A temporary file left by a save that was cut short is simply written over.
     int fd = posix::OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
     if (fd < 0)
@@ -54,23 +43,21 @@ std::error_code ReplacingFile::Create(const PathString& path) {
     Handle = fd;
     TempPath = temp;
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    if (::stat(Target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 0777); // best effort: the user's choice of who may read it
     return {};
 }
 
-std::error_code ReplacingFile::Write(const void* buffer, std::size_t n) {
-    if (std::error_code fault = CheckFault(FaultPoint::Write))
-        return fault;
-    return posix::WriteAll(Handle, buffer, n);
+std::error_code ReplacingFile::WriteTemporary(const void* buffer, std::size_t n) {
+    return posix::WriteAll(static_cast<int>(Handle), buffer, n);
 }
 
 std::error_code ReplacingFile::Flush() {
-    if (::fsync(Handle) != 0) {
+    if (::fsync(static_cast<int>(Handle)) != 0) {
         std::error_code error = ErrnoCode();
         return error;
     }
-    int fd = Handle;
+    int fd = static_cast<int>(Handle);
     Handle = -1;
     // A network file system may report a failed write only when the file is closed.
     if (::close(fd) != 0 && errno != EINTR)
@@ -79,14 +66,9 @@ std::error_code ReplacingFile::Flush() {
     return {};
 }
 
-std::error_code ReplacingFile::Replace() {
-    if (!Flushed)
-        return std::make_error_code(std::errc::operation_not_permitted);
-    if (std::error_code fault = CheckFault(FaultPoint::Replace))
-        return fault;
+std::error_code ReplacingFile::RenameOverTarget() {
     if (::rename(TempPath.c_str(), Target.c_str()) != 0)
         return ErrnoCode();
-    Replaced = true;
     // The rename itself must reach the disk too, or a crash could bring back the old name.
     int folder = ::open(FolderOf(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

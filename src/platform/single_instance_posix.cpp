@@ -12,10 +12,7 @@
 
 namespace varnholt::platform {
 
-SingleInstanceLock::~SingleInstanceLock() {
-    if (Handle >= 0)
-        ::close(static_cast<int>(Handle));
-}
+namespace {
 
 std::error_code UserRuntimeFolder(PathString& folder) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -37,7 +34,22 @@ std::error_code UserRuntimeFolder(PathString& folder) {
     return {};
 }
 
-std::error_code SingleInstanceLock::TryAcquire(const PathString& name, bool& held) {
+} // namespace
+
+SingleInstanceLock::~SingleInstanceLock() {
+    if (Handle >= 0)
+        ::close(static_cast<int>(Handle));
+}
+
+std::error_code HandOverAddress(PathString& address) {
+    PathString folder;
+    if (std::error_code error = UserRuntimeFolder(folder))
+        return error;
+    address = folder + "/varnholt.socket";
+    return {};
+}
+
+std::error_code SingleInstanceLock::Acquire(const PathString& name, bool& held) {
     held = false;
     PathString folder;
     if (std::error_code error = UserRuntimeFolder(folder))

@@ -27,7 +27,6 @@ TZanFileList::TZanFileList(const PathString& Path) {
         item.Attr = entry.Attr;
         item.SortKey = platform::MakeNameSortKey(entry.Name);
         item.Name = std::move(entry.Name);
-        item.Identity = entry.Identity;
         item.IsLink = entry.IsLink;
     }
     if (reader.Error()) {
@@ -47,13 +46,13 @@ int CompareFileObj(const TZanFileObj& A, const TZanFileObj& B) {
         return A.ItemType < B.ItemType ? -1 : 1;
     int order = A.SortKey.compare(B.SortKey);
     if (order == 0)
-        order = A.Name.compare(B.Name);
+        order = platform::CompareTiedNames(A.Name, B.Name);
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
 bool FileObjDiffers(const TZanFileObj& A, const TZanFileObj& B) {
     return A.Time != B.Time || A.Size != B.Size ||
-           (A.Attr & ComparedAttrBits) != (B.Attr & ComparedAttrBits);
+           platform::ComparedAttributes(A.Attr) != platform::ComparedAttributes(B.Attr);
 }
 
 } // namespace varnholt

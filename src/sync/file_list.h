@@ -1,7 +1,8 @@
 #pragma once
 
 // The listing of one folder level as the walk sees it, sorted in the engine's order: folders
-// before files, names in the locale's order ignoring case, exact names breaking ties.
+// before files, names in the locale's order ignoring case, the file system's own name rule
+// breaking ties.
 
 #include "platform/file_system.h"
 
@@ -23,8 +24,7 @@ public:
     PathString Name;
     std::int32_t ExcludeAttr = 0; // the listing passes nothing over by attribute: always 0
     std::string SortKey;          // the locale's case-insensitive key of Name, built once
-    platform::FolderIdentity Identity;
-    bool IsLink = false; // the entry is a link; the other fields describe what it names
+    bool IsLink = false;          // the entry is a link; the other fields describe what it names
 
     bool IsFolder() const { return ItemType == u'D'; }
 };
@@ -51,14 +51,11 @@ private:
     platform::FolderIdentity Self;
 };
 
-// -1, 0 or +1: the order of A against B. 0 only for two entries of the same kind with
-// exactly the same name.
+// -1, 0 or +1: the order of A against B. 0 only for two entries of the same kind whose names
+// the file system takes for the same name.
 int CompareFileObj(const TZanFileObj& A, const TZanFileObj& B);
 
 // True when two file entries differ in time, size or the basic attribute bits.
 bool FileObjDiffers(const TZanFileObj& A, const TZanFileObj& B);
-
-// The attribute bits that count as a difference: the permission bits on POSIX.
-inline constexpr std::int32_t ComparedAttrBits = 07777;
 
 } // namespace varnholt

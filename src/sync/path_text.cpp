@@ -13,7 +13,7 @@ PathString AddSeparator(PathString path) {
 }
 
 PathString StripSeparator(PathString path) {
-    if (path.size() > 1 && path.back() == PathSeparator)
+    if (path.size() > 1 && path.back() == PathSeparator && !platform::IsRootPath(path))
         path.pop_back();
     return path;
 }

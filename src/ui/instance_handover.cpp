@@ -14,21 +14,21 @@ constexpr int HandOverMilliseconds = 5000;
 
 } // namespace
 
-QString HandOverSocketPath() {
-    platform::PathString folder;
-    if (platform::UserRuntimeFolder(folder))
+QString HandOverAddress() {
+    platform::PathString address;
+    if (platform::HandOverAddress(address))
         return {};
-    return QString::fromStdString(folder) + QStringLiteral("/varnholt.socket");
+    return QString::fromStdString(address);
 }
 
 TInstanceServer::TInstanceServer(QObject* parent) : QObject(parent) {
     connect(&Server, &QLocalServer::newConnection, this, &TInstanceServer::Accept);
 }
 
-bool TInstanceServer::Listen(const QString& path) {
-    QLocalServer::removeServer(path);
+bool TInstanceServer::Listen(const QString& address) {
+    QLocalServer::removeServer(address);
     Server.setSocketOptions(QLocalServer::UserAccessOption);
-    return Server.listen(path);
+    return Server.listen(address);
 }
 
 void TInstanceServer::Accept() {
@@ -47,11 +47,11 @@ void TInstanceServer::Accept() {
     }
 }
 
-bool HandOverToRunningInstance(const QString& path) {
-    if (path.isEmpty())
+bool HandOverToRunningInstance(const QString& address) {
+    if (address.isEmpty())
         return false;
     QLocalSocket socket;
-    socket.connectToServer(path);
+    socket.connectToServer(address);
     if (!socket.waitForConnected(HandOverMilliseconds))
         return false;
     socket.write(ShowRequest);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The hand-over between two starts of the program: the running instance listens on a local
-// socket in the user's runtime folder, and a later start asks it there to bring its window
-// forward, then ends.
+// socket (a named pipe on Windows) of the user's own, and a later start asks it there to bring
+// its window forward, then ends.
 
 #include <QLocalServer>
 #include <QObject>
@@ -10,16 +10,17 @@
 
 namespace varnholt::ui {
 
-// The socket's path: in the user's own runtime folder, which no other user can enter.
-QString HandOverSocketPath();
+// The socket's path, in the user's own runtime folder, which no other user can enter; on
+// Windows the pipe's name. Empty when there is none.
+QString HandOverAddress();
 
 class TInstanceServer : public QObject {
     Q_OBJECT
 public:
     explicit TInstanceServer(QObject* parent = nullptr);
-    // Listens at the path. Only the holder of the instance lock calls it, so a socket left
+    // Listens at the address. Only the holder of the instance lock calls it, so a socket left
     // there by an instance that died is stale and is replaced.
-    bool Listen(const QString& path);
+    bool Listen(const QString& address);
     QString ErrorText() const { return Server.errorString(); }
 
 signals:
@@ -32,6 +33,6 @@ private:
 };
 
 // Asks the running instance to bring its window forward; true once it has answered.
-bool HandOverToRunningInstance(const QString& path);
+bool HandOverToRunningInstance(const QString& address);
 
 } // namespace varnholt::ui

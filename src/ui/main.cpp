@@ -33,7 +33,7 @@ void EndOnSignal() {
 int HandOver(int argc, char** argv) {
     // No window, no job file, no thread, no autostart entry: only the request.
     QCoreApplication app(argc, argv);
-    if (!ui::HandOverToRunningInstance(ui::HandOverSocketPath()))
+    if (!ui::HandOverToRunningInstance(ui::HandOverAddress()))
         std::fputs("varnholt: another Varnholt instance is running (the desktop program or "
                    "varnholt-cli daemon)\n",
                    stderr);
@@ -47,7 +47,7 @@ int RunFirstInstance(int argc, char** argv) {
 
     ui::TFrmMainVarnholt window(QApplication::arguments());
     ui::TInstanceServer server;
-    if (!server.Listen(ui::HandOverSocketPath()))
+    if (!server.Listen(ui::HandOverAddress()))
         std::fprintf(stderr, "varnholt: a later start cannot bring this window forward: %s\n",
                      server.ErrorText().toLocal8Bit().constData());
     QObject::connect(&server, &ui::TInstanceServer::ShowRequested, &window,

@@ -4,12 +4,16 @@
 // the single-instance lock in a temporary folder of their own.
 
 #include "cli/cli.h"
+#include "platform/single_instance.h"
+#include "support/app_data_folder.h"
+#include "support/scoped_variable.h"
 #include "support/temp_folder.h"
 #include "sync/sync_progress.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,36 +33,35 @@ inline CliResult RunCli(const std::vector<std::string>& args) {
     return {status, out.str(), err.str()};
 }
 
-// A fixture whose job file and runtime folder live in its temporary folder.
+// A fixture whose job file and single-instance lock are its own: the job file in its temporary
+// folder, the lock in its runtime folder there (POSIX) or under a name of its own (Windows).
 class CliJobsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"})
-            if (const char* value = std::getenv(name))
-                Saved.emplace_back(name, value);
-        ::setenv("XDG_CONFIG_HOME", (Temp / "config").c_str(), 1);
         stdfs::create_directories(Temp / "runtime");
-        ::setenv("XDG_RUNTIME_DIR", (Temp / "runtime").c_str(), 1);
+        Runtime.emplace("XDG_RUNTIME_DIR", (Temp / "runtime").c_str());
+        OldLockPrefix = platform::OverrideInstanceLockPrefix(
+            "VarnholtTest-" + stdfs::path(Temp.Path()).filename().string() + "-");
         ResetProgress("");
         SyncProgress.RunLog.Clear();
         SyncProgress.SyncAbort = false;
         SyncProgress.WaitAbort = false;
     }
     void TearDown() override {
-        ::unsetenv("XDG_CONFIG_HOME");
-        ::unsetenv("XDG_RUNTIME_DIR");
-        for (const auto& [name, value] : Saved)
-            ::setenv(name.c_str(), value.c_str(), 1);
+        platform::OverrideInstanceLockPrefix(OldLockPrefix);
+        Runtime.reset();
         SyncProgress.SyncAbort = false;
     }
 
     std::string JobFolder() const { return Temp / "config/zan/Varnholt"; }
-    std::string JobFile() const { return JobFolder() + "/backups.csv"; }
+    std::string JobFile() const { return Temp / "config/zan/Varnholt/backups.csv"; }
 
     TempFolder Temp;
+    ScopedAppDataFolder AppData{Temp / "config"};
 
 private:
-    std::vector<std::pair<std::string, std::string>> Saved;
+    std::optional<ScopedVariable> Runtime;
+    std::string OldLockPrefix;
 };
 
 } // namespace varnholt::test

@@ -13,11 +13,14 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace varnholt::test {
 namespace {
@@ -29,15 +32,17 @@ class EdgeInputTest : public CliJobsTest {
 protected:
     void TearDown() override {
         platform::ClearFaults();
+#ifndef _WIN32
         if (!MountPoint.empty())
             ::umount2(MountPoint.c_str(), MNT_DETACH);
+#endif
         CliJobsTest::TearDown();
     }
 
     // One job line of the job file, as the program writes it.
     std::string JobLine(int id, const std::string& source, const std::string& target) const {
-        return "\"" + std::to_string(id) + "\",\" \",\"M\",\"7\",\"" + source + "/\",\"" + target +
-               "/\",,,\r\n";
+        return "\"" + std::to_string(id) + "\",\" \",\"M\",\"7\",\"" + source +
+               platform::PathSeparator + "\",\"" + target + platform::PathSeparator + "\",,,\r\n";
     }
 
     // The job file and the unread files kept beside it: name and bytes (a folder's bytes are
@@ -51,7 +56,9 @@ protected:
             if (name != "backups.csv" && !name.starts_with("backups.csv.unread-"))
                 continue;
             std::string path = entry.path().string();
+#ifndef _WIN32
             ::chmod(path.c_str(), entry.is_directory() ? 0755 : 0644);
+#endif
             files.emplace_back(name, entry.is_directory() ? "folder:" + ReadFile(path + "/inner")
                                                           : ReadFile(path));
         }
@@ -141,9 +148,9 @@ TEST_F(EdgeInputTest, MalformedCommandLinesChangeNothing) {
 struct FolderCase {
     const char* Name;
     // Made before the run: Temp/src holds a.txt, Temp/dst holds a.txt and old.txt.
-    std::string Source;      // relative to Temp
-    std::string Target;      // relative to Temp
-    const char* Refused;     // made unreadable (mode 0), or null
+    const char* Source;      // relative to Temp
+    const char* Target;      // relative to Temp
+    const char* Refused;     // made unreadable (mode 0, on POSIX), or null
     std::string SyncMessage; // in what sync prints; "{S}"/"{T}" for the folders
     std::string RunMessage;  // in what run prints
 };
@@ -166,10 +173,12 @@ TEST_F(EdgeInputTest, MissingAndRefusedFoldersFailAndNameThePlace) {
         {"target's parent missing", "src", "share/dst", nullptr,
          "target folder cannot be created: {T}",
          "Backup #1 failed: source or target folder not reachable ({S} -> {T})"},
+#ifndef _WIN32
         {"source refused", "src", "dst", "src", "0 ||| {S} ||| {T}\n",
          "Backup #1 failed: 0 ||| {S} ||| {T}"},
         {"target refused", "src", "dst", "dst", "0 ||| {S} ||| {T}\n",
          "Backup #1 failed: 0 ||| {S} ||| {T}"},
+#endif
     };
     for (const FolderCase& c : cases) {
         for (const bool viaRun : {false, true}) {
@@ -180,19 +189,23 @@ TEST_F(EdgeInputTest, MissingAndRefusedFoldersFailAndNameThePlace) {
             WriteFile(Temp / "src/a.txt", "new");
             WriteFile(Temp / "dst/a.txt", "old a");
             WriteFile(Temp / "dst/old.txt", "old only here");
-            const std::string source = Temp / c.Source + "/";
-            const std::string target = Temp / c.Target + "/";
+            const std::string source = Temp / (c.Source + std::string("/"));
+            const std::string target = Temp / (c.Target + std::string("/"));
             if (viaRun)
                 WriteFile(JobFile(), Header + JobLine(1, Temp / c.Source, Temp / c.Target));
+#ifndef _WIN32
             if (c.Refused != nullptr)
                 ::chmod((Temp / c.Refused).c_str(), 0);
+#endif
             std::string output = RunUnprivileged(Temp.Path(), [&] {
                 CliResult result =
                     viaRun ? RunCli({"run"}) : RunCli({"sync", Temp / c.Source, Temp / c.Target});
                 return std::to_string(result.Status) + "\n" + result.Out + result.Err;
             });
+#ifndef _WIN32
             if (c.Refused != nullptr)
                 ::chmod((Temp / c.Refused).c_str(), 0755);
+#endif
             EXPECT_TRUE(output.starts_with("1\n")) << output;
             std::string message = Filled(viaRun ? c.RunMessage : c.SyncMessage, source, target);
             if (!viaRun && message.starts_with("source folder"))
@@ -207,16 +220,19 @@ TEST_F(EdgeInputTest, MissingAndRefusedFoldersFailAndNameThePlace) {
 
 // --- A target on a full disk ----------------------------------------------------------------
 
-// A disk that runs full: a small tmpfs filled up to a few KiB when this process may mount one,
-// otherwise every write failing with ENOSPC after the given number of writes went through.
+// A disk that runs full: a small tmpfs filled up to a few KiB when this process may mount one
+// (Linux), otherwise every write failing with ENOSPC after the given number of writes went
+// through.
 class FullDisk {
 public:
-    FullDisk(const std::string& folder, std::string& mountPoint) : Folder(folder) {
+    FullDisk(const std::string& folder, [[maybe_unused]] std::string& mountPoint) : Folder(folder) {
         stdfs::create_directories(folder);
+#ifndef _WIN32
         if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m,mode=0755") == 0) {
             mountPoint = folder;
             Mounted = true;
         }
+#endif
     }
     bool Mounted = false;
 
@@ -227,11 +243,13 @@ public:
                                   writesThatPass);
             return;
         }
+#ifndef _WIN32
         struct statvfs disk {};
         ASSERT_EQ(::statvfs(Folder.c_str(), &disk), 0);
         std::uint64_t free = std::uint64_t{disk.f_bavail} * disk.f_frsize;
         ASSERT_GT(free, 16384u);
         WriteFile(Folder + "/filler", std::string(free - 16384, 'f'));
+#endif
     }
     void FreeSpace() {
         platform::ClearFaults();
@@ -290,10 +308,12 @@ TEST_F(EdgeInputTest, FullTargetDiskFailsTheRunAndKeepsTheOldFilesWhole) {
         EXPECT_EQ(TreeOf(Temp / "disk/dst"), (std::set<std::string>{"big.bin", "same.txt"}));
         EXPECT_EQ(ReadFile(Temp / "disk/dst/big.bin"), newBig);
 
+#ifndef _WIN32
         if (disk.Mounted) {
             ASSERT_EQ(::umount2(MountPoint.c_str(), MNT_DETACH), 0);
             MountPoint.clear();
         }
+#endif
         stdfs::remove_all(Temp / "disk");
     }
 }
@@ -354,10 +374,12 @@ TEST_F(EdgeInputTest, DamagedJobFileIsReportedAndNeverWrittenOver) {
          "folder\",\r\"1\",\"{S}\",\"{T}\",\r\"2\",\"{S}\",\"{T}\","
          "\r",
          0, 0, 0, "", false},
+#ifndef _WIN32
         {"unreadable", Damage::Unreadable, Header + "{J1}", 1, 1, 0,
          "Cannot open file \"{F}\". Permission denied. The unread file was kept as", false},
         {"a folder", Damage::Folder, "", 1, 1, 0,
          "Cannot open file \"{F}\". Is a directory. The unread file was kept as", false},
+#endif
     };
     for (const DamageCase& c : cases) {
         for (const char* first : {"jobs", "run"}) {
@@ -384,8 +406,10 @@ TEST_F(EdgeInputTest, DamagedJobFileIsReportedAndNeverWrittenOver) {
                 original = "folder:inside";
             } else {
                 WriteFile(JobFile(), bytes);
+#ifndef _WIN32
                 if (c.Kind == Damage::Unreadable)
                     ::chmod(JobFile().c_str(), 0);
+#endif
             }
 
             std::vector<CliResult> results = Decoded(RunUnprivileged(Temp.Path(), [&] {

@@ -4,45 +4,17 @@
 #include "platform/single_instance.h"
 #include "scheduler/backup_thread.h"
 #include "support/eventually.h"
+#include "support/interrupt.h"
 #include "support/temp_folder.h"
 #include "sync/sync_progress.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 namespace varnholt::test {
 namespace {
-
-void IgnoreSignal(int) {}
-
-// Sends the signal to this process once the condition holds; a harmless handler stands
-// behind the command's own, so a late signal cannot end the suite.
-class SignalWhen {
-public:
-    template <typename Condition> SignalWhen(int signal, Condition condition) : Signal(signal) {
-        struct sigaction quiet {};
-        quiet.sa_handler = IgnoreSignal;
-        ::sigaction(Signal, &quiet, &Previous);
-        Sender = std::thread([signal, condition] {
-            Eventually(condition);
-            ::kill(::getpid(), signal);
-        });
-    }
-    ~SignalWhen() {
-        Sender.join();
-        ::sigaction(Signal, &Previous, nullptr);
-    }
-
-private:
-    int Signal;
-    struct sigaction Previous {};
-    std::thread Sender;
-};
 
 class JobCommandsTest : public CliJobsTest {};
 
@@ -144,7 +116,7 @@ TEST_F(JobCommandsTest, AnotherInstanceMakesChangingCommandsRefuse) {
     const std::string before = ReadFile(JobFile());
     platform::SingleInstanceLock other;
     bool held = false;
-    ASSERT_FALSE(other.TryAcquire("varnholt", held));
+    ASSERT_FALSE(other.TryAcquire(platform::InstanceLockName, held));
     ASSERT_TRUE(held);
 
     for (std::vector<std::string> args :
@@ -192,13 +164,16 @@ TEST_F(JobCommandsTest, RunMakesOnePassAndReportsEachJob) {
 }
 
 TEST_F(JobCommandsTest, InterruptedRunLeavesTheJobRunningInTheFile) {
+    if (RanInOwnConsole())
+        return;
     for (int i = 0; i < 3000; ++i)
         WriteFile(Temp / ("big/f" + std::to_string(i)), "data");
     stdfs::create_directories(Temp / "backup");
     ASSERT_EQ(RunCli({"add", Temp / "big", Temp / "backup/big"}).Status, cli::ExitOk);
     CliResult run;
     {
-        SignalWhen press(SIGINT, [] { return SyncProgress.CopiedFiles.load() >= 1; });
+        InterruptWhen press(InterruptKind::Key,
+                            [] { return SyncProgress.CopiedFiles.load() >= 1; });
         run = RunCli({"run"});
     }
     EXPECT_EQ(run.Status, cli::ExitInterrupted) << run.Out << run.Err;
@@ -207,6 +182,8 @@ TEST_F(JobCommandsTest, InterruptedRunLeavesTheJobRunningInTheFile) {
 }
 
 TEST_F(JobCommandsTest, DaemonRunsPassesUntilTerminatedThenSaves) {
+    if (RanInOwnConsole())
+        return;
     WriteFile(Temp / "docs/a.txt", "alpha");
     stdfs::create_directories(Temp / "backup");
     ASSERT_EQ(RunCli({"add", Temp / "docs", Temp / "backup/docs"}).Status, cli::ExitOk);
@@ -222,7 +199,7 @@ TEST_F(JobCommandsTest, DaemonRunsPassesUntilTerminatedThenSaves) {
     });
     CliResult daemon;
     {
-        SignalWhen stop(SIGTERM, [] {
+        InterruptWhen stop(InterruptKind::End, [] {
             TBackupThread* thread = BackupThread;
             return thread != nullptr && thread->PassCount.load() >= 1;
         });

@@ -1,25 +1,30 @@
 #include "cli/cli.h"
 #include "cli_test_support.h"
+#include "support/interrupt.h"
 #include "support/temp_folder.h"
-#include "support/unprivileged.h"
 #include "sync/sync_progress.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <sstream>
+
+#ifndef _WIN32
+#include "support/unprivileged.h"
+
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
+#endif
 
 namespace varnholt::test {
 namespace {
 
 class SyncCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override { SyncProgress.SyncAbort = false; }
+    void SetUp() override {
+        // The progress is process-wide: counters left by an earlier test would set off an
+        // interrupt meant for this run's first copy.
+        ResetProgress("");
+        SyncProgress.SyncAbort = false;
+    }
     TempFolder Temp;
 };
 
@@ -105,6 +110,7 @@ TEST_F(SyncCommandTest, MissingSourceFailsWithoutTouchingTheTarget) {
     EXPECT_FALSE(stdfs::exists(Temp / "dst"));
 }
 
+#ifndef _WIN32
 TEST_F(SyncCommandTest, FailedRunPrintsTheLogAndStatusOne) {
     WriteFile(Temp / "src/closed/a.txt", "a");
     WriteFile(Temp / "dst/closed/a.txt", "keep me");
@@ -120,32 +126,19 @@ TEST_F(SyncCommandTest, FailedRunPrintsTheLogAndStatusOne) {
     EXPECT_NE(output.find("the run failed"), std::string::npos) << output;
     EXPECT_EQ(ReadFile(Temp / "dst/closed/a.txt"), "keep me");
 }
-
-void IgnoreSignal(int) {}
+#endif
 
 TEST_F(SyncCommandTest, InterruptStopsTheRunWithStatus130) {
+    if (RanInOwnConsole())
+        return;
     for (int i = 0; i < 3000; ++i)
         WriteFile(Temp / ("src/f" + std::to_string(i)), "data");
-    // A harmless handler outside the command, so that a late signal cannot end the suite.
-    struct sigaction quiet {};
-    quiet.sa_handler = IgnoreSignal;
-    struct sigaction previous {};
-    ::sigaction(SIGINT, &quiet, &previous);
-    // Pressed again until the run has ended: on a loaded machine one press may come only after
-    // the copy is through. Presses after the first meet the quiet handler.
-    std::atomic<bool> ended{false};
-    std::thread presser([&ended] {
-        while (SyncProgress.CopiedFiles.load() < 1 && !ended)
-            std::this_thread::yield();
-        while (!ended) {
-            ::kill(::getpid(), SIGINT);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    CliResult result = RunCli({"sync", Temp / "src", Temp / "dst"});
-    ended = true;
-    presser.join();
-    ::sigaction(SIGINT, &previous, nullptr);
+    CliResult result;
+    {
+        InterruptWhen press(InterruptKind::Key,
+                            [] { return SyncProgress.CopiedFiles.load() >= 1; });
+        result = RunCli({"sync", Temp / "src", Temp / "dst"});
+    }
     EXPECT_EQ(result.Status, cli::ExitInterrupted) << result.Out << result.Err;
     EXPECT_NE(result.Out.find("folders 0, files "), std::string::npos) << "the summary is printed";
     EXPECT_LT(TreeOf(Temp / "dst").size(), 3000u);

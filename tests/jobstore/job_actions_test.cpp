@@ -8,6 +8,14 @@
 namespace varnholt::test {
 namespace {
 
+// Windows folders ignore letter case: a target that begins with the source in another case is
+// below it there.
+#ifdef _WIN32
+constexpr const char* CaseOnlyPrefixError = SamePathError;
+#else
+constexpr const char* CaseOnlyPrefixError = "";
+#endif
+
 TEST(JobActionsTest, NewJobFolderChecksInTheirOrder) {
     const struct {
         const char* Source;
@@ -25,17 +33,23 @@ TEST(JobActionsTest, NewJobFolderChecksInTheirOrder) {
         {"/data", "/mnt/", TargetTooShortError},
         {"/data", "", TargetTooShortError},
         {"", "", SourceTooShortError},
-        {"/home/Data", "/home/data-backup", ""}, // letter case counts on this file system
+        {"/home/Data", "/home/data-backup", CaseOnlyPrefixError},
         {"/srv/photos", "/mnt/nas/photos", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CheckNewJobFolders(c.Source, c.Target), c.Message)
+        EXPECT_EQ(CheckNewJobFolders(Native(c.Source), Native(c.Target)), c.Message)
             << "'" << c.Source << "' -> '" << c.Target << "'";
 }
 
 TEST(JobActionsTest, FolderTextsCompareIgnoringCaseOnlyWhenAsked) {
     std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    // Windows folds the case of every letter under the user's locale; POSIX needs a UTF-8
+    // C locale for letters beyond ASCII.
+#ifdef _WIN32
+    bool wide = true;
+#else
     bool wide = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+#endif
     const struct {
         const char* Text;
         const char* Prefix;
@@ -60,6 +74,24 @@ TEST(JobActionsTest, FolderTextsCompareIgnoringCaseOnlyWhenAsked) {
     std::setlocale(LC_CTYPE, saved.c_str());
 }
 
+#ifdef _WIN32
+TEST(JobActionsTest, LetterCaseNeverCountsInWindowsFolders) {
+    TempFolder temp;
+    stdfs::create_directories(temp / "Data");
+    const struct {
+        std::string Source;
+        std::string Target;
+        const char* Message;
+    } cases[] = {
+        {temp / "Data", temp / "data/x", SamePathError},
+        {temp / "DATA/x", temp / "data", SamePathError},
+        {temp / "Data", temp / "Backup", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckNewJobFolders(c.Source, c.Target), c.Message)
+            << "'" << c.Source << "' -> '" << c.Target << "'";
+}
+#else
 TEST(JobActionsTest, LetterCaseCountsWhereTheFileSystemTellsItApart) {
     TempFolder temp;
     stdfs::create_directories(temp / "Data");
@@ -82,6 +114,7 @@ TEST(JobActionsTest, LetterCaseCountsWhereTheFileSystemTellsItApart) {
         EXPECT_EQ(CheckNewJobFolders(c.Source, c.Target), c.Message)
             << "'" << c.Source << "' -> '" << c.Target << "'";
 }
+#endif
 
 TEST(JobActionsTest, TrimRemovesBlanksAndControlCharactersAtBothEnds) {
     EXPECT_EQ(TrimFolderText("  \t/data dir \r\n"), "/data dir");
@@ -112,10 +145,10 @@ class JobActionsStoreTest : public JobStoreTest {};
 
 TEST_F(JobActionsStoreTest, AddForceAndRemoveChangeTheTableAndTheFile) {
     TDmConfig& config = *Store;
-    EXPECT_EQ(AddBackupJob(config, "/data", "/mnt/nas/data", 14, true), 1);
-    EXPECT_EQ(AddBackupJob(config, "/home/", "/mnt/nas/home", 7, false), 2);
-    EXPECT_EQ(Dump(config.Jobs()), "1 ' ' 'M' 14 '/data/' '/mnt/nas/data/' - -\n"
-                                   "2 ' ' 'C' 7 '/home/' '/mnt/nas/home/' - -\n");
+    EXPECT_EQ(AddBackupJob(config, Native("/data"), Native("/mnt/nas/data"), 14, true), 1);
+    EXPECT_EQ(AddBackupJob(config, Native("/home/"), Native("/mnt/nas/home"), 7, false), 2);
+    EXPECT_EQ(Dump(config.Jobs()), Native("1 ' ' 'M' 14 '/data/' '/mnt/nas/data/' - -\n"
+                                          "2 ' ' 'C' 7 '/home/' '/mnt/nas/home/' - -\n"));
 
     // A forced job: Status and LastUpdate empty (not blank), the log kept.
     {
@@ -128,7 +161,8 @@ TEST_F(JobActionsStoreTest, AddForceAndRemoveChangeTheTableAndTheFile) {
         config.KbmBackups.Post();
     }
     EXPECT_TRUE(ForceBackup(config));
-    EXPECT_EQ(Dump(config.Jobs()[0]), "1 - 'M' 14 '/data/' '/mnt/nas/data/' - 'old log\r\n'");
+    EXPECT_EQ(Dump(config.Jobs()[0]),
+              Native("1 - 'M' 14 '/data/' '/mnt/nas/data/' - 'old log\r\n'"));
 
     config.KbmBackups.Locate("ID", 2);
     EXPECT_TRUE(RemoveBackup(config));

@@ -2,13 +2,18 @@
 
 #include "jobstore/job_store_support.h"
 #include "platform/fault_injection.h"
-#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <regex>
+
+#ifndef _WIN32
+#include "support/unprivileged.h"
+
+#include <cerrno>
 #include <sys/stat.h>
+#endif
 
 namespace varnholt::test {
 namespace {
@@ -189,16 +194,17 @@ TEST_F(JobFileTest, UnreadFileThatCouldNotBeKeptAtOnceIsMovedAsideBeforeTheNextS
     platform::ClearFaults();
     EXPECT_NE(error.find("it will be moved aside before the next save."), std::string::npos)
         << error;
-    EXPECT_EQ(TreeOf(ConfigFolder() + "/zan/Varnholt"), std::set<std::string>{"backups.csv"});
+    EXPECT_EQ(TreeOf(Temp / "config/zan/Varnholt"), std::set<std::string>{"backups.csv"});
 
     Store->SaveBackups();
-    std::set<std::string> files = TreeOf(ConfigFolder() + "/zan/Varnholt");
+    std::set<std::string> files = TreeOf(Temp / "config/zan/Varnholt");
     ASSERT_EQ(files.size(), 2u);
-    std::string kept = ConfigFolder() + "/zan/Varnholt/" + *files.rbegin();
+    std::string kept = Temp / "config/zan/Varnholt/" + *files.rbegin();
     EXPECT_NE(kept.find("backups.csv.unread-"), std::string::npos);
     EXPECT_EQ(ReadFile(kept), content);
 }
 
+#ifndef _WIN32
 TEST_F(JobFileTest, UnreadableFileIsMovedAsideAndNotOverwritten) {
     const std::string content = Header + "\"1\",\" \",\"M\",\"7\",,,,,\r\n";
     WriteFile(CsvPath(), content);
@@ -216,6 +222,7 @@ TEST_F(JobFileTest, UnreadableFileIsMovedAsideAndNotOverwritten) {
     EXPECT_EQ(ReadFile(kept[1].str()), content);
     EXPECT_EQ(ReadFile(CsvPath()), Header) << "the next save starts a new file";
 }
+#endif
 
 TEST_F(JobFileTest, WriteFailingPartWayLeavesTheOldFileWhole) {
     AddExampleJobs(*Store);
@@ -241,45 +248,31 @@ TEST_F(JobFileTest, WriteFailingPartWayLeavesTheOldFileWhole) {
         platform::ClearFaults();
         EXPECT_EQ(error, fault.Error);
         EXPECT_EQ(ReadFile(CsvPath()), old);
-        EXPECT_EQ(TreeOf(ConfigFolder() + "/zan/Varnholt"), std::set<std::string>{"backups.csv"})
+        EXPECT_EQ(TreeOf(Temp / "config/zan/Varnholt"), std::set<std::string>{"backups.csv"})
             << "no temporary file is left behind";
     }
 }
 
+#ifndef _WIN32
+// Refused folders and permission bits are POSIX's; the Windows rules of the job file are the
+// platform tests' part.
 TEST_F(JobFileTest, SaveIntoARefusedFolderFailsAndKeepsTheOldFile) {
     Store->SaveBackups();
     AddJob();
-    std::string folder = ConfigFolder() + "/zan/Varnholt";
+    std::string folder = Temp / "config/zan/Varnholt";
     ::chmod(folder.c_str(), 0555);
     std::string error = RunUnprivileged(Temp.Path(), [&] { return SaveError(); });
     EXPECT_EQ(error, "Cannot create file \"" + CsvPath() + "\". Permission denied");
     EXPECT_EQ(ReadFile(CsvPath()), Header);
 }
 
-TEST_F(JobFileTest, FolderThatCannotBeCreatedGivesAnInputOutputError) {
-    struct Case {
-        const char* Name;
-        std::string Blocker; // a file where a folder must go, or empty: a refused folder
-        std::string Error;
-    };
-    const Case cases[] = {
-        {"refused access", "", "File access denied"},
-        {"a file named zan", "zan", "I/O error " + std::to_string(EEXIST)},
-        {"a file named Varnholt", "zan/Varnholt", "I/O error " + std::to_string(EEXIST)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        std::filesystem::remove_all(ConfigFolder());
-        std::filesystem::create_directories(ConfigFolder());
-        if (c.Blocker.empty())
-            ::chmod(ConfigFolder().c_str(), 0555);
-        else
-            WriteFile(ConfigFolder() + "/" + c.Blocker, "x");
-        std::string error = RunUnprivileged(Temp.Path(), [&] { return SaveError(); });
-        EXPECT_EQ(error, c.Error);
-        ::chmod(ConfigFolder().c_str(), 0755);
-        EXPECT_FALSE(std::filesystem::exists(CsvPath()));
-    }
+TEST_F(JobFileTest, RefusedFolderGivesAnInputOutputError) {
+    std::filesystem::create_directories(ConfigFolder());
+    ::chmod(ConfigFolder().c_str(), 0555);
+    std::string error = RunUnprivileged(Temp.Path(), [&] { return SaveError(); });
+    ::chmod(ConfigFolder().c_str(), 0755);
+    EXPECT_EQ(error, "File access denied");
+    EXPECT_FALSE(std::filesystem::exists(CsvPath()));
 }
 
 TEST_F(JobFileTest, SaveKeepsThePermissionsOfTheOldFile) {
@@ -287,6 +280,24 @@ TEST_F(JobFileTest, SaveKeepsThePermissionsOfTheOldFile) {
     ::chmod(CsvPath().c_str(), 0640);
     Store->SaveBackups();
     EXPECT_EQ(Permissions(CsvPath()), 0640u);
+}
+#endif
+
+// The code of the OS for a name that is taken already.
+#ifdef _WIN32
+constexpr int NameTaken = 183; // ERROR_ALREADY_EXISTS
+#else
+constexpr int NameTaken = EEXIST;
+#endif
+
+TEST_F(JobFileTest, FolderThatCannotBeCreatedGivesAnInputOutputError) {
+    for (const char* blocker : {"zan", "zan/Varnholt"}) {
+        SCOPED_TRACE(blocker);
+        std::filesystem::remove_all(ConfigFolder());
+        WriteFile(Temp / ("config/" + std::string(blocker)), "a file where a folder must go");
+        EXPECT_EQ(SaveError(), "I/O error " + std::to_string(NameTaken));
+        EXPECT_FALSE(std::filesystem::exists(CsvPath()));
+    }
 }
 
 TEST(JobFileFormat, EscapeAndUnescapeAreInverse) {

@@ -5,6 +5,7 @@
 
 #include "jobstore/date_time_text.h"
 #include "jobstore/dm_config.h"
+#include "support/app_data_folder.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,14 @@
 namespace varnholt::test {
 
 inline const platform::DateTimeFormats DayMonthYear{"%d.%m.%Y", "%H:%M:%S"};
+
+// A path written with '/', in the platform's separators.
+inline std::string Native(std::string path) {
+    for (char& c : path)
+        if (c == '/')
+            c = platform::PathSeparator;
+    return path;
+}
 
 inline double DateTimeOf(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                          int ms = 0) {
@@ -72,21 +81,12 @@ inline void SetJob(TJobCursor& cursor, std::int32_t id, std::optional<std::strin
 class JobStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("XDG_CONFIG_HOME"))
-            OldConfig = old;
-        ::setenv("XDG_CONFIG_HOME", ConfigFolder().c_str(), 1);
         Store = std::make_unique<TDmConfig>();
         Store->UseDateTimeFormats(DayMonthYear);
     }
-    void TearDown() override {
-        if (OldConfig)
-            ::setenv("XDG_CONFIG_HOME", OldConfig->c_str(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-    }
 
     std::string ConfigFolder() const { return Temp / "config"; }
-    std::string CsvPath() const { return ConfigFolder() + "/zan/Varnholt/backups.csv"; }
+    std::string CsvPath() const { return Temp / "config/zan/Varnholt/backups.csv"; }
 
     // A new job store, as after a restart of the program, that has loaded the job file.
     void Restart() {
@@ -131,10 +131,8 @@ protected:
     }
 
     TempFolder Temp;
+    ScopedAppDataFolder AppData{ConfigFolder()};
     std::unique_ptr<TDmConfig> Store;
-
-private:
-    std::optional<std::string> OldConfig;
 };
 
 } // namespace varnholt::test

@@ -1,36 +1,24 @@
 #include "platform/app_data.h"
-#include "support/scoped_variable.h"
+#include "support/app_data_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-
-namespace varnholt::platform {
+namespace varnholt::test {
 namespace {
 
-using test::ScopedVariable;
-
-TEST(AppData, FollowsXdgConfigHomeElseHomeDotConfig) {
-    struct Case {
-        const char* Name;
-        const char* Config;
-        const char* Home;
-        std::string Folder;
-    };
-    const Case cases[] = {
-        {"XDG_CONFIG_HOME set", "/x/conf", "/home/u", "/x/conf"},
-        {"trailing separator dropped", "/x/conf/", "/home/u", "/x/conf"},
-        {"unset", nullptr, "/home/u", "/home/u/.config"},
-        {"empty", "", "/home/u", "/home/u/.config"},
-        {"relative is ignored", "conf", "/home/u/", "/home/u/.config"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        ScopedVariable config("XDG_CONFIG_HOME", c.Config);
-        ScopedVariable home("HOME", c.Home);
-        EXPECT_EQ(AppDataFolder(), c.Folder);
+TEST(AppDataOverride, AFolderSetForTestsWinsAndTheOneBeforeComesBack) {
+    const platform::PathString system = platform::SystemAppDataFolder();
+    EXPECT_EQ(platform::AppDataFolder(), system);
+    {
+        ScopedAppDataFolder outer("outer");
+        {
+            ScopedAppDataFolder inner("inner");
+            EXPECT_EQ(platform::AppDataFolder(), "inner");
+        }
+        EXPECT_EQ(platform::AppDataFolder(), "outer");
     }
+    EXPECT_EQ(platform::AppDataFolder(), system);
 }
 
 } // namespace
-} // namespace varnholt::platform
+} // namespace varnholt::test

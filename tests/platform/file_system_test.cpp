@@ -25,6 +25,8 @@ TEST(FileSystemTest, CreatingAFolderPathMakesEveryMissingLevel) {
               (std::set<std::string>{"a/", "a/b/", "a/b/c/", "a/b/d/", "file"}));
 }
 
+#ifndef _WIN32
+// On Windows every folder ignores case, as the platform tests show.
 TEST(FileSystemTest, ACaseSensitiveFolderIsToldFromOneWhereAnotherCaseFindsTheSameName) {
     TempFolder temp;
     stdfs::create_directories(temp / "Data");
@@ -52,6 +54,7 @@ TEST(FileSystemTest, ACaseSensitiveFolderIsToldFromOneWhereAnotherCaseFindsTheSa
     for (const auto& c : cases)
         EXPECT_EQ(platform::FolderIgnoresCase(c.Path), c.IgnoresCase) << c.Path;
 }
+#endif
 
 } // namespace
 } // namespace varnholt::test

@@ -50,6 +50,7 @@ TEST(LocalTime, NowLiesInThisCentury) {
     EXPECT_LT(now, 73051.0); // 1 January 2100
 }
 
+#ifndef _WIN32
 TEST(LocalTime, PosixLocaleGivesFourDigitYears) {
     std::optional<std::string> old;
     if (const char* value = std::getenv("LC_ALL"))
@@ -63,6 +64,7 @@ TEST(LocalTime, PosixLocaleGivesFourDigitYears) {
     EXPECT_EQ(formats.ShortDate, "%m/%d/%Y");
     EXPECT_EQ(formats.LongTime, "%H:%M:%S");
 }
+#endif
 
 } // namespace
 } // namespace varnholt::platform

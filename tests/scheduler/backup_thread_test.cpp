@@ -152,7 +152,7 @@ protected:
     }
 
     // A job folder as the job table holds it: with a trailing separator.
-    std::string JobFolder(const std::string& name) const { return Temp / name + "/"; }
+    std::string JobFolder(const std::string& name) const { return Temp / (name + "/"); }
 
     // Starts the real thread and waits until it counts down: a request made before its run
     // has begun would be undone by the run's start.
@@ -559,7 +559,7 @@ TEST_F(BackupThreadTest, SaveErrorEndsThePassButNotTheThread) {
     std::string blocked = Temp / "blocker/config";
     OnFinished = [blocked](std::int32_t id) {
         if (id == 1)
-            ::setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);
+            platform::OverrideAppDataFolder(blocked);
     };
     StartThread(*Thread);
     RequestPass(*Thread, 1);
@@ -572,7 +572,7 @@ TEST_F(BackupThreadTest, SaveErrorEndsThePassButNotTheThread) {
     EXPECT_FALSE(SyncProgress.BackupRunning);
     EXPECT_FALSE(Thread->Finished());
 
-    ::setenv("XDG_CONFIG_HOME", ConfigFolder().c_str(), 1);
+    platform::OverrideAppDataFolder(ConfigFolder());
     RequestPass(*Thread, 2);
     EXPECT_EQ(FinishedIds(), (std::vector<std::int32_t>{1, 2}));
     EXPECT_EQ(PassFailures().size(), 1u);

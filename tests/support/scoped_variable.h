@@ -8,23 +8,28 @@
 
 namespace varnholt::test {
 
+// Sets the variable, or unsets it for a null value.
+inline void SetVariable(const char* name, const char* value) {
+#ifdef _WIN32
+    // An empty value removes the variable here, which is as near as Windows comes to empty.
+    ::_putenv_s(name, value != nullptr ? value : "");
+#else
+    if (value != nullptr)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+#endif
+}
+
 class ScopedVariable {
 public:
     // A null value unsets the variable.
     ScopedVariable(const char* name, const char* value) : Name(name) {
         if (const char* old = std::getenv(name))
             Old = old;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
+        SetVariable(name, value);
     }
-    ~ScopedVariable() {
-        if (Old)
-            ::setenv(Name, Old->c_str(), 1);
-        else
-            ::unsetenv(Name);
-    }
+    ~ScopedVariable() { SetVariable(Name, Old ? Old->c_str() : nullptr); }
     ScopedVariable(const ScopedVariable&) = delete;
     ScopedVariable& operator=(const ScopedVariable&) = delete;
 

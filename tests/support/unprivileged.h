@@ -12,7 +12,8 @@ namespace varnholt::test {
 // Hands the tree below `root` to the unprivileged user (when running as root), then runs the
 // action in a child process as that user and gives back the text the action returned. The
 // action's effects on the process (counters, run log) stay in the child: return what the
-// test needs to see.
+// test needs to see. On Windows, where the whole suite runs unprivileged, the action runs in
+// this process.
 std::string RunUnprivileged(const std::string& root, const std::function<std::string()>& action);
 
 } // namespace varnholt::test

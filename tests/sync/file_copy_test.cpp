@@ -15,7 +15,7 @@ using namespace varnholt::test;
 using platform::FaultPoint;
 
 constexpr std::int64_t SourceSeconds = 1'000'000'000; // 2001, far from any test's "now"
-constexpr long SourceNanoseconds = 123'456'789;
+constexpr long SourceNanoseconds = 123'456'700;       // Windows keeps times in steps of 100 ns
 constexpr std::int64_t OldTargetSeconds = 900'000'000;
 
 class FileCopyTest : public EngineTest {
@@ -29,7 +29,11 @@ protected:
     std::string MakeSource(std::size_t size, unsigned mode = 0644) {
         std::string path = Temp / "src/f";
         WriteFile(path, Pattern(size, 1));
+#ifndef _WIN32
         ChangeMode(path, mode);
+#else
+        (void)mode; // the Windows attributes are the platform tests' part
+#endif
         SetModifiedExactly(path, SourceSeconds, SourceNanoseconds);
         return path;
     }
@@ -37,7 +41,11 @@ protected:
     // An older version of the file in the target, to be replaced.
     std::string MakeOldTarget(const std::string& path, unsigned mode = 0600) {
         WriteFile(path, "the old version, which must survive a copy that does not finish");
+#ifndef _WIN32
         ChangeMode(path, mode);
+#else
+        (void)mode;
+#endif
         SetModified(path, OldTargetSeconds);
         return path;
     }
@@ -65,7 +73,9 @@ TEST_P(FileCopyCases, CopiesContentExactTimeAndPermissions) {
 
     EXPECT_EQ(ReadFile(target), Pattern(c.Size, 1));
     EXPECT_EQ(ModifiedNs(target), ModifiedNs(source)) << "the exact time, nanoseconds included";
+#ifndef _WIN32
     EXPECT_EQ(Permissions(target), c.Mode);
+#endif
     EXPECT_EQ(SyncProgress.CopiedFiles, 1);
     EXPECT_EQ(SyncProgress.CopiedBytes, static_cast<std::int64_t>(c.Size));
     EXPECT_EQ(SyncProgress.CurrentPath.Get(), source);
@@ -84,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(SizesAndModes, FileCopyCases,
                                            CopyCase{"ReadOnlySourceOverOld", 10, 0444, true}),
                          CaseName());
 
+#ifndef _WIN32
 TEST_F(FileCopyTest, ReadOnlyTargetIsReplacedAndTakesTheSourcePermissions) {
     // Only an unprivileged user is held back by a read-only file.
     for (unsigned sourceMode : {0644u, 0444u}) {
@@ -100,6 +111,7 @@ TEST_F(FileCopyTest, ReadOnlyTargetIsReplacedAndTakesTheSourcePermissions) {
         EXPECT_EQ(ModifiedNs(target), ModifiedNs(source));
     }
 }
+#endif
 
 TEST_F(FileCopyTest, CopyOntoItsOwnPathFailsAndTouchesNothing) {
     std::string source = MakeSource(100);
@@ -113,21 +125,29 @@ TEST_F(FileCopyTest, CopyOntoItsOwnPathFailsAndTouchesNothing) {
     EXPECT_EQ(TreeOf(Temp / "src"), std::set<std::string>{"f"});
 }
 
-TEST_F(FileCopyTest, SourceThatCannotBeOpenedFailsWithoutCreatingTheTarget) {
-    std::string unreadable = MakeSource(100);
-    for (const std::string& source : {Temp / "src/missing", unreadable}) {
-        SCOPED_TRACE(source);
-        std::string outcome = RunUnprivileged(Temp.Path(), [&] {
-            ChangeMode(unreadable, 0000);
-            bool result = CopyFileData(source, Temp / "tgt/f");
-            return Outcome(result) + std::to_string(SyncProgress.CopiedFiles) + "," +
-                   std::to_string(SyncProgress.CopiedBytes);
-        });
-
-        EXPECT_EQ(outcome, "false|0,0");
-        EXPECT_TRUE(TreeOf(Temp / "tgt").empty());
-    }
+std::string CopyOutcome(const std::string& source, const std::string& target) {
+    bool result = CopyFileData(source, target);
+    return Outcome(result) + std::to_string(SyncProgress.CopiedFiles) + "," +
+           std::to_string(SyncProgress.CopiedBytes);
 }
+
+TEST_F(FileCopyTest, MissingSourceFailsWithoutCreatingTheTarget) {
+    EXPECT_EQ(CopyOutcome(Temp / "src/missing", Temp / "tgt/f"), "false|0,0");
+    EXPECT_TRUE(TreeOf(Temp / "tgt").empty());
+}
+
+#ifndef _WIN32
+TEST_F(FileCopyTest, SourceThatCannotBeReadFailsWithoutCreatingTheTarget) {
+    std::string unreadable = MakeSource(100);
+    std::string outcome = RunUnprivileged(Temp.Path(), [&] {
+        ChangeMode(unreadable, 0000);
+        return CopyOutcome(unreadable, Temp / "tgt/f");
+    });
+
+    EXPECT_EQ(outcome, "false|0,0");
+    EXPECT_TRUE(TreeOf(Temp / "tgt").empty());
+}
+#endif
 
 struct FaultCase {
     const char* Name;
@@ -158,7 +178,9 @@ TEST_P(FileCopyFaults, FailurePartwayKeepsEarlierBytesAndNeverHarmsAnOldTarget) 
     if (c.TargetExists) {
         EXPECT_EQ(ReadFile(target), old);
         EXPECT_EQ(ModifiedNs(target), OldTargetSeconds * 1'000'000'000);
+#ifndef _WIN32
         EXPECT_EQ(Permissions(target), 0600u);
+#endif
     } else {
         // A new target keeps what was written; its size differs, so the next run copies again.
         // (The kernel moves pieces on page boundaries, so it may hold a little more than the
@@ -210,7 +232,9 @@ TEST_F(FileCopyTest, StoppedCopyOfANewFileLeavesItEmptyAndCountsIt) {
 
     EXPECT_EQ(ReadFile(target), "");
     EXPECT_NE(ModifiedNs(target), ModifiedNs(source)) << "a stopped copy takes no time";
+#ifndef _WIN32
     EXPECT_NE(Permissions(target), 0755u) << "a stopped copy takes no permissions";
+#endif
     EXPECT_EQ(SyncProgress.CopiedFiles, 1);
     EXPECT_EQ(SyncProgress.CopiedBytes, 0);
 }
@@ -225,7 +249,9 @@ TEST_F(FileCopyTest, StoppedReplacementKeepsTheOldTargetByteForByte) {
 
     EXPECT_EQ(ReadFile(target), old);
     EXPECT_EQ(ModifiedNs(target), OldTargetSeconds * 1'000'000'000);
+#ifndef _WIN32
     EXPECT_EQ(Permissions(target), 0600u);
+#endif
     EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{"f"}) << "the temporary file goes";
     EXPECT_EQ(SyncProgress.CopiedFiles, 1);
     EXPECT_EQ(SyncProgress.RunLog.Get(), "");
@@ -253,6 +279,10 @@ TEST_F(FileCopyTest, StopFromAnotherThreadNeverLeavesAHalfReplacedTarget) {
     EXPECT_TRUE(now == old || now == Pattern(40 * CopyChunkSize, 1)) << now.size() << " bytes";
     EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{"f"});
 }
+
+#ifndef _WIN32
+// A target folder that refuses new entries takes an unprivileged user and POSIX permissions;
+// the Windows platform tests give long paths their own cases.
 
 // A name that brings the target path to exactly `units` UTF-16 code units, built from the
 // given character (of `charUnits` units) and padded with ASCII. The folder is ASCII.
@@ -319,6 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Four bytes in UTF-8, two units: fewer characters than units.
                       LongPathCase{"SurrogatePairs256", 256, "\xf0\x9f\x98\x80", 2, false, true}),
     CaseName());
+#endif
 
 } // namespace
 } // namespace varnholt

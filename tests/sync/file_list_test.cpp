@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <clocale>
-#include <sys/stat.h>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace varnholt {
 namespace {
@@ -40,12 +43,12 @@ protected:
     int Entries = 0;
 };
 
-// The packed local date-time, worked out by hand.
-std::int32_t Packed(int year, int month, int day, int hour, int minute, int second) {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(year - 1980) << 25) |
-                                     (month << 21) | (day << 16) | (hour << 11) | (minute << 5) |
-                                     (second / 2));
-}
+// A Windows file system takes names that differ only in letter case for one name.
+#ifdef _WIN32
+constexpr bool NamesIgnoreCase = true;
+#else
+constexpr bool NamesIgnoreCase = false;
+#endif
 
 TEST_F(FileListTest, FoldersComeFirstThenNamesInOrderIgnoringCase) {
     WriteFile(Temp / "b.txt", "b");
@@ -57,6 +60,7 @@ TEST_F(FileListTest, FoldersComeFirstThenNamesInOrderIgnoringCase) {
     EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"zeta/", "A.txt", "b.txt"}));
 }
 
+#ifndef _WIN32
 TEST_F(FileListTest, NamesDifferingOnlyInCaseAreSeparateEntriesInAStableOrder) {
     for (const char* name : {"b.txt", "a.txt", "B.txt", "c", "A.txt"})
         WriteFile(Temp / "files" + "/" + name, name);
@@ -68,8 +72,9 @@ TEST_F(FileListTest, NamesDifferingOnlyInCaseAreSeparateEntriesInAStableOrder) {
     EXPECT_EQ(NamesOf(list),
               (std::vector<std::string>{"X/", "x/", "A.txt", "a.txt", "B.txt", "b.txt", "c"}));
 }
+#endif
 
-TEST_F(FileListTest, OnlyEntriesOfTheSameKindAndExactlyTheSameNameMatch) {
+TEST_F(FileListTest, OnlyEntriesOfTheSameKindAndTheSameNameMatch) {
     struct Case {
         std::string NameA;
         bool FolderA;
@@ -80,8 +85,8 @@ TEST_F(FileListTest, OnlyEntriesOfTheSameKindAndExactlyTheSameNameMatch) {
     for (const Case& c : {
              Case{"abc.txt", false, "abc.txt", false, 0},
              Case{"projects", true, "projects", true, 0},
-             Case{"ABC.TXT", false, "abc.txt", false, -1},
-             Case{"abc.txt", false, "ABC.TXT", false, 1},
+             Case{"ABC.TXT", false, "abc.txt", false, NamesIgnoreCase ? 0 : -1},
+             Case{"abc.txt", false, "ABC.TXT", false, NamesIgnoreCase ? 0 : 1},
              Case{"x", true, "x", false, -1}, // a folder sorts before a file of its name
              Case{"x", false, "x", true, 1},
              Case{"z", true, "a", false, -1},
@@ -96,6 +101,8 @@ TEST_F(FileListTest, OnlyEntriesOfTheSameKindAndExactlyTheSameNameMatch) {
     }
 }
 
+#ifndef _WIN32
+// The POSIX locale's collation; the Windows name order is the platform tests' part.
 TEST_F(FileListTest, CaseOfLettersBeyondAsciiIsIgnoredUnderTheUsersLocale) {
     std::string saved = std::setlocale(LC_ALL, nullptr);
     if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr)
@@ -142,6 +149,14 @@ TEST_F(FileListTest, ALanguageLocaleSortsLettersWithTheirAccentsAndKeepsExactMat
     EXPECT_EQ(at("a.txt"), at("A.txt") + 1);
 }
 
+// The packed local date-time, worked out by hand.
+std::int32_t Packed(int year, int month, int day, int hour, int minute, int second) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(year - 1980) << 25) |
+                                     (month << 21) | (day << 16) | (hour << 11) | (minute << 5) |
+                                     (second / 2));
+}
+
+// The entry's st_mode; the Windows attributes and DOS times are the platform tests' part.
 TEST_F(FileListTest, EntriesCarryKindPackedLocalTimeSizeAndMode) {
     WriteFile(Temp / "files/f", std::string(1234, 'f'));
     ChangeMode(Temp / "files/f", 0640);
@@ -165,34 +180,40 @@ TEST_F(FileListTest, EntriesCarryKindPackedLocalTimeSizeAndMode) {
     EXPECT_EQ(f.ExcludeAttr, 0);
     EXPECT_EQ(old.Time, Packed(1980, 1, 1, 0, 0, 0)) << "times before 1980 are clamped";
 }
+#endif
 
+std::string ListingOutcome(const std::string& folder) {
+    TZanFileList list(folder);
+    return std::to_string(list.Count()) + " entries, " + (list.Error() ? "unreadable" : "readable");
+}
+
+TEST_F(FileListTest, MissingFolderOrAFileIsNotAnEmptyFolder) {
+    stdfs::create_directory(Temp / "empty");
+    WriteFile(Temp / "a-file", "not a folder");
+    EXPECT_EQ(ListingOutcome(Temp / "empty"), "0 entries, readable");
+    EXPECT_EQ(ListingOutcome(Temp / "missing"), "0 entries, unreadable");
+    EXPECT_EQ(ListingOutcome(Temp / "a-file"), "0 entries, unreadable");
+}
+
+#ifndef _WIN32
 TEST_F(FileListTest, FolderThatCannotBeReadIsNotAnEmptyFolder) {
     struct Case {
         const char* Name;
         std::string Path;
-        int Mode; // -1: left as made
-        std::string Expected;
+        unsigned Mode;
     };
-    stdfs::create_directory(Temp / "empty");
-    WriteFile(Temp / "a-file", "not a folder");
     WriteFile(Temp / "closed/a", "a");
     WriteFile(Temp / "unenterable/a", "a");
     for (const Case& c : {
-             Case{"empty", Temp / "empty", -1, "0 entries, readable"},
-             Case{"missing", Temp / "missing", -1, "0 entries, unreadable"},
-             Case{"a file", Temp / "a-file", -1, "0 entries, unreadable"},
-             Case{"no rights", Temp / "closed", 0000, "0 entries, unreadable"},
-             Case{"list but not enter", Temp / "unenterable", 0400, "0 entries, unreadable"},
+             Case{"no rights", Temp / "closed", 0000},
+             Case{"list but not enter", Temp / "unenterable", 0400},
          }) {
         SCOPED_TRACE(c.Name);
         std::string outcome = RunUnprivileged(Temp.Path(), [&] {
-            if (c.Mode >= 0)
-                ChangeMode(c.Path, static_cast<unsigned>(c.Mode));
-            TZanFileList list(c.Path);
-            return std::to_string(list.Count()) + " entries, " +
-                   (list.Error() ? "unreadable" : "readable");
+            ChangeMode(c.Path, c.Mode);
+            return ListingOutcome(c.Path);
         });
-        EXPECT_EQ(outcome, c.Expected);
+        EXPECT_EQ(outcome, "0 entries, unreadable");
     }
 }
 
@@ -214,6 +235,7 @@ TEST_F(FileListTest, EntriesWithoutDataArePassedOverAndLinksAreFollowed) {
               (std::vector<std::string>{"folder-link/", ".hidden", "file-link", "plain"}));
     EXPECT_EQ(list[2].Size, 1) << "the size of the file the link leads to";
 }
+#endif
 
 TEST_F(FileListTest, LeftoverTemporaryFilesAreKeptApartFromTheEntries) {
     WriteFile(Temp / "files/a", "a");
@@ -235,8 +257,10 @@ TEST_F(FileListTest, SizesAbove4GiBAreListedAndComparedInFull) {
     stdfs::resize_file(Temp / "a/f", static_cast<std::uintmax_t>(Large)); // sparse: no space used
     SetModified(Temp / "a/f", 1'000'000'000);
     SetModified(Temp / "b/f", 1'000'000'000);
+#ifndef _WIN32
     ChangeMode(Temp / "a/f", 0644);
     ChangeMode(Temp / "b/f", 0644);
+#endif
 
     TZanFileList a(Temp / "a");
     TZanFileList b(Temp / "b");
@@ -247,6 +271,7 @@ TEST_F(FileListTest, SizesAbove4GiBAreListedAndComparedInFull) {
     EXPECT_TRUE(FileObjDiffers(a[0], b[0])) << "sizes that agree in their low 32 bits differ";
 }
 
+// Windows attributes are the platform tests' part; the permission bits are POSIX's.
 TEST_F(FileListTest, FilesDifferInTimeStepSizeOrPermissionsButNeverInContent) {
     constexpr std::int64_t EvenSecond = 1'000'000'000;
     struct Case {
@@ -263,19 +288,23 @@ TEST_F(FileListTest, FilesDifferInTimeStepSizeOrPermissionsButNeverInContent) {
              Case{"two seconds later", "content", EvenSecond + 2, 0644, true},
              Case{"two seconds earlier", "content", EvenSecond - 2, 0644, true},
              Case{"other size", "content!", EvenSecond, 0644, true},
+#ifndef _WIN32
              Case{"read-only", "content", EvenSecond, 0444, true},
              Case{"group may write", "content", EvenSecond, 0664, true},
              Case{"executable", "content", EvenSecond, 0744, true},
              Case{"sticky", "content", EvenSecond, 01644, true},
+#endif
          }) {
         SCOPED_TRACE(c.Name);
         TempFolder temp;
         WriteFile(temp / "a/f", "content");
         SetModified(temp / "a/f", EvenSecond);
-        ChangeMode(temp / "a/f", 0644);
         WriteFile(temp / "b/f", c.Content);
         SetModified(temp / "b/f", c.Seconds);
+#ifndef _WIN32
+        ChangeMode(temp / "a/f", 0644);
         ChangeMode(temp / "b/f", c.Mode);
+#endif
 
         TZanFileList a(temp / "a");
         TZanFileList b(temp / "b");
@@ -287,6 +316,7 @@ TEST_F(FileListTest, FilesDifferInTimeStepSizeOrPermissionsButNeverInContent) {
     }
 }
 
+#ifndef _WIN32
 TEST_F(FileListTest, FileTypeBitsAloneDoNotMakeFilesDiffer) {
     TZanFileObj a = EntryOf("f", false);
     TZanFileObj b = a;
@@ -295,6 +325,7 @@ TEST_F(FileListTest, FileTypeBitsAloneDoNotMakeFilesDiffer) {
 
     EXPECT_FALSE(FileObjDiffers(a, b));
 }
+#endif
 
 } // namespace
 } // namespace varnholt

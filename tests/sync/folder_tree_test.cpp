@@ -71,31 +71,38 @@ TEST_F(FolderTreeTest, FileInThePlaceOfTheTargetFolderFailsTheCopy) {
     EXPECT_EQ(SyncProgress.CopiedFiles, 0);
 }
 
+std::string TreeCopyOutcome(const std::string& source, const std::string& target) {
+    bool result = CopyFolderTree(source, target);
+    return Outcome(result) + std::to_string(SyncProgress.CopiedFiles);
+}
+
+TEST_F(FolderTreeTest, MissingSourceFailsAndCreatesNothing) {
+    EXPECT_EQ(TreeCopyOutcome(Temp / "src", Temp / "tgt"), "false|0");
+    EXPECT_FALSE(stdfs::exists(Temp / "tgt/a"));
+}
+
+#ifndef _WIN32
 TEST_F(FolderTreeTest, SourceThatCannotBeEnteredFailsAndCreatesNothing) {
     struct Case {
         const char* Name;
-        bool Exists;
         unsigned Mode;
     };
-    for (const Case& c : {Case{"missing", false, 0}, Case{"no rights", true, 0000},
-                          Case{"list but not enter", true, 0400}}) {
+    for (const Case& c : {Case{"no rights", 0000}, Case{"list but not enter", 0400}}) {
         SCOPED_TRACE(c.Name);
         TempFolder temp;
         std::string source = temp / "src";
-        if (c.Exists)
-            WriteFile(source + "/a", "a");
+        WriteFile(source + "/a", "a");
 
         std::string outcome = RunUnprivileged(temp.Path(), [&] {
-            if (c.Exists)
-                ChangeMode(source, c.Mode);
-            bool result = CopyFolderTree(source, temp / "tgt");
-            return Outcome(result) + std::to_string(SyncProgress.CopiedFiles);
+            ChangeMode(source, c.Mode);
+            return TreeCopyOutcome(source, temp / "tgt");
         });
 
         EXPECT_EQ(outcome, "false|0");
         EXPECT_FALSE(stdfs::exists(temp / "tgt/a"));
     }
 }
+#endif
 
 TEST_F(FolderTreeTest, FailingFileCopyEndsTheTreeCopyAtOnce) {
     for (const char* name : {"a", "b", "c", "d"})
@@ -131,6 +138,10 @@ TEST_F(FolderTreeTest, StoppedCopyReturnsTrueAndCopiesNothingMore) {
     EXPECT_TRUE(TreeOf(Temp / "tgt").empty());
     EXPECT_EQ(SyncProgress.CopiedFiles, 0);
 }
+
+#ifndef _WIN32
+// Links, entries without data and POSIX permissions; the Windows rules of removal are the
+// platform tests' part.
 
 TEST_F(FolderTreeTest, LinksToFoldersAreCopiedAsTheFoldersTheyLeadTo) {
     WriteFile(Temp / "elsewhere/inner/x", "x");
@@ -174,8 +185,11 @@ TEST_F(FolderTreeTest, EntriesWithoutDataAndLeftoverTemporaryFilesAreNotCopied) 
     EXPECT_EQ(SyncProgress.FileCount, 1);
 }
 
+#endif
+
 // ---- DeleteFolderTree ----
 
+#ifndef _WIN32
 TEST_F(FolderTreeTest, RemovesTheWholeTreeReadOnlyAndHiddenEntriesIncluded) {
     WriteFile(Temp / "gone/a", "a");
     WriteFile(Temp / "gone/.hidden", "h");
@@ -193,6 +207,7 @@ TEST_F(FolderTreeTest, RemovesTheWholeTreeReadOnlyAndHiddenEntriesIncluded) {
 
     EXPECT_EQ(outcome, "true|0");
 }
+#endif
 
 TEST_F(FolderTreeTest, MissingFolderIsTrueAndChangesNothing) {
     WriteFile(Temp / "a", "a");
@@ -202,6 +217,7 @@ TEST_F(FolderTreeTest, MissingFolderIsTrueAndChangesNothing) {
     EXPECT_EQ((TreeOf(Temp.Path())), (Tree{"a"}));
 }
 
+#ifndef _WIN32
 TEST_F(FolderTreeTest, EntriesThatCannotBeDeletedStayWithEveryFolderAboveThem) {
     WriteFile(Temp / "t/x", "x");
     WriteFile(Temp / "t/gone/g", "g");
@@ -247,6 +263,7 @@ TEST_F(FolderTreeTest, RemovalNeverGoesThroughALink) {
         stdfs::remove_all(Temp / "t");
     }
 }
+#endif
 
 } // namespace
 } // namespace varnholt

@@ -33,9 +33,9 @@ protected:
     static void Make(const std::string& root, const Names& names, const std::string& side) {
         for (const std::string& name : names) {
             if (name.ends_with('/'))
-                stdfs::create_directories(root + "/" + name);
+                stdfs::create_directories(Below(root, name));
             else
-                WriteFile(root + "/" + name, side + " " + name);
+                WriteFile(Below(root, name), side + " " + name);
         }
     }
     void Source(const Names& names) { Make(Src, names, "new"); }
@@ -44,9 +44,11 @@ protected:
     // A file that is the same on both sides: same content, time and mode.
     void Same(const std::string& name) {
         for (const std::string& root : {Src, Tgt}) {
-            WriteFile(root + "/" + name, "same " + name);
-            SetModified(root + "/" + name, SameSeconds);
-            ChangeMode(root + "/" + name, 0644);
+            WriteFile(Below(root, name), "same " + name);
+            SetModified(Below(root, name), SameSeconds);
+#ifndef _WIN32
+            ChangeMode(Below(root, name), 0644);
+#endif
         }
     }
 
@@ -84,7 +86,7 @@ TEST_P(SyncFlatCases, BringsTheTargetInLineAndCountsTheSourcesEntries) {
     EXPECT_EQ(TreeOf(Tgt), c.Expected);
     for (const std::string& name : c.SourceNames) {
         if (!name.ends_with('/')) {
-            EXPECT_EQ(ReadFile(Tgt + "/" + name), "new " + name) << name;
+            EXPECT_EQ(ReadFile(Below(Tgt, name)), "new " + name) << name;
         }
     }
     EXPECT_EQ(SyncProgress.FileCount, c.Files);
@@ -122,14 +124,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Names, times and permissions ----
 
+#ifndef _WIN32
+// Names of a case-sensitive file system, in the POSIX locale's order; the Windows names are the
+// platform tests' part.
 TEST_F(SyncFoldersTest, NamesDifferingOnlyInCaseAreKeptApartAndStayStable) {
     Source({"A.txt", "a.txt", "Report.TXT", "D/", "D/x", "d/", "d/y"});
     Target({"report.txt", "a.TXT"});
 
     EXPECT_TRUE(SyncFolderPair(Src, Tgt, SyncMirror));
     EXPECT_EQ(TreeOf(Tgt), TreeOf(Src)) << "only exactly equal names match";
-    EXPECT_EQ(ReadFile(Tgt + "/A.txt"), "new A.txt");
-    EXPECT_EQ(ReadFile(Tgt + "/a.txt"), "new a.txt");
+    EXPECT_EQ(ReadFile(Below(Tgt, "A.txt")), "new A.txt");
+    EXPECT_EQ(ReadFile(Below(Tgt, "a.txt")), "new a.txt");
 
     ResetProgress("");
     EXPECT_TRUE(SyncFolderPair(Src, Tgt, SyncMirror));
@@ -159,18 +164,23 @@ TEST_F(SyncFoldersTest, MirrorInALanguageLocaleMatchesExactNamesAndStaysStable) 
     EXPECT_EQ(TreeOf(Tgt), TreeOf(Src));
     EXPECT_EQ(copiedBySecond, 0) << "a second run finds nothing changed";
 }
+#endif
 
 TEST_F(SyncFoldersTest, TargetTakesExactTimesAndPermissionsSoASecondRunCopiesNothing) {
     Source({"a", "s/", "s/b", "s/t/", "s/t/c"});
-    SetModifiedExactly(Src + "/a", SameSeconds + 1, 5); // an odd second, nanoseconds
-    ChangeMode(Src + "/a", 0751);
-    ChangeMode(Src + "/s/t/c", 0400);
+    SetModifiedExactly(Below(Src, "a"), SameSeconds + 1, 500); // an odd second, a fraction
+#ifndef _WIN32
+    ChangeMode(Below(Src, "a"), 0751);
+    ChangeMode(Below(Src, "s/t/c"), 0400);
+#endif
     Target({"a", "s/", "s/b"});
 
     ASSERT_TRUE(SyncFolders(Src, Tgt, SyncMirror));
-    EXPECT_EQ(ModifiedNs(Tgt + "/a"), ModifiedNs(Src + "/a"));
-    EXPECT_EQ(Permissions(Tgt + "/a"), 0751u);
-    EXPECT_EQ(Permissions(Tgt + "/s/t/c"), 0400u);
+    EXPECT_EQ(ModifiedNs(Below(Tgt, "a")), ModifiedNs(Below(Src, "a")));
+#ifndef _WIN32
+    EXPECT_EQ(Permissions(Below(Tgt, "a")), 0751u);
+    EXPECT_EQ(Permissions(Below(Tgt, "s/t/c")), 0400u);
+#endif
 
     ResetProgress("");
     EXPECT_TRUE(SyncFolders(Src, Tgt, SyncMirror));
@@ -187,7 +197,9 @@ TEST_F(SyncFoldersTest, ChangeOfTimePermissionsOrSizeAloneMakesTheFileBeCopied) 
         void (*Change)(const std::string& path);
     };
     for (const Case& c : {
+#ifndef _WIN32
              Case{"permissions", [](const std::string& f) { ChangeMode(f, 0600); }},
+#endif
              Case{"time", [](const std::string& f) { SetModified(f, SameSeconds + 10); }},
              Case{"size",
                   [](const std::string& f) {
@@ -197,14 +209,16 @@ TEST_F(SyncFoldersTest, ChangeOfTimePermissionsOrSizeAloneMakesTheFileBeCopied) 
          }) {
         SCOPED_TRACE(c.Name);
         ResetProgress("");
-        c.Change(Src + "/f");
+        c.Change(Below(Src, "f"));
 
         EXPECT_TRUE(SyncFolderPair(Src, Tgt, SyncCopy));
 
         EXPECT_EQ(SyncProgress.CopiedFiles, 1);
-        EXPECT_EQ(ReadFile(Tgt + "/f"), ReadFile(Src + "/f"));
-        EXPECT_EQ(Permissions(Tgt + "/f"), Permissions(Src + "/f"));
-        EXPECT_EQ(ModifiedNs(Tgt + "/f"), ModifiedNs(Src + "/f"));
+        EXPECT_EQ(ReadFile(Below(Tgt, "f")), ReadFile(Below(Src, "f")));
+#ifndef _WIN32
+        EXPECT_EQ(Permissions(Below(Tgt, "f")), Permissions(Below(Src, "f")));
+#endif
+        EXPECT_EQ(ModifiedNs(Below(Tgt, "f")), ModifiedNs(Below(Src, "f")));
     }
 }
 
@@ -229,15 +243,15 @@ TEST_F(SyncFoldersTest, FolderMeetingAFileOfItsNameFailsAndLeavesTheFile) {
         TempFolder temp;
         std::string src = temp / "src";
         std::string tgt = temp / "tgt";
-        WriteFile(src + "/x/inside", "i");
-        WriteFile(tgt + "/x", "a file");
+        WriteFile(Below(src, "x/inside"), "i");
+        WriteFile(Below(tgt, "x"), "a file");
         ResetProgress("");
         SyncProgress.RunLog.Clear();
 
         EXPECT_FALSE(SyncFolderPair(src, tgt, flags));
 
         EXPECT_EQ(SyncProgress.RunLog.Get(), Line(-1, src, tgt));
-        EXPECT_EQ(ReadFile(tgt + "/x"), "a file");
+        EXPECT_EQ(ReadFile(Below(tgt, "x")), "a file");
     }
 }
 
@@ -252,7 +266,7 @@ TEST_F(SyncFoldersTest, FileMeetingAFolderOfItsNameReplacesItOnlyInMirrorMode) {
     SyncProgress.RunLog.Clear();
     EXPECT_TRUE(SyncFolderPair(Src, Tgt, SyncMirror));
     EXPECT_EQ(SyncProgress.RunLog.Get(), "");
-    EXPECT_EQ(ReadFile(Tgt + "/x"), "new x") << "the folder went first, then the file came";
+    EXPECT_EQ(ReadFile(Below(Tgt, "x")), "new x") << "the folder went first, then the file came";
 }
 
 // ---- Order of the steps, seen through a copy that fails ----
@@ -298,20 +312,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SyncFoldersTest, FailureDeepDownWritesOneLinePerLevelInnermostFirst) {
     Source({"d1/", "d1/d2/", "d1/d2/changed", "d1/d2/later", "d1/z", "z"});
     Target({"d1/", "d1/d2/", "d1/d2/changed"});
-    const std::string old = ReadFile(Tgt + "/d1/d2/changed");
+    const std::string old = ReadFile(Below(Tgt, "d1/d2/changed"));
     platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device);
 
-    EXPECT_FALSE(SyncFolders(Src + "/", Tgt + "/", SyncMirror));
+    EXPECT_FALSE(SyncFolders(Below(Src, ""), Below(Tgt, ""), SyncMirror));
 
-    EXPECT_EQ(SyncProgress.RunLog.Get(), Line(0, Src + "/d1/d2", Tgt + "/d1/d2") +
-                                             Line(0, Src + "/d1", Tgt + "/d1") +
-                                             Line(0, Src + "/", Tgt + "/"))
+    EXPECT_EQ(SyncProgress.RunLog.Get(), Line(0, Below(Src, "d1/d2"), Below(Tgt, "d1/d2")) +
+                                             Line(0, Below(Src, "d1"), Below(Tgt, "d1")) +
+                                             Line(0, Below(Src, ""), Below(Tgt, "")))
         << "the outermost line names the job's folders as passed";
-    EXPECT_EQ(ReadFile(Tgt + "/d1/d2/changed"), old);
+    EXPECT_EQ(ReadFile(Below(Tgt, "d1/d2/changed")), old);
     EXPECT_EQ((TreeOf(Tgt)), (Tree{"d1/", "d1/d2/", "d1/d2/changed"})) << "nothing after it";
 }
 
+#ifndef _WIN32
 // ---- What an unprivileged user is refused ----
+// (POSIX permissions; the Windows refusals are the platform tests' part.)
 
 struct RefusalCase {
     const char* Name;
@@ -398,15 +414,15 @@ INSTANTIATE_TEST_SUITE_P(Unprivileged, SyncRefusals,
 TEST_F(SyncFoldersTest, ReadOnlyFilesInTheTargetAreDeletedOrReplacedByAnOrdinaryUser) {
     Source({"replaced"});
     Target({"replaced", "deleted"});
-    ChangeMode(Tgt + "/replaced", 0444);
-    ChangeMode(Tgt + "/deleted", 0444);
+    ChangeMode(Below(Tgt, "replaced"), 0444);
+    ChangeMode(Below(Tgt, "deleted"), 0444);
 
     std::string outcome =
         RunUnprivileged(Temp.Path(), [&] { return Outcome(SyncFolderPair(Src, Tgt, SyncMirror)); });
 
     EXPECT_EQ(outcome, "true|");
     EXPECT_EQ((TreeOf(Tgt)), (Tree{"replaced"}));
-    EXPECT_EQ(ReadFile(Tgt + "/replaced"), "new replaced");
+    EXPECT_EQ(ReadFile(Below(Tgt, "replaced")), "new replaced");
 }
 
 TEST_F(SyncFoldersTest, FolderThatCannotBeReadStopsThePairAndDeletesNothing) {
@@ -432,11 +448,11 @@ TEST_F(SyncFoldersTest, FolderThatCannotBeReadStopsThePairAndDeletesNothing) {
         TempFolder temp;
         std::string src = temp / "src";
         std::string tgt = temp / "tgt";
-        WriteFile(src + "/sub/a", "a");
-        WriteFile(src + "/z", "z");
-        WriteFile(tgt + "/sub/a", "old a");
-        WriteFile(tgt + "/sub/only-in-target", "keep");
-        WriteFile(tgt + "/y", "keep too");
+        WriteFile(Below(src, "sub/a"), "a");
+        WriteFile(Below(src, "z"), "z");
+        WriteFile(Below(tgt, "sub/a"), "old a");
+        WriteFile(Below(tgt, "sub/only-in-target"), "keep");
+        WriteFile(Below(tgt, "y"), "keep too");
 
         std::string outcome = RunUnprivileged(temp.Path(), [&] {
             ChangeMode(temp / c.Closed, c.Mode);
@@ -447,14 +463,14 @@ TEST_F(SyncFoldersTest, FolderThatCannotBeReadStopsThePairAndDeletesNothing) {
         std::string logged = c.Logged;
         std::string expected = "false|";
         for (char ch : logged)
-            expected += ch == 's'   ? src + "/sub"
-                        : ch == 't' ? tgt + "/sub"
+            expected += ch == 's'   ? Below(src, "sub")
+                        : ch == 't' ? Below(tgt, "sub")
                         : ch == 'S' ? src
                         : ch == 'T' ? tgt
                                     : std::string(1, ch);
         EXPECT_EQ(outcome, expected);
         EXPECT_EQ((TreeOf(tgt)), (Tree{"sub/", "sub/a", "sub/only-in-target", "y"}));
-        EXPECT_EQ(ReadFile(tgt + "/sub/a"), "old a");
+        EXPECT_EQ(ReadFile(Below(tgt, "sub/a")), "old a");
     }
 }
 
@@ -462,7 +478,7 @@ TEST_F(SyncFoldersTest, NewFolderThatCannotBeReadFailsItsTreeCopy) {
     Source({"new/", "new/a"});
 
     std::string outcome = RunUnprivileged(Temp.Path(), [&] {
-        ChangeMode(Src + "/new", 0000);
+        ChangeMode(Below(Src, "new"), 0000);
         return Outcome(SyncFolderPair(Src, Tgt, SyncMirror));
     });
 
@@ -471,7 +487,7 @@ TEST_F(SyncFoldersTest, NewFolderThatCannotBeReadFailsItsTreeCopy) {
 }
 
 TEST_F(SyncFoldersTest, TooLongTargetPathIsSkippedWithALineAndTheWalkGoesOn) {
-    std::size_t nameLength = 260 - (Tgt + "/sub/").size();
+    std::size_t nameLength = 260 - (Below(Tgt, "sub/")).size();
     if (nameLength < 10 || nameLength > 255)
         GTEST_SKIP() << "the temporary folder's path does not suit this test";
     const std::string name(nameLength, 'n');
@@ -479,12 +495,12 @@ TEST_F(SyncFoldersTest, TooLongTargetPathIsSkippedWithALineAndTheWalkGoesOn) {
     Target({"sub/"});
 
     std::string outcome = RunUnprivileged(Temp.Path(), [&] {
-        ChangeMode(Tgt + "/sub", 0555);
+        ChangeMode(Below(Tgt, "sub"), 0555);
         bool result = SyncFolderPair(Src, Tgt, SyncMirror);
         return Outcome(result) + std::to_string(SyncProgress.CopiedFiles);
     });
 
-    EXPECT_EQ(outcome, "true|" + Tgt + "/sub/" + name + " exceeded 255 characters\r\n1");
+    EXPECT_EQ(outcome, "true|" + Below(Tgt, "sub/") + name + " exceeded 255 characters\r\n1");
     EXPECT_EQ((TreeOf(Tgt)), (Tree{"sub/", "z"}));
 }
 
@@ -495,11 +511,11 @@ TEST_F(SyncFoldersTest, MirrorRemovesLinksInTheTargetButNeverWhatTheyLeadTo) {
     WriteFile(Temp / "elsewhere/y", "y");
     const Tree elsewhere = TreeOf(Temp / "elsewhere");
     Source({"a", "matched/", "matched/m"});
-    MakeLink(Temp / "elsewhere", Tgt + "/matched");
-    MakeLink(Temp / "elsewhere", Tgt + "/folder-link");
-    MakeLink(Temp / "elsewhere/y", Tgt + "/file-link");
-    WriteFile(Tgt + "/gone/z", "z");
-    MakeLink(Temp / "elsewhere", Tgt + "/gone/link-inside");
+    MakeLink(Temp / "elsewhere", Below(Tgt, "matched"));
+    MakeLink(Temp / "elsewhere", Below(Tgt, "folder-link"));
+    MakeLink(Temp / "elsewhere/y", Below(Tgt, "file-link"));
+    WriteFile(Below(Tgt, "gone/z"), "z");
+    MakeLink(Temp / "elsewhere", Below(Tgt, "gone/link-inside"));
 
     EXPECT_TRUE(SyncFolderPair(Src, Tgt, SyncMirror));
 
@@ -511,16 +527,16 @@ TEST_F(SyncFoldersTest, MirrorRemovesLinksInTheTargetButNeverWhatTheyLeadTo) {
 TEST_F(SyncFoldersTest, LinksInTheSourceAreFollowedExceptBackUpTheTree) {
     WriteFile(Temp / "elsewhere/x", "x");
     Source({"a", "s/", "s/b"});
-    MakeLink(Temp / "elsewhere", Src + "/linked");
-    MakeLink("..", Src + "/s/up");
-    MakeLink(Src, Src + "/s/root");
+    MakeLink(Temp / "elsewhere", Below(Src, "linked"));
+    MakeLink("..", Below(Src, "s/up"));
+    MakeLink(Src, Below(Src, "s/root"));
     const Tree expected{"a", "linked/", "linked/x", "s/", "s/b"};
 
     EXPECT_TRUE(SyncFolders(Src, Tgt, SyncMirror));
     EXPECT_EQ(TreeOf(Tgt), expected);
 
     // Matched folders are walked by the same rule.
-    stdfs::create_directory(Tgt + "/s/up");
+    stdfs::create_directory(Below(Tgt, "s/up"));
     ResetProgress("");
     EXPECT_TRUE(SyncFolders(Src, Tgt, SyncMirror));
     EXPECT_EQ(SyncProgress.CopiedFiles, 0);
@@ -529,16 +545,17 @@ TEST_F(SyncFoldersTest, LinksInTheSourceAreFollowedExceptBackUpTheTree) {
 
 TEST_F(SyncFoldersTest, EntriesWithoutDataInTheSourceNeitherHangNorTravel) {
     Source({"a", "s/", "s/b"});
-    MakeFifo(Src + "/fifo");
-    MakeFifo(Src + "/s/fifo");
-    MakeSocket(Src + "/socket");
-    MakeLink("/dev/null", Src + "/device");
-    MakeLink(Temp / "nowhere", Src + "/dangling");
+    MakeFifo(Below(Src, "fifo"));
+    MakeFifo(Below(Src, "s/fifo"));
+    MakeSocket(Below(Src, "socket"));
+    MakeLink("/dev/null", Below(Src, "device"));
+    MakeLink(Temp / "nowhere", Below(Src, "dangling"));
 
     EXPECT_TRUE(SyncFolders(Src, Tgt, SyncMirror));
 
     EXPECT_EQ((TreeOf(Tgt)), (Tree{"a", "s/", "s/b"}));
 }
+#endif
 
 TEST_F(SyncFoldersTest, LeftoverTemporaryFilesGoFromTheTargetAndNeverComeFromTheSource) {
     const std::string temp = ".~varnholt.0123456789abcdef.tmp";
@@ -566,10 +583,10 @@ TEST_F(SyncFoldersTest, StoppedRunTouchesNothingAndSucceeds) {
         SyncProgress.SyncAbort = true;
 
         EXPECT_TRUE(SyncFolders(Src, Tgt, flags));
-        EXPECT_TRUE(SyncFolderPair(Src + "/both", Tgt + "/both", flags));
+        EXPECT_TRUE(SyncFolderPair(Below(Src, "both"), Below(Tgt, "both"), flags));
 
         EXPECT_EQ(TreeOf(Tgt), before);
-        EXPECT_EQ(ReadFile(Tgt + "/a"), "older a");
+        EXPECT_EQ(ReadFile(Below(Tgt, "a")), "older a");
         EXPECT_EQ(SyncProgress.RunLog.Get(), "");
         EXPECT_EQ(SyncProgress.CopiedFiles, 0);
     }
@@ -595,7 +612,7 @@ TEST_F(SyncFoldersTest, RunCreatesTheTargetsLastLevelOnlyAndNeedsBothFolders) {
     };
     Source({"a"});
     for (const Case& c : {
-             Case{"missing target", Src + "/", Temp / "made/", true, true},
+             Case{"missing target", Below(Src, ""), Temp / "made/", true, true},
              Case{"missing target's parent", Src, Temp / "no/parent", false, false},
              Case{"missing source", Temp / "missing/", Temp / "made-anyway/", false, true},
          }) {

@@ -5,21 +5,28 @@
 // cannot produce (links, FIFOs, sockets, exact times).
 
 #include "platform/fault_injection.h"
+#include "platform/file_system.h"
 #include "support/temp_folder.h"
-#include "support/unprivileged.h"
 #include "sync/sync_progress.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <ctime>
-#include <fcntl.h>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#ifndef _WIN32
+#include "support/unprivileged.h"
+
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 namespace varnholt::test {
 
@@ -46,6 +53,14 @@ struct CaseName {
     }
 };
 
+// A path below a folder; '/' in the relative part stands for the platform's separator.
+inline std::string Below(const std::string& folder, std::string_view relative) {
+    std::string path = folder + platform::PathSeparator;
+    for (char c : relative)
+        path += c == '/' ? platform::PathSeparator : c;
+    return path;
+}
+
 // A run's outcome as one text, so that a child process running as another user can hand it
 // back and the test can compare it whole.
 inline std::string Outcome(bool result) {
@@ -61,13 +76,6 @@ inline std::string Pattern(std::size_t size, unsigned seed = 1) {
     return content;
 }
 
-inline void SetModifiedExactly(const std::string& path, std::int64_t seconds, long nanoseconds) {
-    struct timespec times[2] = {{static_cast<time_t>(seconds), nanoseconds},
-                                {static_cast<time_t>(seconds), nanoseconds}};
-    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
-        throw std::runtime_error("cannot set time of " + path);
-}
-
 // Seconds since the epoch of a local wall-clock time.
 inline std::int64_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
     struct tm local {};
@@ -81,6 +89,14 @@ inline std::int64_t LocalTime(int year, int month, int day, int hour, int minute
     return static_cast<std::int64_t>(::mktime(&local));
 }
 
+inline std::string CurrentDirectory() {
+    std::error_code error;
+    return std::filesystem::current_path(error).string();
+}
+
+#ifndef _WIN32
+// Links, entries without data and permission bits: what a POSIX file system has and the
+// Windows suite leaves to the Windows rules of the platform tests.
 inline void MakeLink(const std::string& pointsTo, const std::string& link) {
     if (::symlink(pointsTo.c_str(), link.c_str()) != 0)
         throw std::runtime_error("cannot link " + link);
@@ -110,9 +126,6 @@ inline void ChangeMode(const std::string& path, unsigned mode) {
         throw std::runtime_error("cannot change mode of " + path);
 }
 
-inline std::string CurrentDirectory() {
-    char buffer[4096];
-    return ::getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
-}
+#endif
 
 } // namespace varnholt::test

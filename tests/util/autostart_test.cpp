@@ -1,6 +1,7 @@
 #include "platform/autostart.h"
 #include "platform/executable_path.h"
-#include "support/scoped_variable.h"
+#include "support/app_data_folder.h"
+#include "support/autostart_entry.h"
 #include "support/temp_folder.h"
 #include "util/autostart.h"
 
@@ -17,23 +18,22 @@ namespace {
 class AutostartSettingTest : public ::testing::Test {
 protected:
     TempFolder Temp;
-    ScopedVariable Config{"XDG_CONFIG_HOME", (Temp / "config").c_str()};
-    const std::string EntryFile = Temp / "config/autostart/Varnholt.desktop";
+    ScopedAppDataFolder AppData{Temp / "config"};
+    ScopedAutostartEntry Entry;
     const std::string Program = platform::ExecutablePath();
 
     std::string Value() {
         std::string value;
-        EXPECT_FALSE(platform::ReadAutostartValue(AutostartName, value));
+        EXPECT_FALSE(platform::ReadAutostartValue(Entry.Name, value));
         return value;
     }
 };
 
 TEST_F(AutostartSettingTest, SettingWritesTheRunningProgramWithTheAutostartArgument) {
     ASSERT_FALSE(Program.empty());
-    EXPECT_FALSE(IsAutostartSet(AutostartName));
-    EXPECT_TRUE(stdfs::is_directory(Temp / "config/autostart"));
-    SetAutostart(AutostartName);
-    EXPECT_TRUE(IsAutostartSet(AutostartName));
+    EXPECT_FALSE(IsAutostartSet(Entry.Name));
+    SetAutostart(Entry.Name);
+    EXPECT_TRUE(IsAutostartSet(Entry.Name));
     EXPECT_EQ(Value(), Program + " /autostart");
 }
 
@@ -54,24 +54,26 @@ TEST_F(AutostartSettingTest, AnEntryIsSetWhenItBeginsWithTheRunningProgramsPath)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        ASSERT_FALSE(platform::WriteAutostartValue(AutostartName, c.Program, c.Arguments));
-        std::string written = ReadFile(EntryFile);
-        EXPECT_EQ(IsAutostartSet(AutostartName), c.Set);
-        EXPECT_EQ(ReadFile(EntryFile), written) << "asking changes nothing";
+        ASSERT_FALSE(platform::WriteAutostartValue(Entry.Name, c.Program, c.Arguments));
+        std::string written = Value();
+        EXPECT_EQ(IsAutostartSet(Entry.Name), c.Set);
+        EXPECT_EQ(Value(), written) << "asking changes nothing";
         if (!c.Set) {
-            SetAutostart(AutostartName);
+            SetAutostart(Entry.Name);
             EXPECT_EQ(Value(), Program + " /autostart");
         }
     }
 }
 
+#ifndef _WIN32
 TEST_F(AutostartSettingTest, AFolderThatCannotBeMadeIsReportedWithItsName) {
     WriteFile(Temp / "file", "not a folder");
-    ScopedVariable blocked("XDG_CONFIG_HOME", (Temp / "file/config").c_str());
+    ScopedAppDataFolder blocked(Temp / "file/config");
     const std::string folder = Temp / "file/config/autostart";
-    for (auto call : {+[] { IsAutostartSet(AutostartName); }, +[] { SetAutostart(AutostartName); }})
+    for (auto call : {+[](const std::string& name) { IsAutostartSet(name); },
+                      +[](const std::string& name) { SetAutostart(name); }})
         try {
-            call();
+            call(Entry.Name);
             ADD_FAILURE() << "no error";
         } catch (const std::runtime_error& error) {
             EXPECT_NE(std::string(error.what()).find('"' + folder + '"'), std::string::npos)
@@ -80,6 +82,7 @@ TEST_F(AutostartSettingTest, AFolderThatCannotBeMadeIsReportedWithItsName) {
                 << error.what();
         }
 }
+#endif
 
 } // namespace
 } // namespace varnholt::test

@@ -12,6 +12,9 @@
 namespace varnholt::test {
 namespace {
 
+#ifndef _WIN32
+// ELF has no version resource: our programs carry a record of their own, found by its mark.
+
 // The mark of a version record, kept back to front so that this test program holds no record
 // mark of its own (see the test of the running program below), and read through volatile so
 // that no optimiser turns it round into one constant again.
@@ -73,6 +76,7 @@ TEST(VersionTextTest, TheProductVersionOfTheFirstWholeRecordIsRead) {
         EXPECT_EQ(GetFileVersionString(temp / "program"), c.Version);
     }
 }
+#endif
 
 TEST(VersionTextTest, AFileThatCannotBeReadHasNoVersion) {
     TempFolder temp;
@@ -84,11 +88,28 @@ TEST(VersionTextTest, TheBuiltProgramCarriesTheProjectVersion) {
     EXPECT_EQ(GetFileVersionString(VARNHOLT_CLI_PATH), VersionText);
 }
 
+#ifdef _WIN32
+TEST(VersionTextTest, ThisTestProgramCarriesTheProjectVersionAsEveryProgramOfOursDoes) {
+    EXPECT_EQ(GetFileVersionString(platform::ExecutablePath()), VersionText);
+}
+
+TEST(VersionTextTest, TheProductVersionIsReadNotTheFileVersion) {
+    // The probe's file version is 9.8.7.6, its product version 65535.0.300.4000.
+    EXPECT_EQ(GetFileVersionString(VARNHOLT_VERSION_PROBE_PATH), "65535.0.300.4000");
+}
+
+TEST(VersionTextTest, AFileWithoutAVersionResourceHasNoVersion) {
+    TempFolder temp;
+    WriteFile(temp / "notes.txt", "no version here");
+    EXPECT_EQ(GetFileVersionString(temp / "notes.txt"), "0");
+}
+#else
 TEST(VersionTextTest, TheReaderAndTheseTestsCarryNoRecordMarkOfTheirOwn) {
     // This test program links the reader but no version record: a mark found in it would be
     // a constant of the reader's or of these tests, which would shadow the real record.
     EXPECT_EQ(GetFileVersionString(platform::ExecutablePath()), "0");
 }
+#endif
 
 } // namespace
 } // namespace varnholt::test

@@ -142,7 +142,7 @@ protected:
         std::string pattern = "/dev/shm/varnholt-save-crash-XXXXXX";
         if (::access("/dev/shm", W_OK) == 0 && ::mkdtemp(pattern.data()) != nullptr) {
             RamFolder = pattern;
-            ::setenv("XDG_CONFIG_HOME", RamFolder.c_str(), 1);
+            platform::OverrideAppDataFolder(RamFolder);
         }
     }
     void TearDown() override {

@@ -1,0 +1,548 @@
+// Windows body of the file-system services. Paths arrive as UTF-8 and cross every call as
+// UTF-16; a path long enough to meet the old 260-character limit goes in the "\\?\" form.
+// GetLastError is read in the statement right after the failing call.
+
+#include "platform/file_system.h"
+
+#include "platform/fault_injection.h"
+#include "platform/folder_levels.h"
+#include "platform/win32_io.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+// windows.h names its own DeleteFile and ReplaceFile as macros; ours are meant here.
+#undef DeleteFile
+#undef ReplaceFile
+
+namespace varnholt::platform {
+namespace {
+
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool IsDriveLetter(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+}
+
+// From this length on a path takes the "\\?\" form: below it every call, CreateDirectoryW
+// included (whose limit lies 12 under MAX_PATH), takes the plain form, and a listing's "\*"
+// still fits.
+constexpr std::size_t LongPathFrom = MAX_PATH - 12 - 2;
+
+std::wstring FullPathOf(const std::wstring& path) {
+    DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::wstring full(size, L'\0');
+    DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size)
+        return path;
+    full.resize(length);
+    return full;
+}
+
+// The path as the Win32 calls take it. A long absolute path goes in the "\\?\" form, which
+// lifts the length limit but takes the text as it stands, so "." and ".." and "/" are
+// resolved first.
+std::wstring WidePath(const PathString& path) {
+    std::wstring wide = Widen(path);
+    if (wide.size() < LongPathFrom)
+        return wide;
+    bool drive =
+        wide.size() >= 3 && IsDriveLetter(wide[0]) && wide[1] == L':' && IsSeparator(wide[2]);
+    bool share = wide.size() >= 3 && IsSeparator(wide[0]) && IsSeparator(wide[1]) &&
+                 wide[2] != L'?' && wide[2] != L'.';
+    if (!drive && !share)
+        return wide; // already in a device form, or relative
+    std::wstring full = FullPathOf(wide);
+    while (full.size() > 3 && IsSeparator(full.back()))
+        full.pop_back();
+    if (share)
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+FolderIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    std::uint64_t index =
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    if (index != 0 && index != ~std::uint64_t{0})
+        return {info.dwVolumeSerialNumber, index};
+    // A file server that gives no file numbers: this folder is told from every other one, so
+    // that no folder is ever taken for a link back up the tree (a real link back up is then
+    // not noticed there).
+    static std::atomic<std::uint64_t> unknown{0};
+    return {~std::uint64_t{0}, ++unknown};
+}
+
+// The last-write time as the packed local date-time, clamped to the years the packed form
+// can hold. The local time is that of the current offset from UTC, as Windows lists it.
+std::int32_t PackedLocalTime(const FILETIME& time) {
+    FILETIME local{};
+    SYSTEMTIME parts{};
+    if (!::FileTimeToLocalFileTime(&time, &local) || !::FileTimeToSystemTime(&local, &parts))
+        return -1;
+    // Years outside the packed form are clamped here: not every FileTimeToDosDateTime refuses
+    // them (wine's wraps the year around).
+    if (parts.wYear < 1980)
+        return (1 << 21) | (1 << 16);
+    if (parts.wYear > 2107)
+        return static_cast<std::int32_t>((127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) |
+                                         (59u << 5) | 29u);
+    WORD date = 0;
+    WORD clock = 0;
+    if (!::FileTimeToDosDateTime(&local, &date, &clock))
+        return -1;
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(date) << 16) | clock);
+}
+
+std::int64_t SizeOf(DWORD high, DWORD low) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
+}
+
+// Symbolic links and junctions (mount points too) name another place; other reparse points,
+// such as files kept in the cloud or deduplicated, are the files and folders they seem.
+bool IsLinkTag(DWORD attributes, DWORD tag) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(tag);
+}
+
+// Opens an entry for looking at it (and, with FILE_WRITE_ATTRIBUTES, setting its attributes);
+// folders too. Without OpenLink a link is followed.
+enum class Open { Follow, OpenLink };
+HANDLE OpenEntry(const std::wstring& path, DWORD access, Open open) {
+    DWORD flags =
+        FILE_FLAG_BACKUP_SEMANTICS | (open == Open::OpenLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    return ::CreateFileW(path.c_str(), access,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, flags, nullptr);
+}
+
+// What the entry at the path is after links are followed.
+std::error_code FollowedInfo(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE handle = OpenEntry(path, FILE_READ_ATTRIBUTES, Open::Follow);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    std::error_code error;
+    if (!::GetFileInformationByHandle(handle, &info))
+        error = LastError();
+    ::CloseHandle(handle);
+    return error;
+}
+
+bool HandleIsLink(HANDLE handle) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    return ::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+           IsLinkTag(tag.FileAttributes, tag.ReparseTag);
+}
+
+bool PathIsLink(const std::wstring& path) {
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return false;
+    HANDLE handle = OpenEntry(path, FILE_READ_ATTRIBUTES, Open::OpenLink);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    bool link = HandleIsLink(handle);
+    ::CloseHandle(handle);
+    return link;
+}
+
+// The length of the root at the start of the path: "C:\", "\\server\share\" (also in their
+// "\\?\" forms), or 0 for a path without one.
+std::size_t RootLength(const PathString& path) {
+    std::size_t start = 0;
+    bool share = false;
+    if (path.starts_with("\\\\?\\UNC\\")) {
+        start = 8;
+        share = true;
+    } else if (path.starts_with("\\\\?\\")) {
+        start = 4;
+    } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+        start = 2;
+        share = true;
+    }
+    if (!share) {
+        bool drive = path.size() >= start + 2 && IsDriveLetter(static_cast<wchar_t>(path[start])) &&
+                     path[start + 1] == ':';
+        if (!drive)
+            return 0;
+        return path.size() > start + 2 && IsSeparator(path[start + 2]) ? start + 3 : start + 2;
+    }
+    // Server, then share, each ended by a separator (or the end of the text).
+    std::size_t end = start;
+    for (int part = 0; part < 2 && end < path.size(); ++part) {
+        while (end < path.size() && !IsSeparator(path[end]))
+            ++end;
+        if (end < path.size())
+            ++end;
+    }
+    return end;
+}
+
+PathString WithoutTrailingSeparators(PathString path) {
+    std::size_t keep = std::max<std::size_t>(RootLength(path), 1);
+    while (path.size() > keep && IsSeparator(path.back()))
+        path.pop_back();
+    return path;
+}
+
+// The folder above; the root for a level of it, "." for a relative name of one level.
+PathString ParentOf(const PathString& path) {
+    std::size_t root = RootLength(path);
+    std::size_t slash = path.find_last_of("\\/");
+    if (slash == PathString::npos && root == 0)
+        return ".";
+    if (slash == PathString::npos || slash < root)
+        return path.substr(0, root);
+    return path.substr(0, slash);
+}
+
+// The attributes SetFileAttributesW takes; the others (folder, compressed, encrypted, link
+// and the like) belong to what the entry is and cannot be set this way.
+constexpr DWORD SettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                     FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY |
+                                     FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The pieces of one listing: the folder, held open so that its path names the same folder
+// while the listing reads it, and the enumeration with its first entry.
+struct Listing {
+    HANDLE Folder = INVALID_HANDLE_VALUE;
+    HANDLE Find = INVALID_HANDLE_VALUE;
+    PathString Path; // the folder, ending with a separator
+    WIN32_FIND_DATAW Data{};
+    bool Pending = false; // Data holds an entry not handed out yet
+
+    ~Listing() {
+        if (Find != INVALID_HANDLE_VALUE)
+            ::FindClose(Find);
+        if (Folder != INVALID_HANDLE_VALUE)
+            ::CloseHandle(Folder);
+    }
+};
+
+bool IsDotName(const wchar_t* name) {
+    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+} // namespace
+
+// ---- FolderReader ----
+
+FolderReader::~FolderReader() {
+    delete static_cast<Listing*>(Stream);
+}
+
+std::error_code FolderReader::Open(const PathString& folder, FollowLinks follow) {
+    delete static_cast<Listing*>(Stream);
+    Stream = nullptr;
+    Follow = follow;
+    LastError = {};
+    auto listing = std::make_unique<Listing>();
+    std::wstring path = WidePath(folder);
+    // No FILE_SHARE_DELETE: while the folder is open nobody can rename it away and put
+    // something else, a link say, under its path.
+    DWORD flags =
+        FILE_FLAG_BACKUP_SEMANTICS | (follow == FollowLinks::No ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    listing->Folder =
+        ::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (listing->Folder == INVALID_HANDLE_VALUE)
+        return varnholt::platform::LastError();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(listing->Folder, &info))
+        return varnholt::platform::LastError();
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return std::make_error_code(std::errc::not_a_directory);
+    if (follow == FollowLinks::No && HandleIsLink(listing->Folder))
+        return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    Self = IdentityOf(info);
+
+    listing->Path = folder;
+    if (listing->Path.empty() || !IsSeparator(listing->Path.back()))
+        listing->Path.push_back(PathSeparator);
+    while (path.size() > 3 && IsSeparator(path.back()))
+        path.pop_back();
+    if (!IsSeparator(path.back()))
+        path.push_back(L'\\');
+    listing->Find = ::FindFirstFileExW((path + L"*").c_str(), FindExInfoBasic, &listing->Data,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (listing->Find == INVALID_HANDLE_VALUE) {
+        std::error_code error = varnholt::platform::LastError();
+        // Only the root of an empty drive lists nothing at all, not even ".".
+        if (error.value() != ERROR_FILE_NOT_FOUND)
+            return error;
+    } else {
+        listing->Pending = true;
+    }
+    Stream = listing.release();
+    return {};
+}
+
+bool FolderReader::Next(EntryInfo& entry) {
+    auto* listing = static_cast<Listing*>(Stream);
+    if (listing == nullptr || listing->Find == INVALID_HANDLE_VALUE)
+        return false;
+    WIN32_FIND_DATAW& data = listing->Data;
+    for (;;) {
+        if (!listing->Pending && !::FindNextFileW(listing->Find, &data)) {
+            std::error_code error = varnholt::platform::LastError();
+            if (error.value() != ERROR_NO_MORE_FILES)
+                LastError = error;
+            return false;
+        }
+        listing->Pending = false;
+        if (IsDotName(data.cFileName))
+            continue;
+        bool link = IsLinkTag(data.dwFileAttributes, data.dwReserved0);
+        entry = EntryInfo{};
+        entry.Name = Narrow(data.cFileName);
+        entry.IsLink = link;
+        if (link && Follow == FollowLinks::Yes) {
+            // A link is described by what it names, as on POSIX; one that leads nowhere (or
+            // nowhere this user may look) holds no data and is passed over.
+            BY_HANDLE_FILE_INFORMATION info{};
+            if (FollowedInfo(WidePath(listing->Path + entry.Name), info))
+                continue;
+            entry.IsFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            entry.Time = PackedLocalTime(info.ftLastWriteTime);
+            entry.Size = entry.IsFolder ? 0 : SizeOf(info.nFileSizeHigh, info.nFileSizeLow);
+            entry.Attr = static_cast<std::int32_t>(info.dwFileAttributes);
+            return true;
+        }
+        // Not following, a link to a folder is no folder: removal takes the link itself.
+        entry.IsFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !link;
+        entry.Time = PackedLocalTime(data.ftLastWriteTime);
+        entry.Size = entry.IsFolder ? 0 : SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+        entry.Attr = static_cast<std::int32_t>(data.dwFileAttributes);
+        return true;
+    }
+}
+
+// ---- File ----
+
+using win32::AsHandle;
+
+std::error_code File::OpenForReading(const PathString& path) {
+    Close();
+    // Others may go on reading and writing the file: a file another program holds open is
+    // still copied.
+    HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle);
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    Handle = win32::FromHandle(handle);
+    return {};
+}
+
+std::error_code File::Create(const PathString& path, Existing existing) {
+    Close();
+    if (std::error_code fault = CheckFault(FaultPoint::Create))
+        return fault;
+    // Shared with nobody while it is written. Windows refuses to empty a hidden or system
+    // file this way, and a read-only one: the caller decides what to do then.
+    HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  existing == Existing::Exclusive ? CREATE_NEW : CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    Handle = win32::FromHandle(handle);
+    return {};
+}
+
+std::error_code File::Size(std::int64_t& size) const {
+    LARGE_INTEGER bytes{};
+    if (!::GetFileSizeEx(AsHandle(Handle), &bytes))
+        return LastError();
+    size = bytes.QuadPart;
+    return {};
+}
+
+std::error_code File::Read(void* buffer, std::size_t n, std::size_t& got) {
+    got = 0;
+    if (std::error_code fault = CheckFault(FaultPoint::Read))
+        return fault;
+    DWORD count = 0;
+    DWORD ask = static_cast<DWORD>(std::min<std::size_t>(n, std::size_t{1} << 30));
+    if (!::ReadFile(AsHandle(Handle), buffer, ask, &count, nullptr))
+        return LastError();
+    got = count;
+    return {};
+}
+
+std::error_code File::Write(const void* buffer, std::size_t n) {
+    if (std::error_code fault = CheckFault(FaultPoint::Write))
+        return fault;
+    return win32::WriteAll(AsHandle(Handle), buffer, n);
+}
+
+std::error_code File::CopyFrom(File&, std::size_t, std::size_t& copied) {
+    // Win32 has no copy between two open handles: the chunks go through the buffer. No byte
+    // moves here, so no injected fault is spent either.
+    copied = 0;
+    return std::make_error_code(std::errc::not_supported);
+}
+
+std::error_code File::CopyTimeFrom(const File& source) {
+    FILETIME written{};
+    if (!::GetFileTime(AsHandle(source.Handle), nullptr, nullptr, &written))
+        return LastError();
+    if (!::SetFileTime(AsHandle(Handle), nullptr, nullptr, &written))
+        return LastError();
+    return {};
+}
+
+void File::Close() {
+    if (Handle >= 0) {
+        ::CloseHandle(AsHandle(Handle));
+        Handle = -1;
+    }
+}
+
+// ---- Paths ----
+
+std::error_code GetAttributes(const PathString& path, std::int32_t& attr) {
+    std::wstring wide = WidePath(path);
+    DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return LastError();
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && PathIsLink(wide)) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (std::error_code error = FollowedInfo(wide, info))
+            return error;
+        attributes = info.dwFileAttributes;
+    }
+    attr = static_cast<std::int32_t>(attributes);
+    return {};
+}
+
+std::error_code SetAttributes(const PathString& path, std::int32_t attr) {
+    std::wstring wide = WidePath(path);
+    DWORD attributes = static_cast<DWORD>(attr) & SettableAttributes;
+    if (attributes == 0)
+        attributes = FILE_ATTRIBUTE_NORMAL;
+    if (!PathIsLink(wide)) {
+        if (!::SetFileAttributesW(wide.c_str(), attributes))
+            return LastError();
+        return {};
+    }
+    // SetFileAttributesW would change the link; what it names is meant.
+    HANDLE handle = OpenEntry(wide, FILE_WRITE_ATTRIBUTES, Open::Follow);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    FILE_BASIC_INFO basic{}; // times of 0 stay as they are
+    basic.FileAttributes = attributes;
+    std::error_code error;
+    if (!::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic))
+        error = LastError();
+    ::CloseHandle(handle);
+    return error;
+}
+
+bool IsReadOnly(std::int32_t attr) {
+    return (attr & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+std::int32_t WritableAttributes(std::int32_t) {
+    // Archive alone: clears read-only, and hidden and system with it, which would still make
+    // Windows refuse to write the file anew.
+    return FILE_ATTRIBUTE_ARCHIVE;
+}
+
+std::int32_t ComparedAttributes(std::int32_t attr) {
+    return attr & 0xFF;
+}
+
+bool FolderExists(const PathString& path) {
+    std::wstring wide = WidePath(path);
+    DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    return !FollowedInfo(wide, info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool EntryExists(const PathString& path) {
+    if (::GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    // An entry this user may not look at, or one held open without sharing, is still there.
+    DWORD error = ::GetLastError();
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+}
+
+bool IsLink(const PathString& path) {
+    return PathIsLink(WidePath(path));
+}
+
+std::error_code CreateFolder(const PathString& path) {
+    if (!::CreateDirectoryW(WidePath(path).c_str(), nullptr))
+        return LastError();
+    return {};
+}
+
+std::error_code CreateFolderPath(const PathString& path) {
+    return detail::CreateMissingLevels(path, WithoutTrailingSeparators(path), ParentOf);
+}
+
+std::error_code DeleteFile(const PathString& path) {
+    std::wstring wide = WidePath(path);
+    if (::DeleteFileW(wide.c_str()))
+        return {};
+    std::error_code error = LastError();
+    // A link to a folder is removed as a folder; only the link goes, never what it names.
+    DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+        PathIsLink(wide)) {
+        if (!::RemoveDirectoryW(wide.c_str()))
+            return LastError();
+        return {};
+    }
+    return error;
+}
+
+std::error_code RemoveFolder(const PathString& path) {
+    if (!::RemoveDirectoryW(WidePath(path).c_str()))
+        return LastError();
+    return {};
+}
+
+std::error_code ReplaceFile(const PathString& from, const PathString& to) {
+    if (std::error_code fault = CheckFault(FaultPoint::Replace))
+        return fault;
+    // Refused when the old file is read-only; the caller decides what to do then.
+    if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+        return LastError();
+    return {};
+}
+
+bool IsRootPath(const PathString& path) {
+    std::size_t root = RootLength(path);
+    return root > 0 && root == path.size() && IsSeparator(path.back());
+}
+
+PathString AbsolutePath(const PathString& path) {
+    std::wstring wide = Widen(path);
+    if (wide.empty())
+        return path;
+    std::wstring full = FullPathOf(wide);
+    return full == wide ? path : Narrow(full);
+}
+
+bool FolderIgnoresCase(const PathString&) {
+    return true;
+}
+
+} // namespace varnholt::platform

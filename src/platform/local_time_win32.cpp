@@ -1,0 +1,58 @@
+// Windows body of the local clock and the regional date and time formats: the user's own
+// settings of the control panel.
+
+#include "platform/local_time.h"
+
+#include "platform/locale_picture.h"
+#include "platform/win32_text.h"
+
+namespace varnholt::platform {
+namespace {
+
+std::string UserLocaleText(LCTYPE item) {
+    int size = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, item, nullptr, 0);
+    if (size <= 0)
+        return {};
+    std::wstring text(static_cast<std::size_t>(size), L'\0');
+    size = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, item, text.data(), size);
+    if (size <= 0)
+        return {};
+    text.resize(static_cast<std::size_t>(size) - 1); // the count holds the terminator
+    return Narrow(text);
+}
+
+} // namespace
+
+double NowLocal() {
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    CalendarTime time;
+    time.Year = now.wYear;
+    time.Month = now.wMonth;
+    time.Day = now.wDay;
+    time.Hour = now.wHour;
+    time.Minute = now.wMinute;
+    time.Second = now.wSecond;
+    time.Millisecond = now.wMilliseconds;
+    double value = 0;
+    EncodeDateTime(time, value);
+    return value;
+}
+
+DateTimeFormats RegionalDateTimeFormats() {
+    DateTimeFormats formats{"%Y-%m-%d", "%H:%M:%S"};
+    std::string adapted;
+    if (AdaptLocalePicture(UserLocaleText(LOCALE_SSHORTDATE), adapted))
+        formats.ShortDate = adapted;
+    if (AdaptLocalePicture(UserLocaleText(LOCALE_STIMEFORMAT), adapted))
+        formats.LongTime = adapted;
+    std::string am = UserLocaleText(LOCALE_S1159);
+    std::string pm = UserLocaleText(LOCALE_S2359);
+    if (!am.empty() && !pm.empty()) {
+        formats.AmText = am;
+        formats.PmText = pm;
+    }
+    return formats;
+}
+
+} // namespace varnholt::platform

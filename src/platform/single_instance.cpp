@@ -1,0 +1,22 @@
+// The single-instance lock on every OS: the name a lock is taken under.
+
+#include "platform/single_instance.h"
+
+#include "platform/test_override.h"
+
+namespace varnholt::platform {
+namespace {
+
+TestOverride Prefix;
+
+} // namespace
+
+PathString OverrideInstanceLockPrefix(const PathString& prefix) {
+    return Prefix.Exchange(prefix);
+}
+
+std::error_code SingleInstanceLock::TryAcquire(const PathString& name, bool& held) {
+    return Acquire(Prefix.Get() + name, held);
+}
+
+} // namespace varnholt::platform

@@ -1,0 +1,13 @@
+#include "support/autostart_entry.h"
+
+#include <unistd.h>
+
+namespace varnholt::test {
+
+// The entry is a file in the application-data folder, which the tests keep in a temporary
+// folder of their own: it goes with that folder.
+ScopedAutostartEntry::ScopedAutostartEntry() : Name("VarnholtTest-" + std::to_string(::getpid())) {}
+
+ScopedAutostartEntry::~ScopedAutostartEntry() = default;
+
+} // namespace varnholt::test

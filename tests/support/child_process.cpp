@@ -1,0 +1,54 @@
+#include "support/child_process.h"
+
+#include "platform/single_instance.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <thread>
+
+namespace varnholt::test {
+
+bool ChildProcess::ReadLine(std::string& line) {
+    for (;;) {
+        std::size_t end = Text.find('\n', Next);
+        if (end != std::string::npos) {
+            line = Text.substr(Next, end - Next);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            Next = end + 1;
+            return true;
+        }
+        if (!Fill())
+            return false;
+    }
+}
+
+namespace {
+
+// Takes the instance lock under the prefix, says whether it holds it, and keeps it until the
+// release file appears.
+int HoldInstanceLock(const std::string& prefix, const std::string& releaseFile) {
+    platform::OverrideInstanceLockPrefix(prefix);
+    platform::SingleInstanceLock lock;
+    bool held = false;
+    std::error_code error = lock.TryAcquire(platform::InstanceLockName, held);
+    std::printf("%s\n", error ? "error" : held ? "held" : "not held");
+    std::fflush(stdout);
+    while (!std::filesystem::exists(std::filesystem::path(releaseFile)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 0;
+}
+
+} // namespace
+
+bool RunChildRole(int argc, char** argv, int& status) {
+    if (argc == 4 && std::string_view(argv[1]) == HoldInstanceLockRole) {
+        status = HoldInstanceLock(argv[2], argv[3]);
+        return true;
+    }
+    return false;
+}
+
+} // namespace varnholt::test

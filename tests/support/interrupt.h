@@ -1,0 +1,43 @@
+#pragma once
+
+// Interrupts of the running test program, as a user or the session sends them.
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace varnholt::test {
+
+// Ctrl+C (SIGINT), or the request to end the program (SIGTERM; Ctrl+Break on Windows).
+enum class InterruptKind { Key, End };
+
+// Sends the interrupt to this process from another thread once the condition holds. For the
+// object's life a harmless handler stands behind the program's own, so that an interrupt the
+// program no longer takes cannot end the suite.
+class InterruptWhen {
+public:
+    InterruptWhen(InterruptKind kind, std::function<bool()> condition);
+    ~InterruptWhen();
+    InterruptWhen(const InterruptWhen&) = delete;
+    InterruptWhen& operator=(const InterruptWhen&) = delete;
+
+private:
+    InterruptKind Kind;
+    std::atomic<bool> Done{false};
+    std::thread Sender;
+};
+
+// On Windows a Ctrl+C reaches only the processes of a console. Where this process has none,
+// the running test is run again in a child that has a console of its own, and its outcome is
+// reported here: true says so, and the test returns at once. Elsewhere always false.
+bool RanInOwnConsole();
+
+// The OS's part of the above.
+void SendInterrupt(InterruptKind kind);
+// True where an interrupt after the first meets only the harmless handler (on Windows a second
+// one ends the process).
+bool RepeatedInterruptIsHarmless();
+void StandBehindInterrupt(InterruptKind kind);
+void StopStandingBehindInterrupt(InterruptKind kind);
+
+} // namespace varnholt::test

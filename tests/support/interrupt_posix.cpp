@@ -1,0 +1,41 @@
+#include "support/interrupt.h"
+
+#include <csignal>
+#include <unistd.h>
+
+namespace varnholt::test {
+namespace {
+
+struct sigaction Previous[2]{};
+
+int SignalOf(InterruptKind kind) {
+    return kind == InterruptKind::Key ? SIGINT : SIGTERM;
+}
+
+void IgnoreSignal(int) {}
+
+} // namespace
+
+bool RanInOwnConsole() {
+    return false;
+}
+
+void SendInterrupt(InterruptKind kind) {
+    ::kill(::getpid(), SignalOf(kind));
+}
+
+void StandBehindInterrupt(InterruptKind kind) {
+    struct sigaction quiet {};
+    quiet.sa_handler = IgnoreSignal;
+    ::sigaction(SignalOf(kind), &quiet, &Previous[static_cast<int>(kind)]);
+}
+
+void StopStandingBehindInterrupt(InterruptKind kind) {
+    ::sigaction(SignalOf(kind), &Previous[static_cast<int>(kind)], nullptr);
+}
+
+bool RepeatedInterruptIsHarmless() {
+    return true;
+}
+
+} // namespace varnholt::test

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs the test suite of a Windows cross build under wine: tools/wine-test.sh BUILD_DIR
+# [CTEST_ARGUMENTS...]. Every test program runs through tools/wine-run.sh, as an unprivileged
+# user when this runs as root, in a wine prefix of its own in BUILD_DIR/wine-home, made once.
+set -euo pipefail
+
+build="$(cd "$1" && pwd)"
+shift
+here="$(cd "$(dirname "$0")" && pwd)"
+export VARNHOLT_WINE_HOME="${VARNHOLT_WINE_HOME:-$build/wine-home}"
+
+# The prefix is made here, before the tests start, and one wine server serves them all. Its
+# first program also starts wine's own background processes, which hold on to the output of
+# that program: give them none of a test's, which ctest would wait for to the end.
+"$here/wine-run.sh" --server-start
+trap '"$here/wine-run.sh" --server-stop' EXIT
+"$here/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1
+
+cd "$build"
+ctest --output-on-failure "$@"
