@@ -2,7 +2,6 @@
 
 // Interrupts of the running test program, as a user or the session sends them.
 
-#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -23,7 +22,6 @@ public:
 
 private:
     InterruptKind Kind;
-    std::atomic<bool> Done{false};
     std::thread Sender;
 };
 
@@ -34,9 +32,6 @@ bool RanInOwnConsole();
 
 // The OS's part of the above.
 void SendInterrupt(InterruptKind kind);
-// True where an interrupt after the first meets only the harmless handler (on Windows a second
-// one ends the process).
-bool RepeatedInterruptIsHarmless();
 void StandBehindInterrupt(InterruptKind kind);
 void StopStandingBehindInterrupt(InterruptKind kind);
 

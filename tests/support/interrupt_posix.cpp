@@ -34,8 +34,4 @@ void StopStandingBehindInterrupt(InterruptKind kind) {
     ::sigaction(SignalOf(kind), &Previous[static_cast<int>(kind)], nullptr);
 }
 
-bool RepeatedInterruptIsHarmless() {
-    return true;
-}
-
 } // namespace varnholt::test

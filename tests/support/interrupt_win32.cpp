@@ -44,8 +44,4 @@ void StopStandingBehindInterrupt(InterruptKind) {
     ::SetConsoleCtrlHandler(Quiet, FALSE);
 }
 
-bool RepeatedInterruptIsHarmless() {
-    return false;
-}
-
 } // namespace varnholt::test
