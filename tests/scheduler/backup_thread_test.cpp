@@ -1,4 +1,5 @@
 #include "scheduler/backup_thread.h"
+#include "support/fresh_progress.h"
 
 #include "jobstore/job_store_support.h"
 #include "support/eventually.h"
@@ -57,13 +58,7 @@ class BackupThreadTest : public JobStoreTest {
 protected:
     void SetUp() override {
         JobStoreTest::SetUp();
-        // The progress is process-wide, and a terminated thread leaves SyncAbort raised.
-        ResetProgress("");
-        SyncProgress.RunLog.Clear();
-        SyncProgress.SyncAbort = false;
-        SyncProgress.WaitAbort = false;
-        SyncProgress.Paused = false;
-        SyncProgress.BackupRunning = false;
+        ResetSharedProgress();
         Noon = DateTimeOf(2024, 6, 3, 12);
         Thread = NewThread(*Store);
     }

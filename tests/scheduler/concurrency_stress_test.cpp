@@ -6,6 +6,7 @@
 #include "jobstore/job_store_support.h"
 #include "scheduler/backup_thread.h"
 #include "support/eventually.h"
+#include "support/fresh_progress.h"
 #include "support/temp_folder.h"
 #include "sync/sync_progress.h"
 
@@ -27,12 +28,7 @@ class BackupThreadStressTest : public JobStoreTest {
 protected:
     void SetUp() override {
         JobStoreTest::SetUp();
-        ResetProgress("");
-        SyncProgress.RunLog.Clear();
-        SyncProgress.SyncAbort = false;
-        SyncProgress.WaitAbort = false;
-        SyncProgress.Paused = false;
-        SyncProgress.BackupRunning = false;
+        ResetSharedProgress();
     }
     void TearDown() override {
         Thread.reset(); // ends a running thread before the store goes

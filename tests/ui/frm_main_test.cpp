@@ -5,6 +5,7 @@
 #include "platform/autostart.h"
 #include "platform/executable_path.h"
 #include "platform/thread_priority.h"
+#include "support/fresh_progress.h"
 #include "sync/sync_progress.h"
 #include "ui/frm_main.h"
 #include "ui/priority_levels.h"
@@ -45,9 +46,7 @@ private:
 private slots:
     void init() {
         std::filesystem::remove_all(Environment.ConfigFolder());
-        SyncProgress.Paused = false;
-        SyncProgress.BackupRunning = false;
-        ResetProgress("");
+        test::ResetSharedProgress();
     }
 
     void autostartSwitchMatchesWholeArgumentIgnoringAsciiCase_data() {
