@@ -457,17 +457,11 @@ void TFrmMainVarnholt::PnlPriorityMouseDown(Qt::MouseButton button) {
 }
 
 void TFrmMainVarnholt::TrayIconClick() {
-    if (AutostartPresent)
-        setWindowState(windowState() & ~Qt::WindowMinimized);
     if (isVisible() && !isMinimized() && !AutostartPresent) {
         hide();
         return;
     }
-    AutostartPresent = false;
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    ShowFromOtherInstance();
 }
 
 void TFrmMainVarnholt::ShowFromOtherInstance() {

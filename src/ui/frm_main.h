@@ -74,7 +74,8 @@ public:
     void MniPauseClick();
     // Closes without the question: the menu's Close, the end of the session, a signal.
     void MniCloseClick();
-    // Another start of the program asked for the window.
+    // Brings the window up, restored and in front, out of an autostart's hidden state too:
+    // the tray's show and another start of the program asking for the window.
     void ShowFromOtherInstance();
     // The shutdown step: the backup thread is told to stop and waited for, then the job
     // file is saved. Runs once, whichever way the program ends.
