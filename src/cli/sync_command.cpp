@@ -76,7 +76,7 @@ int SyncCommand(const std::vector<std::string>& args, Streams streams) {
         if (!platform::FolderExists(target))
             PrintError(streams, "target folder cannot be created: " + PathToText(target));
         else
-            PrintError(streams, "the run failed; the log above names where");
+            PrintError(streams, "the run failed; the lines above name each entry and why");
         return ExitFailed;
     }
     return ExitOk;

@@ -9,6 +9,7 @@ namespace {
 struct Fault {
     std::atomic<bool> Armed{false};
     std::atomic<int> PassCalls{0};
+    std::atomic<int> FailCalls{0};
     std::atomic<int> Error{0};
 };
 
@@ -16,10 +17,11 @@ std::array<Fault, static_cast<int>(FaultPoint::Count)> Faults;
 
 } // namespace
 
-void InjectFault(FaultPoint point, std::errc error, int passCalls) {
+void InjectFault(FaultPoint point, std::errc error, int passCalls, int failCalls) {
     Fault& fault = Faults[static_cast<int>(point)];
     fault.Error = static_cast<int>(error);
     fault.PassCalls = passCalls;
+    fault.FailCalls = failCalls;
     fault.Armed = true;
 }
 
@@ -34,6 +36,11 @@ std::error_code CheckFault(FaultPoint point) {
         return {};
     if (fault.PassCalls.fetch_sub(1) > 0)
         return {};
+    int failing = fault.FailCalls.load();
+    if (failing == 0)
+        return {};
+    if (failing > 0)
+        fault.FailCalls.fetch_sub(1);
     return std::error_code(fault.Error, std::generic_category());
 }
 

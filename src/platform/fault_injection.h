@@ -8,11 +8,13 @@
 
 namespace varnholt::platform {
 
-enum class FaultPoint { Read, Write, Create, Replace, Count };
+// Open: a file opened for reading. Allocation: the engine's listing of a folder, where a
+// failure to get memory is thrown as std::bad_alloc.
+enum class FaultPoint { Open, Read, Write, Create, Replace, Allocation, Count };
 
 // The call at the point fails with the error once `passCalls` calls have gone through, and
-// every later call there fails too, until ClearFaults.
-void InjectFault(FaultPoint point, std::errc error, int passCalls = 0);
+// the `failCalls` calls after it fail too (every later call when negative), until ClearFaults.
+void InjectFault(FaultPoint point, std::errc error, int passCalls = 0, int failCalls = -1);
 void ClearFaults();
 // For the platform bodies: the injected error for this call, or none.
 std::error_code CheckFault(FaultPoint point);

@@ -113,6 +113,20 @@ std::int32_t WritableAttributes(std::int32_t attr);
 // permission bits on POSIX, the basic eight attribute bits on Windows (read-only to normal).
 std::int32_t ComparedAttributes(std::int32_t attr);
 
+// Gives the owner what changing the entry, or the entries of a folder, takes: on POSIX the
+// owner's write bit (a folder also its read and search bits); on Windows the read-only
+// attribute cleared. A link is left as it is: what it leads to is not ours to change.
+std::error_code MakeWritable(const PathString& path);
+
+// The failures that the engine treats apart from the rest.
+enum class FailureKind {
+    Other,
+    NotFound,    // the entry, or a folder on its way, is not there
+    NameTooLong, // the file system refuses the path or a name in it for its length
+    NoSpace,     // the disk or the user's quota is full
+};
+FailureKind KindOf(std::error_code error);
+
 // True when the path names a folder, links followed.
 bool FolderExists(const PathString& path);
 // True when anything stands at the path (a dangling link too).

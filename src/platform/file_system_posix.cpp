@@ -184,6 +184,8 @@ bool FolderReader::Next(EntryInfo& entry) {
 
 std::error_code File::OpenForReading(const PathString& path) {
     Close();
+    if (std::error_code fault = CheckFault(FaultPoint::Open))
+        return fault;
     // O_NONBLOCK: should a FIFO have taken the file's place, the open must not hang.
     int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0)
@@ -314,6 +316,37 @@ std::int32_t WritableAttributes(std::int32_t attr) {
 
 std::int32_t ComparedAttributes(std::int32_t attr) {
     return attr & 07777;
+}
+
+std::error_code MakeWritable(const PathString& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return ErrnoCode();
+    if (S_ISLNK(st.st_mode))
+        return {};
+    mode_t wanted = S_ISDIR(st.st_mode) ? S_IRWXU : S_IWUSR;
+    if ((st.st_mode & wanted) == wanted)
+        return {};
+    if (::chmod(path.c_str(), (st.st_mode & 07777) | wanted) != 0)
+        return ErrnoCode();
+    return {};
+}
+
+FailureKind KindOf(std::error_code error) {
+    if (error.category() != std::generic_category() && error.category() != std::system_category())
+        return FailureKind::Other;
+    switch (error.value()) {
+    case ENOENT:
+    case ENOTDIR:
+        return FailureKind::NotFound;
+    case ENAMETOOLONG:
+        return FailureKind::NameTooLong;
+    case ENOSPC:
+    case EDQUOT:
+        return FailureKind::NoSpace;
+    default:
+        return FailureKind::Other;
+    }
 }
 
 bool FolderExists(const PathString& path) {

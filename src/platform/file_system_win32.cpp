@@ -331,6 +331,8 @@ using win32::AsHandle;
 
 std::error_code File::OpenForReading(const PathString& path) {
     Close();
+    if (std::error_code fault = CheckFault(FaultPoint::Open))
+        return fault;
     // Others may go on reading and writing the file: a file another program holds open is
     // still copied.
     HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ,
@@ -462,6 +464,43 @@ std::int32_t WritableAttributes(std::int32_t) {
 
 std::int32_t ComparedAttributes(std::int32_t attr) {
     return attr & 0xFF;
+}
+
+std::error_code MakeWritable(const PathString& path) {
+    std::wstring wide = WidePath(path);
+    DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return LastError();
+    if ((attributes & FILE_ATTRIBUTE_READONLY) == 0 || PathIsLink(wide))
+        return {};
+    if (!::SetFileAttributesW(wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}))
+        return LastError();
+    return {};
+}
+
+FailureKind KindOf(std::error_code error) {
+    if (error.category() == std::generic_category()) {
+        // Errors made by this layer itself (and the fault seam) are POSIX numbers.
+        if (error == std::errc::no_such_file_or_directory)
+            return FailureKind::NotFound;
+        if (error == std::errc::filename_too_long)
+            return FailureKind::NameTooLong;
+        if (error == std::errc::no_space_on_device)
+            return FailureKind::NoSpace;
+        return FailureKind::Other;
+    }
+    switch (static_cast<DWORD>(error.value())) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return FailureKind::NotFound;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return FailureKind::NameTooLong;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return FailureKind::NoSpace;
+    default:
+        return FailureKind::Other;
+    }
 }
 
 bool FolderExists(const PathString& path) {

@@ -1,7 +1,9 @@
 #include "sync/file_copy.h"
 
 #include "sync/path_text.h"
+#include "sync/reason_line.h"
 #include "sync/sync_progress.h"
+#include "sync/write_access.h"
 
 #include <random>
 
@@ -45,13 +47,16 @@ std::error_code RetryIfReadOnly(const PathString& targetFile, Operation operatio
     return operation();
 }
 
-// Step taken when the target cannot be created: a path too long for the target's file system
-// is skipped with a log line and the walk goes on; anything else fails the copy.
-bool TargetRefused(const PathString& targetFile) {
-    if (Utf16Length(targetFile) <= 255)
-        return false;
-    AddLogLine(PathToText(targetFile) + " exceeded 255 characters");
-    return true;
+// Step taken when the target cannot be created. A path that the target refuses for its length,
+// and that is longer than 255 characters, is skipped with a line and the walk goes on; any
+// other refusal fails the copy and says why.
+bool TargetRefused(const PathString& targetFile, std::error_code error) {
+    if (fs::KindOf(error) == fs::FailureKind::NameTooLong && Utf16Length(targetFile) > 255) {
+        AddLogLine(PathToText(targetFile) + " exceeded 255 characters");
+        return true;
+    }
+    LogReason("create", targetFile, error);
+    return false;
 }
 
 // The kernel copies pieces of this size: a power of two keeps every piece on page boundaries,
@@ -62,7 +67,10 @@ constexpr std::size_t KernelPieceSize = std::size_t{1} << 20;
 // The copy loop: chunk after chunk until the source ends, the run is stopped, or an error.
 // CopiedBytes moves by each chunk once it has reached the target, and by the last, shorter
 // one at the end, whichever way the bytes travel.
-std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chunk) {
+// A failure is told in the run log: by its side where the bytes went through this process,
+// as one of the copy where the kernel moved them.
+std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chunk,
+                            const PathString& SourceFile, const PathString& TargetFile) {
     std::int64_t copied = 0;  // bytes of this file that have reached the target
     std::int64_t counted = 0; // of those, the bytes added to CopiedBytes
     auto count = [&](bool wholeChunksOnly) {
@@ -84,13 +92,23 @@ std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chun
                 KernelCopyUsable = false; // no byte has moved; go on by read and write
                 continue;
             }
-            if (error)
+            if (error) {
+                if (fs::KindOf(error) == fs::FailureKind::NoSpace)
+                    LogReason("write", TargetFile, error);
+                else
+                    AddLogLine("cannot copy " + PathToText(SourceFile) + " to " +
+                               PathToText(TargetFile) + ": " + ReasonText(error));
                 return error;
+            }
         } else {
-            if (std::error_code error = source.Read(CopyBuffer, chunk, moved))
+            if (std::error_code error = source.Read(CopyBuffer, chunk, moved)) {
+                LogReason("read", SourceFile, error);
                 return error;
-            if (std::error_code error = target.Write(CopyBuffer, moved))
+            }
+            if (std::error_code error = target.Write(CopyBuffer, moved)) {
+                LogReason("write", TargetFile, error);
                 return error;
+            }
         }
         copied += static_cast<std::int64_t>(moved);
         if (moved == 0) {
@@ -104,8 +122,11 @@ std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chun
 bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, PathString& tempFile) {
     fs::File source;
     std::int64_t size = 0;
-    if (source.OpenForReading(SourceFile) || source.Size(size))
+    std::error_code opened = source.OpenForReading(SourceFile);
+    if (opened || (opened = source.Size(size))) {
+        LogReason("read", SourceFile, opened);
         return false;
+    }
     std::size_t chunk =
         size > static_cast<std::int64_t>(10 * CopyBufferSize) ? CopyBufferSize : CopyChunkSize;
 
@@ -115,25 +136,28 @@ bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, PathSt
     fs::File target;
     if (replacing) {
         if (fs::FolderExists(TargetFile))
-            return TargetRefused(TargetFile);
+            return TargetRefused(TargetFile, std::make_error_code(std::errc::is_a_directory));
         std::error_code error;
         for (int attempt = 0; attempt < 3; ++attempt) {
             tempFile = TempPathBeside(TargetFile);
-            error = target.Create(tempFile, fs::File::Existing::Exclusive);
+            error = WithWriteAccess(
+                tempFile, [&] { return target.Create(tempFile, fs::File::Existing::Exclusive); });
             if (error != std::errc::file_exists)
                 break;
         }
         if (error) {
             tempFile.clear();
-            return TargetRefused(TargetFile);
+            return TargetRefused(TargetFile, error);
         }
-    } else if (RetryIfReadOnly(TargetFile, [&] {
-                   return target.Create(TargetFile, fs::File::Existing::Truncate);
+    } else if (std::error_code error = WithWriteAccess(TargetFile, [&] {
+                   return RetryIfReadOnly(TargetFile, [&] {
+                       return target.Create(TargetFile, fs::File::Existing::Truncate);
+                   });
                })) {
-        return TargetRefused(TargetFile);
+        return TargetRefused(TargetFile, error);
     }
 
-    if (CopyContent(source, target, chunk))
+    if (CopyContent(source, target, chunk, SourceFile, TargetFile))
         return false;
     ++SyncProgress.CopiedFiles;
     bool stopped = SyncProgress.SyncAbort;
@@ -153,8 +177,13 @@ bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, PathSt
     }
     if (haveAttr)
         fs::SetAttributes(tempFile, attr);
-    if (RetryIfReadOnly(TargetFile, [&] { return fs::ReplaceFile(tempFile, TargetFile); }))
-        return TargetRefused(TargetFile);
+    if (std::error_code error = WithWriteAccess(TargetFile, [&] {
+            return RetryIfReadOnly(TargetFile,
+                                   [&] { return fs::ReplaceFile(tempFile, TargetFile); });
+        })) {
+        LogReason("replace", TargetFile, error);
+        return false;
+    }
     tempFile.clear();
     return true;
 }
@@ -181,18 +210,21 @@ bool IsCopyTempName(const PathString& name) {
 
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFile));
-    if (SourceFile == TargetFile)
+    if (SourceFile == TargetFile) {
+        AddLogLine("cannot copy " + PathToText(SourceFile) + " onto itself");
         return false;
+    }
     PathString tempFile;
     bool result = false;
     try {
         CopyBufferScope buffer;
         result = CopyInto(SourceFile, TargetFile, tempFile);
     } catch (...) {
+        LogThrown("copy", SourceFile);
         result = false;
     }
     if (!tempFile.empty())
-        fs::DeleteFile(tempFile);
+        WithWriteAccess(tempFile, [&] { return fs::DeleteFile(tempFile); });
     return result;
 }
 

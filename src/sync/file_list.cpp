@@ -1,14 +1,32 @@
 #include "sync/file_list.h"
 
+#include "platform/fault_injection.h"
 #include "platform/name_order.h"
 #include "sync/file_copy.h"
 #include "sync/sync_progress.h"
 
 #include <algorithm>
+#include <new>
 
 namespace varnholt {
+namespace {
+
+// The order of CompareFileObj, with A taken to be of the kind AType.
+int CompareAs(char16_t AType, const TZanFileObj& A, const TZanFileObj& B) {
+    if (AType != B.ItemType)
+        return AType < B.ItemType ? -1 : 1;
+    int order = A.SortKey.compare(B.SortKey);
+    if (order == 0)
+        order = platform::CompareTiedNames(A.Name, B.Name);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+} // namespace
 
 TZanFileList::TZanFileList(const PathString& Path) {
+    // A listing holds one entry per name of the folder: where memory runs out, it is here.
+    if (platform::CheckFault(platform::FaultPoint::Allocation))
+        throw std::bad_alloc();
     platform::FolderReader reader;
     ReadError = reader.Open(Path);
     if (ReadError)
@@ -41,13 +59,19 @@ TZanFileList::TZanFileList(const PathString& Path) {
         });
 }
 
+std::size_t TZanFileList::FindOtherKind(const TZanFileObj& Entry) const {
+    const char16_t other = Entry.IsFolder() ? u'F' : u'D';
+    auto found = std::lower_bound(Items.begin(), Items.end(), Entry,
+                                  [other](const TZanFileObj& item, const TZanFileObj& entry) {
+                                      return CompareAs(other, entry, item) > 0;
+                                  });
+    if (found == Items.end() || CompareAs(other, Entry, *found) != 0)
+        return Items.size();
+    return static_cast<std::size_t>(found - Items.begin());
+}
+
 int CompareFileObj(const TZanFileObj& A, const TZanFileObj& B) {
-    if (A.ItemType != B.ItemType)
-        return A.ItemType < B.ItemType ? -1 : 1;
-    int order = A.SortKey.compare(B.SortKey);
-    if (order == 0)
-        order = platform::CompareTiedNames(A.Name, B.Name);
-    return order < 0 ? -1 : order > 0 ? 1 : 0;
+    return CompareAs(A.ItemType, A, B);
 }
 
 bool FileObjDiffers(const TZanFileObj& A, const TZanFileObj& B) {

@@ -41,6 +41,9 @@ public:
     std::error_code Error() const { return ReadError; }
     // The folder itself, links followed.
     platform::FolderIdentity Identity() const { return Self; }
+    // The entry of the other kind (a file for a folder, a folder for a file) whose name the
+    // file system takes for Entry's, or Count() when there is none.
+    std::size_t FindOtherKind(const TZanFileObj& Entry) const;
     // Temporary files of an earlier copy that never finished; not part of the listing.
     const std::vector<PathString>& LeftoverTempFiles() const { return TempFiles; }
 

@@ -3,9 +3,15 @@
 #include "sync/file_copy.h"
 #include "sync/file_list.h"
 #include "sync/path_text.h"
+#include "sync/reason_line.h"
 #include "sync/sync_progress.h"
+#include "sync/write_access.h"
 
+#include <algorithm>
+#include <exception>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace varnholt {
 namespace {
@@ -16,13 +22,27 @@ void LogFailedStep(int comparison, const PathString& SourceFolder, const PathStr
 }
 
 bool DeleteTargetEntry(const PathString& TargetFolder, const TZanFileObj& entry) {
-    PathString path = JoinPath(TargetFolder, entry.Name);
     if (entry.IsFolder())
-        return DeleteFolderTree(path);
-    return !platform::DeleteFile(path);
+        return DeleteFolderTree(JoinPath(TargetFolder, entry.Name));
+    return DeleteBackupFile(JoinPath(TargetFolder, entry.Name));
 }
 
-// The merge of the two sorted listings. Returns the running result.
+// A source entry whose name the target holds as the other kind (a folder where the backup has
+// a file, or the other way round). Mirror mode removes the target's entry, so the source's can
+// take its place in the same run; copy mode deletes nothing, so the step fails and says why.
+bool MakeRoomForSwap(const PathString& SourceFolder, const PathString& TargetFolder,
+                     const TZanFileObj& S, const TZanFileObj& T, bool mirror) {
+    if (mirror)
+        return DeleteTargetEntry(TargetFolder, T);
+    AddLogLine("cannot copy " + PathToText(JoinPath(SourceFolder, S.Name)) + ": the backup has " +
+               (T.IsFolder() ? "a folder" : "a file") +
+               " of that name, and copy mode deletes nothing");
+    return false;
+}
+
+// The merge of the two sorted listings. A step that fails writes its line and the walk goes on
+// with the next entry; the result is false once any step failed. Only a stop, or the job's
+// target going away, ends it early.
 bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, std::uint8_t Flags,
               const TZanFileList& sources, const TZanFileList& targets, const FolderChain& here) {
     const bool mirror = (Flags & SyncMirror) != 0;
@@ -31,6 +51,20 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
     std::size_t s = 0;
     std::size_t t = 0;
     bool result = true;
+    // Target entries dealt with out of merge order, as the other half of a swap.
+    std::vector<std::size_t> settled;
+    auto isSettled = [&](std::size_t index) {
+        return !settled.empty() &&
+               std::find(settled.begin(), settled.end(), index) != settled.end();
+    };
+    // The target entry of the other kind with the source entry's name, made room for.
+    auto swapped = [&](const TZanFileObj& S) {
+        std::size_t other = targets.FindOtherKind(S);
+        if (other == targetCount || isSettled(other))
+            return true;
+        settled.push_back(other);
+        return MakeRoomForSwap(SourceFolder, TargetFolder, S, targets[other], mirror);
+    };
 
     // Main phase: runs through the source listing in merge order.
     while (true) {
@@ -39,6 +73,7 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
         int comparison = sourceCount == 0   ? 1
                          : t >= targetCount ? -1
                                             : CompareFileObj(sources[s], targets[t]);
+        bool done = true;
         if (comparison == 0) {
             const TZanFileObj& S = sources[s];
             const TZanFileObj& T = targets[t];
@@ -48,34 +83,37 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
                 if (mirror && T.IsLink) {
                     // Mirroring through a link would delete in the folder it leads to, outside
                     // the target: the link goes and a real folder takes its place.
-                    DeleteFolderTree(target);
-                    result = CopyFolderTree(JoinPath(SourceFolder, S.Name), target, &here);
+                    done = DeleteFolderTree(target) &&
+                           CopyFolderTree(JoinPath(SourceFolder, S.Name), target, &here);
                 } else {
-                    result = SyncFolderPair(JoinPath(SourceFolder, S.Name), target, Flags, &here);
+                    done = SyncFolderPair(JoinPath(SourceFolder, S.Name), target, Flags, &here);
                 }
             } else {
                 ++SyncProgress.FileCount;
                 if (FileObjDiffers(S, T))
-                    result = CopyFileData(JoinPath(SourceFolder, S.Name),
-                                          JoinPath(TargetFolder, T.Name));
+                    done = CopyFileData(JoinPath(SourceFolder, S.Name),
+                                        JoinPath(TargetFolder, T.Name));
             }
         } else if (comparison < 0) {
             const TZanFileObj& S = sources[s];
             if (S.IsFolder()) {
                 ++SyncProgress.FolderCount;
-                result = CopyFolderTree(JoinPath(SourceFolder, S.Name),
-                                        JoinPath(TargetFolder, S.Name), &here);
+                done = swapped(S) && CopyFolderTree(JoinPath(SourceFolder, S.Name),
+                                                    JoinPath(TargetFolder, S.Name), &here);
             } else {
                 ++SyncProgress.FileCount;
-                result =
-                    CopyFileData(JoinPath(SourceFolder, S.Name), JoinPath(TargetFolder, S.Name));
+                // In mirror mode a folder of the file's name sorted first and has gone already.
+                done = (mirror || swapped(S)) &&
+                       CopyFileData(JoinPath(SourceFolder, S.Name), JoinPath(TargetFolder, S.Name));
             }
-        } else if (mirror) {
-            result = DeleteTargetEntry(TargetFolder, targets[t]);
+        } else if (mirror && !isSettled(t)) {
+            done = DeleteTargetEntry(TargetFolder, targets[t]);
         }
-        if (!result) {
+        if (!done) {
             LogFailedStep(comparison, SourceFolder, TargetFolder);
-            return result;
+            result = false;
+            if (here.TargetGone())
+                return false;
         }
         if (comparison <= 0)
             ++s;
@@ -85,12 +123,16 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
             break;
     }
 
-    // Tail phase: the target entries after the last source entry.
+    // Tail phase: the target entries after the last source entry. A failed deletion writes no
+    // line at this level.
     for (; t < targetCount; ++t) {
         if (SyncProgress.SyncAbort)
             return result;
-        if (mirror && !DeleteTargetEntry(TargetFolder, targets[t]))
-            return false;
+        if (mirror && !isSettled(t) && !DeleteTargetEntry(TargetFolder, targets[t])) {
+            result = false;
+            if (here.TargetGone())
+                return false;
+        }
     }
     return result;
 }
@@ -102,9 +144,20 @@ bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
     CopyBufferScope buffer;
     if (!platform::FolderExists(TargetFolder))
         platform::CreateFolder(StripSeparator(TargetFolder));
-    if (!platform::FolderExists(SourceFolder) || !platform::FolderExists(TargetFolder))
+    if (!platform::FolderExists(SourceFolder)) {
+        AddLogLine("source folder not reachable: " + PathToText(SourceFolder));
         return false;
-    return SyncFolderPair(SourceFolder, TargetFolder, Flags);
+    }
+    if (!platform::FolderExists(TargetFolder)) {
+        AddLogLine("target folder not reachable: " + PathToText(TargetFolder));
+        return false;
+    }
+    try {
+        return SyncFolderPair(SourceFolder, TargetFolder, Flags);
+    } catch (...) {
+        LogThrown("go on in", SourceFolder);
+        return false;
+    }
 }
 
 bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFolder,
@@ -117,20 +170,31 @@ bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFold
     // A folder that cannot be read is not an empty one: deleting its counterpart's content
     // would destroy the backup.
     if (sources.Error() || targets.Error()) {
+        if (sources.Error())
+            LogReason("read folder", SourceFolder, sources.Error());
+        else
+            LogReason("read folder", TargetFolder, targets.Error());
         LogFailedStep(0, SourceFolder, TargetFolder);
         return false;
     }
-    for (const PathString& name : targets.LeftoverTempFiles())
-        platform::DeleteFile(JoinPath(TargetFolder, name));
+    for (const PathString& name : targets.LeftoverTempFiles()) {
+        const PathString leftover = JoinPath(TargetFolder, name);
+        WithWriteAccess(leftover, [&] { return platform::DeleteFile(leftover); });
+    }
     if (sources.Count() == 0 && targets.Count() == 0)
         return true;
+    // The walk's top level watches the target it was given; the levels below share that watch.
+    std::optional<JobTarget> job;
+    if (Above == nullptr)
+        job.emplace(TargetFolder);
+    const FolderChain here = Above != nullptr ? Above->Below(sources.Identity())
+                                              : FolderChain{sources.Identity(), nullptr, &*job};
     try {
-        return WalkPair(SourceFolder, TargetFolder, Flags, sources, targets,
-                        FolderChain{sources.Identity(), Above});
+        return WalkPair(SourceFolder, TargetFolder, Flags, sources, targets, here);
     } catch (...) {
-        // A step that threw (out of memory) ends this folder; a failing step always ended the
-        // walk before the next began, so what was done so far succeeded.
-        return true;
+        // A step that threw (out of memory) ends this folder's walk as a failure.
+        LogThrown("go on in", SourceFolder);
+        return false;
     }
 }
 

@@ -77,7 +77,8 @@ TEST_F(SyncCommandTest, MirrorAndCopyModes) {
     CliResult mirror = RunCli({"sync", Temp / "src", Temp / "dst"});
     EXPECT_EQ(mirror.Status, cli::ExitOk) << mirror.Err;
     EXPECT_EQ(TreeOf(Temp / "dst"), (std::set<std::string>{"a.txt", "sub/", "sub/b.txt"}));
-    EXPECT_NE(mirror.Out.find("folders 1, files 2, copied files 0, copied bytes 0 B (0), elapsed "),
+    EXPECT_NE(mirror.Out.find("folders 1, files 2, copied files 0, copied bytes 0 B (0), deleted 1 "
+                              "files, 0 folders, elapsed "),
               std::string::npos)
         << mirror.Out;
 }
@@ -87,7 +88,8 @@ TEST_F(SyncCommandTest, SummaryCountsTheRunAndTargetIsCreated) {
     WriteFile(Temp / "src/s/b.txt", "678");
     CliResult result = RunCli({"sync", "--mode", "mirror", Temp / "src", Temp / "new"});
     EXPECT_EQ(result.Status, cli::ExitOk) << result.Err;
-    EXPECT_NE(result.Out.find("folders 1, files 2, copied files 2, copied bytes 8 B (8), elapsed "),
+    EXPECT_NE(result.Out.find("folders 1, files 2, copied files 2, copied bytes 8 B (8), deleted 0 "
+                              "files, 0 folders, elapsed "),
               std::string::npos)
         << result.Out;
     EXPECT_EQ(ReadFile(Temp / "new/s/b.txt"), "678");
