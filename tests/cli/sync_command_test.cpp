@@ -122,7 +122,8 @@ TEST_F(SyncCommandTest, FailedRunPrintsTheLogAndStatusOne) {
         return std::to_string(result.Status) + "\n" + result.Out + result.Err;
     });
     EXPECT_TRUE(output.starts_with("1\n")) << output;
-    EXPECT_NE(output.find("0 ||| " + Temp / "src/closed ||| " + Temp / "dst/closed\n"),
+    EXPECT_NE(output.find("cannot read folder " + Temp / "src/closed: Permission denied\n0 ||| " +
+                          Temp / "src/closed ||| " + Temp / "dst/closed\n"),
               std::string::npos)
         << output;
     EXPECT_NE(output.find("the run failed"), std::string::npos) << output;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -452,6 +453,52 @@ INSTANTIATE_TEST_SUITE_P(
                     {"a"},
                     "false|cannot create }/a: Permission denied\r\n0 ||| { ||| }\r\n"}),
     CaseName());
+
+struct BadEntryCase {
+    const char* Name;
+    std::string Entry;                             // below src/a/b, sorting before its sibling z
+    std::function<void(const std::string&)> Spoil; // makes the source entry bad
+    std::string Reason;                            // the reason line's start: what and the path
+    std::errc Error;
+};
+
+TEST_F(SyncFoldersTest, BadEntryInTheMiddleIsToldAndEverythingElseIsBackedUp) {
+    for (const BadEntryCase& c : {
+             BadEntryCase{"unreadable file", "m", [](const std::string& m) { ChangeMode(m, 0); },
+                          "read", std::errc::permission_denied},
+             BadEntryCase{"file gone between listing and copy", "m",
+                          [](const std::string&) {
+                              platform::InjectFault(FaultPoint::Open,
+                                                    std::errc::no_such_file_or_directory, 0, 1);
+                          },
+                          "read", std::errc::no_such_file_or_directory},
+             BadEntryCase{"unreadable new folder", "m/",
+                          [](const std::string& m) { ChangeMode(m, 0); }, "read folder",
+                          std::errc::permission_denied},
+         }) {
+        SCOPED_TRACE(c.Name);
+        TempFolder temp;
+        const std::string src = temp / "src";
+        const std::string tgt = temp / "tgt";
+        Make(src, {"a/", "a/b/", "a/b/" + c.Entry, "a/b/m2", "a/b/z", "a/zz", "zzz"}, "new");
+        Make(tgt, {"a/", "a/b/", "a/b/gone", "gone"}, "old");
+        Tree expected = TreeOf(src);
+        expected.erase("a/b/" + c.Entry);
+        const std::string bad = Below(src, "a/b/m");
+
+        std::string outcome = RunUnprivileged(temp.Path(), [&] {
+            c.Spoil(bad);
+            return Outcome(SyncFolderPair(src, tgt, SyncMirror));
+        });
+        platform::ClearFaults();
+        ChangeMode(bad, 0755);
+
+        EXPECT_EQ(outcome, "false|" + ReasonLine(c.Reason, bad, c.Error) +
+                               Line(-1, Below(src, "a/b"), Below(tgt, "a/b")) +
+                               Line(0, Below(src, "a"), Below(tgt, "a")) + Line(0, src, tgt));
+        EXPECT_EQ(TreeOf(tgt), expected) << "every other entry at every level, deletions too";
+    }
+}
 
 TEST_F(SyncFoldersTest, ReadOnlyFilesAndFoldersOfTheBackupAreChangedByAnOrdinaryUser) {
     Source({"replaced", "ro/", "ro/replaced", "ro/added"});
