@@ -8,9 +8,9 @@
 
 namespace varnholt::platform {
 
-// Open: a file opened for reading. Allocation: the engine's listing of a folder, where a
-// failure to get memory is thrown as std::bad_alloc.
-enum class FaultPoint { Open, Read, Write, Create, Replace, Allocation, Count };
+// Open: a file opened for reading. Close: a written file flushed or closed. Allocation: the
+// engine's listing of a folder, where a failure to get memory is thrown as std::bad_alloc.
+enum class FaultPoint { Open, Read, Write, Close, Create, Replace, Allocation, Count };
 
 // The call at the point fails with the error once `passCalls` calls have gone through, and
 // the `failCalls` calls after it fail too (every later call when negative), until ClearFaults.

@@ -8,6 +8,7 @@
 #include "platform/posix_io.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -152,8 +153,13 @@ bool FolderReader::Next(EntryInfo& entry) {
             struct stat linkStat {};
             if (Follow == FollowLinks::Yes &&
                 ::fstatat(::dirfd(dir), item->d_name, &linkStat, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISLNK(linkStat.st_mode))
-                continue; // a link that leads nowhere holds no data
+                S_ISLNK(linkStat.st_mode)) {
+                entry = EntryInfo{};
+                entry.Name = item->d_name;
+                entry.IsLink = true;
+                entry.LinkError = std::error_code(error, std::generic_category());
+                return true;
+            }
             if (error == ENOENT)
                 continue; // removed since the folder was read
             LastError = std::error_code(error, std::generic_category());
@@ -162,6 +168,7 @@ bool FolderReader::Next(EntryInfo& entry) {
         if (Follow == FollowLinks::Yes && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
             continue;
         entry.Name = item->d_name;
+        entry.LinkError.clear();
         FillEntry(entry, st);
         if (Follow == FollowLinks::No) {
             entry.IsFolder = S_ISDIR(st.st_mode);
@@ -215,6 +222,7 @@ std::error_code File::Create(const PathString& path, Existing existing) {
     if (fd < 0)
         return ErrnoCode();
     Handle = fd;
+    Written = true;
     return {};
 }
 
@@ -273,21 +281,93 @@ std::error_code File::CopyFrom(File& source, std::size_t n, std::size_t& copied)
 #endif
 }
 
-std::error_code File::CopyTimeFrom(const File& source) {
+std::error_code File::Version(FileVersion& version) const {
     struct stat st {};
-    if (::fstat(static_cast<int>(source.Handle), &st) != 0)
+    if (::fstat(static_cast<int>(Handle), &st) != 0)
         return ErrnoCode();
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    version.Size = st.st_size;
+    version.Modified =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return {};
+}
+
+bool File::HasHoles() const {
+    struct stat st {};
+    return ::fstat(static_cast<int>(Handle), &st) == 0 &&
+           static_cast<std::int64_t>(st.st_blocks) * 512 < static_cast<std::int64_t>(st.st_size);
+}
+
+std::error_code File::NextData(std::int64_t offset, std::int64_t& start, std::int64_t& end) const {
+    int fd = static_cast<int>(Handle);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return ErrnoCode();
+    start = st.st_size;
+    end = st.st_size;
+    if (offset >= st.st_size)
+        return {};
+    off_t data = ::lseek(fd, offset, SEEK_DATA);
+    if (data < 0) {
+        if (errno == ENXIO)
+            return {}; // only a hole up to the end
+        if (errno != EINVAL)
+            return ErrnoCode();
+        start = offset; // no way to tell holes: all is data
+        return {};
+    }
+    off_t hole = ::lseek(fd, data, SEEK_HOLE);
+    if (hole < 0)
+        return ErrnoCode();
+    start = data;
+    end = hole;
+    return {};
+}
+
+std::error_code File::Seek(std::int64_t offset) {
+    if (::lseek(static_cast<int>(Handle), offset, SEEK_SET) < 0)
+        return ErrnoCode();
+    return {};
+}
+
+std::error_code File::SetSize(std::int64_t size) {
+    if (::ftruncate(static_cast<int>(Handle), size) != 0)
+        return ErrnoCode();
+    return {};
+}
+
+std::error_code File::SetModified(const FileVersion& version) {
+    struct timespec times[2] = {};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(version.Modified / 1'000'000'000);
+    times[1].tv_nsec = static_cast<long>(version.Modified % 1'000'000'000);
+    if (times[1].tv_nsec < 0) { // before 1970
+        times[1].tv_nsec += 1'000'000'000;
+        --times[1].tv_sec;
+    }
     if (::futimens(static_cast<int>(Handle), times) != 0)
         return ErrnoCode();
     return {};
 }
 
-void File::Close() {
-    if (Handle >= 0) {
-        ::close(static_cast<int>(Handle)); // never retried on EINTR: the descriptor is gone
-        Handle = -1;
-    }
+std::error_code File::Flush() {
+    if (std::error_code fault = Written ? CheckFault(FaultPoint::Close) : std::error_code())
+        return fault;
+    if (::fdatasync(static_cast<int>(Handle)) != 0 && errno != EINVAL && errno != EROFS)
+        return ErrnoCode();
+    return {};
+}
+
+std::error_code File::Close() {
+    if (Handle < 0)
+        return {};
+    int fd = static_cast<int>(Handle);
+    Handle = -1;
+    std::error_code fault = Written ? CheckFault(FaultPoint::Close) : std::error_code();
+    Written = false;
+    // Never retried on EINTR: the descriptor is gone either way.
+    if (::close(fd) != 0 && errno != EINTR && !fault)
+        return ErrnoCode();
+    return fault;
 }
 
 // ---- Paths ----
@@ -402,6 +482,26 @@ PathString AbsolutePath(const PathString& path) {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return error ? path : absolute.lexically_normal().native();
+}
+
+PathString RealPath(const PathString& path) {
+    PathString folder = WithoutTrailingSeparators(AbsolutePath(path));
+    PathString rest;
+    for (;;) {
+        if (char* real = ::realpath(folder.c_str(), nullptr)) {
+            PathString resolved(real);
+            std::free(real);
+            if (!rest.empty())
+                resolved += (resolved == "/" ? "" : "/") + rest;
+            return resolved;
+        }
+        PathString parent = ParentOf(folder);
+        if (parent == folder)
+            return WithoutTrailingSeparators(AbsolutePath(path));
+        PathString name = folder.substr(parent == "/" ? 1 : parent.size() + 1);
+        rest = rest.empty() ? name : name + "/" + rest;
+        folder = parent;
+    }
 }
 
 bool FolderIgnoresCase(const PathString& path) {

@@ -38,6 +38,14 @@ TZanFileList::TZanFileList(const PathString& Path) {
             TempFiles.push_back(std::move(entry.Name));
             continue;
         }
+        if (entry.LinkError) {
+            TZanFileObj link;
+            link.SortKey = platform::MakeNameSortKey(entry.Name);
+            link.Name = std::move(entry.Name);
+            link.IsLink = true;
+            Broken.push_back({std::move(link), entry.LinkError});
+            continue;
+        }
         TZanFileObj& item = Items.emplace_back();
         item.ItemType = entry.IsFolder ? u'D' : u'F';
         item.Time = entry.Time;
@@ -51,6 +59,7 @@ TZanFileList::TZanFileList(const PathString& Path) {
         ReadError = reader.Error();
         Items.clear();
         TempFiles.clear();
+        Broken.clear();
         return;
     }
     if (!SyncProgress.SyncAbort)
@@ -59,13 +68,12 @@ TZanFileList::TZanFileList(const PathString& Path) {
         });
 }
 
-std::size_t TZanFileList::FindOtherKind(const TZanFileObj& Entry) const {
-    const char16_t other = Entry.IsFolder() ? u'F' : u'D';
-    auto found = std::lower_bound(Items.begin(), Items.end(), Entry,
-                                  [other](const TZanFileObj& item, const TZanFileObj& entry) {
-                                      return CompareAs(other, entry, item) > 0;
+std::size_t TZanFileList::Find(char16_t ItemType, const TZanFileObj& Named) const {
+    auto found = std::lower_bound(Items.begin(), Items.end(), Named,
+                                  [ItemType](const TZanFileObj& item, const TZanFileObj& named) {
+                                      return CompareAs(ItemType, named, item) > 0;
                                   });
-    if (found == Items.end() || CompareAs(other, Entry, *found) != 0)
+    if (found == Items.end() || CompareAs(ItemType, Named, *found) != 0)
         return Items.size();
     return static_cast<std::size_t>(found - Items.begin());
 }

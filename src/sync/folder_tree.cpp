@@ -92,6 +92,8 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
     while (reader.Next(entry)) {
         if (SyncProgress.SyncAbort)
             return result;
+        if (entry.LinkError)
+            continue; // a link that leads nowhere: nothing to copy, nothing in the way
         bool copied;
         if (!entry.IsFolder) {
             if (IsCopyTempName(entry.Name))

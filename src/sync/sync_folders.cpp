@@ -2,6 +2,7 @@
 
 #include "sync/file_copy.h"
 #include "sync/file_list.h"
+#include "sync/folder_overlap.h"
 #include "sync/path_text.h"
 #include "sync/reason_line.h"
 #include "sync/sync_progress.h"
@@ -59,12 +60,29 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
     };
     // The target entry of the other kind with the source entry's name, made room for.
     auto swapped = [&](const TZanFileObj& S) {
-        std::size_t other = targets.FindOtherKind(S);
+        std::size_t other = targets.Find(S.IsFolder() ? u'F' : u'D', S);
         if (other == targetCount || isSettled(other))
             return true;
         settled.push_back(other);
         return MakeRoomForSwap(SourceFolder, TargetFolder, S, targets[other], mirror);
     };
+
+    // A source link that leads nowhere is no absent entry (a link to an unplugged disk, a share
+    // not mounted): what the backup holds under its name stays, and the run says why it fails.
+    for (const TZanFileList::Unreachable& link : sources.UnreachableLinks()) {
+        bool kept = false;
+        for (char16_t kind : {u'D', u'F'})
+            if (std::size_t found = targets.Find(kind, link.Entry); found != targetCount) {
+                settled.push_back(found);
+                kept = true;
+            }
+        if (kept) {
+            LogReason("follow link", JoinPath(SourceFolder, link.Entry.Name), link.Error);
+            AddLogLine("its backup is kept: " +
+                       PathToText(JoinPath(TargetFolder, link.Entry.Name)));
+            result = false;
+        }
+    }
 
     // Main phase: runs through the source listing in merge order.
     while (true) {
@@ -137,7 +155,25 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
     return result;
 }
 
+// Whether anything at all stands in the folder; one that cannot be read counts as holding
+// something, since nothing is known of it.
+bool HoldsEntries(const PathString& folder) {
+    platform::FolderReader reader;
+    if (reader.Open(folder, platform::FollowLinks::No))
+        return true;
+    platform::EntryInfo entry;
+    return reader.Next(entry) || reader.Error();
+}
+
 } // namespace
+
+std::string EmptySourceRefusal(const PathString& SourceFolder, const PathString& TargetFolder,
+                               std::uint8_t Flags) {
+    if ((Flags & SyncMirror) == 0 || (Flags & SyncAllowEmptySource) != 0 ||
+        HoldsEntries(SourceFolder) || !HoldsEntries(TargetFolder))
+        return {};
+    return "source folder is empty, its backup is kept: " + PathToText(TargetFolder);
+}
 
 bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
                  std::uint8_t Flags) {
@@ -150,6 +186,14 @@ bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
     }
     if (!platform::FolderExists(TargetFolder)) {
         AddLogLine("target folder not reachable: " + PathToText(TargetFolder));
+        return false;
+    }
+    if (std::string overlap = FolderOverlap(SourceFolder, TargetFolder); !overlap.empty()) {
+        AddLogLine(overlap);
+        return false;
+    }
+    if (std::string empty = EmptySourceRefusal(SourceFolder, TargetFolder, Flags); !empty.empty()) {
+        AddLogLine(empty);
         return false;
     }
     try {
