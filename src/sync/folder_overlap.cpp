@@ -17,6 +17,12 @@ bool WithinFolder(const PathString& inner, const PathString& outer, bool ignoreC
 
 } // namespace
 
+bool RealFolderWithin(const PathString& Inner, const PathString& Outer) {
+    if (WithinFolder(Inner, Outer, false))
+        return true;
+    return WithinFolder(Inner, Outer, true) && platform::FolderIgnoresCase(Outer);
+}
+
 std::string FolderOverlap(const PathString& Source, const PathString& Target) {
     const PathString source = platform::RealPath(Source);
     const PathString target = platform::RealPath(Target);

@@ -16,4 +16,8 @@ using platform::PathString;
 // ignored where the file system does.
 std::string FolderOverlap(const PathString& Source, const PathString& Target);
 
+// Whether the real folder Inner is the real folder Outer or lies below it, letter case ignored
+// where the file system does.
+bool RealFolderWithin(const PathString& Inner, const PathString& Outer);
+
 } // namespace varnholt

@@ -1,6 +1,7 @@
 #include "sync/folder_tree.h"
 
 #include "sync/file_copy.h"
+#include "sync/folder_overlap.h"
 #include "sync/path_text.h"
 #include "sync/reason_line.h"
 #include "sync/sync_progress.h"
@@ -67,6 +68,20 @@ bool JobTarget::Gone() {
     return true;
 }
 
+bool JobTarget::Holds(const PathString& sourceFolder, const fs::FolderIdentity& identity,
+                      bool throughLink) {
+    bool held = identity == Identity;
+    if (!held && throughLink) {
+        if (RealFolder.empty())
+            RealFolder = fs::RealPath(Folder);
+        held = RealFolderWithin(fs::RealPath(sourceFolder), RealFolder);
+    }
+    if (held)
+        AddLogLine("cannot copy " + PathToText(sourceFolder) +
+                   ": it leads into the target folder, and a backup never copies itself");
+    return held;
+}
+
 bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFolder,
                     const FolderChain* Above) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
@@ -77,6 +92,8 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
     }
     if (Above != nullptr && Above->Contains(reader.Identity()))
         return true; // a link back up the tree: passed over
+    if (Above != nullptr && Above->IsJobTarget(SourceFolder, reader.Identity(), false))
+        return false;
     PathString target = StripSeparator(TargetFolder);
     std::error_code made = fs::CreateFolder(target);
     if (!fs::FolderExists(target)) {
@@ -102,8 +119,9 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
             copied = CopyFileData(JoinPath(SourceFolder, entry.Name), JoinPath(target, entry.Name));
         } else {
             ++SyncProgress.FolderCount;
-            copied = CopyFolderTree(JoinPath(SourceFolder, entry.Name),
-                                    JoinPath(target, entry.Name), &here);
+            const PathString folder = JoinPath(SourceFolder, entry.Name);
+            copied = !(entry.IsLink && here.IsJobTarget(folder, {}, true)) &&
+                     CopyFolderTree(folder, JoinPath(target, entry.Name), &here);
         }
         if (!copied) {
             // The copy goes on with the next entry, unless the target itself has gone.

@@ -8,17 +8,25 @@ namespace varnholt {
 
 using platform::PathString;
 
-// The job's target folder as the steps below it see it after a failure: once the folder itself
-// has gone (a share that dropped in the middle of a run), every later step would fail the same
-// way, so the walk ends instead of writing a line for each.
+// The job's target folder as the steps below it see it. Once the folder itself has gone (a
+// share that dropped in the middle of a run), every later step would fail the same way, so the
+// walk ends instead of writing a line for each. And the backup never copies itself: a source
+// folder that is the target folder, or a link that leads into it, is passed over.
 class JobTarget {
 public:
-    explicit JobTarget(PathString folder) : Folder(std::move(folder)) {}
+    JobTarget(PathString folder, platform::FolderIdentity identity)
+        : Folder(std::move(folder)), Identity(identity) {}
     // True when the folder is no longer there; the first time also says so in the run log.
     bool Gone();
+    // True when the source folder is the target folder itself, or leads into it through a link
+    // (the path is then looked at as the file system resolves it); says so in the run log.
+    bool Holds(const PathString& sourceFolder, const platform::FolderIdentity& identity,
+               bool throughLink);
 
 private:
     PathString Folder;
+    platform::FolderIdentity Identity;
+    PathString RealFolder; // found at the first link that needs it
     bool Reported = false;
 };
 
@@ -42,6 +50,11 @@ struct FolderChain {
     }
     // True when the step that just failed failed because the job's target has gone.
     bool TargetGone() const { return Job != nullptr && Job->Gone(); }
+    // True when a source folder must be passed over as the job's target (see JobTarget).
+    bool IsJobTarget(const PathString& sourceFolder, const platform::FolderIdentity& identity,
+                     bool throughLink) const {
+        return Job != nullptr && Job->Holds(sourceFolder, identity, throughLink);
+    }
 };
 
 // Copies SourceFolder with everything below it into TargetFolder, which is created when

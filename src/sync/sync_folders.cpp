@@ -77,9 +77,8 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
                 kept = true;
             }
         if (kept) {
-            LogReason("follow link", JoinPath(SourceFolder, link.Entry.Name), link.Error);
-            AddLogLine("its backup is kept: " +
-                       PathToText(JoinPath(TargetFolder, link.Entry.Name)));
+            AddLogLine("cannot follow link " + PathToText(JoinPath(SourceFolder, link.Entry.Name)) +
+                       ": " + ReasonText(link.Error) + ", so its backup is kept");
             result = false;
         }
     }
@@ -98,7 +97,9 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
             if (S.IsFolder()) {
                 ++SyncProgress.FolderCount;
                 PathString target = JoinPath(TargetFolder, T.Name);
-                if (mirror && T.IsLink) {
+                if (S.IsLink && here.IsJobTarget(JoinPath(SourceFolder, S.Name), {}, true)) {
+                    done = false;
+                } else if (mirror && T.IsLink) {
                     // Mirroring through a link would delete in the folder it leads to, outside
                     // the target: the link goes and a real folder takes its place.
                     done = DeleteFolderTree(target) &&
@@ -116,8 +117,9 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
             const TZanFileObj& S = sources[s];
             if (S.IsFolder()) {
                 ++SyncProgress.FolderCount;
-                done = swapped(S) && CopyFolderTree(JoinPath(SourceFolder, S.Name),
-                                                    JoinPath(TargetFolder, S.Name), &here);
+                const PathString source = JoinPath(SourceFolder, S.Name);
+                done = !(S.IsLink && here.IsJobTarget(source, {}, true)) && swapped(S) &&
+                       CopyFolderTree(source, JoinPath(TargetFolder, S.Name), &here);
             } else {
                 ++SyncProgress.FileCount;
                 // In mirror mode a folder of the file's name sorted first and has gone already.
@@ -210,6 +212,9 @@ bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFold
     const TZanFileList sources(SourceFolder);
     if (!sources.Error() && Above != nullptr && Above->Contains(sources.Identity()))
         return true; // a link back up the tree: passed over
+    if (!sources.Error() && Above != nullptr &&
+        Above->IsJobTarget(SourceFolder, sources.Identity(), false))
+        return false;
     const TZanFileList targets(TargetFolder);
     // A folder that cannot be read is not an empty one: deleting its counterpart's content
     // would destroy the backup.
@@ -230,7 +235,7 @@ bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFold
     // The walk's top level watches the target it was given; the levels below share that watch.
     std::optional<JobTarget> job;
     if (Above == nullptr)
-        job.emplace(TargetFolder);
+        job.emplace(TargetFolder, targets.Identity());
     const FolderChain here = Above != nullptr ? Above->Below(sources.Identity())
                                               : FolderChain{sources.Identity(), nullptr, &*job};
     try {

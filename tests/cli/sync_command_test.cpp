@@ -112,6 +112,50 @@ TEST_F(SyncCommandTest, MissingSourceFailsWithoutTouchingTheTarget) {
     EXPECT_FALSE(stdfs::exists(Temp / "dst"));
 }
 
+TEST_F(SyncCommandTest, EmptySourceIsRefusedUnlessAllowed) {
+    stdfs::create_directories(Temp / "mount-point"); // a share that is not mounted
+    WriteFile(Temp / "backup/photo.jpg", "kept");
+
+    CliResult refused = RunCli({"sync", Temp / "mount-point", Temp / "backup"});
+    EXPECT_EQ(refused.Status, cli::ExitFailed);
+    EXPECT_NE(refused.Err.find("source folder is empty, its backup is kept: " + Temp / "backup/"),
+              std::string::npos)
+        << refused.Err;
+    EXPECT_NE(refused.Err.find("--allow-empty-source"), std::string::npos) << refused.Err;
+    EXPECT_EQ(ReadFile(Temp / "backup/photo.jpg"), "kept");
+
+    CliResult copy = RunCli({"sync", "--mode", "copy", Temp / "mount-point", Temp / "backup"});
+    EXPECT_EQ(copy.Status, cli::ExitOk) << "copy mode deletes nothing anyway";
+
+    CliResult allowed =
+        RunCli({"sync", "--allow-empty-source", Temp / "mount-point", Temp / "backup"});
+    EXPECT_EQ(allowed.Status, cli::ExitOk) << allowed.Err;
+    EXPECT_TRUE(TreeOf(Temp / "backup").empty());
+}
+
+TEST_F(SyncCommandTest, OverlappingFoldersAreRefusedAndNothingChanges) {
+    WriteFile(Temp / "Photos/2023/a.jpg", "a");
+    WriteFile(Temp / "Photos/b.jpg", "b");
+    const auto before = TreeOf(Temp / "Photos");
+    std::vector<std::vector<std::string>> commands = {
+        {"sync", Temp / "Photos/2023", Temp / "Photos"},
+        {"sync", Temp / "Photos", Temp / "Photos/backup"},
+        {"sync", Temp / "Photos", Temp / "Photos/2023/../backup"},
+    };
+#ifndef _WIN32
+    stdfs::create_directory_symlink(Temp / "Photos", Temp / "link");
+    commands.push_back({"sync", Temp / "Photos", Temp / "link/backup"});
+    commands.push_back({"sync", Temp / "link/2023", Temp / "Photos"});
+#endif
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[1] + " -> " + args[2]);
+        CliResult result = RunCli(args);
+        EXPECT_EQ(result.Status, cli::ExitFailed);
+        EXPECT_NE(result.Err.find("lies inside the"), std::string::npos) << result.Err;
+        EXPECT_EQ(TreeOf(Temp / "Photos"), before);
+    }
+}
+
 #ifndef _WIN32
 TEST_F(SyncCommandTest, FailedRunPrintsTheLogAndStatusOne) {
     WriteFile(Temp / "src/closed/a.txt", "a");

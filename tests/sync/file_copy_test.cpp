@@ -10,6 +10,12 @@
 #include <atomic>
 #include <thread>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace varnholt {
 namespace {
 
@@ -242,6 +248,118 @@ TEST_F(FileCopyTest, TargetThatCannotBeCreatedFailsWithoutCounting) {
     EXPECT_EQ(SyncProgress.CopiedBytes, 0);
     EXPECT_EQ(SyncProgress.RunLog.Get(), "no space left on the target: " + Temp / "tgt/f\r\n");
 }
+
+// ---- A copy is stamped with what was read, and every write error counts ----
+
+struct TornCase {
+    const char* Name;
+    bool TargetExists;
+
+    friend void PrintTo(const TornCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class FileCopyTorn : public FileCopyTest, public ::testing::WithParamInterface<TornCase> {};
+
+TEST_P(FileCopyTorn, FileRewrittenWhileItIsCopiedLeavesNoCopyThatLooksComplete) {
+    const TornCase& c = GetParam();
+    std::string source = MakeSource(3'000'000);
+    std::string target = Temp / "tgt/f";
+    std::string old;
+    if (c.TargetExists)
+        old = ReadFile(MakeOldTarget(target));
+    // After the first chunk another program writes the file anew: same size, another time.
+    platform::InjectAction(
+        FaultPoint::Read,
+        [&] {
+            WriteFile(source, Pattern(3'000'000, 2));
+            SetModifiedExactly(source, SourceSeconds + 60, 0);
+        },
+        1);
+
+    EXPECT_FALSE(CopyFileData(source, target));
+
+    EXPECT_EQ(SyncProgress.RunLog.Get(),
+              "cannot copy " + source + ": it changed while it was copied\r\n");
+    if (c.TargetExists) {
+        EXPECT_EQ(ReadFile(target), old) << "the old backup stays";
+        EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{"f"});
+    } else {
+        EXPECT_TRUE(TreeOf(Temp / "tgt").empty()) << "a torn new copy goes";
+    }
+
+    // The next run copies it whole.
+    SyncProgress.RunLog.Clear();
+    EXPECT_TRUE(CopyFileData(source, target));
+    EXPECT_EQ(ReadFile(target), Pattern(3'000'000, 2));
+    EXPECT_EQ(ModifiedNs(target), ModifiedNs(source));
+}
+
+TEST_P(FileCopyTorn, WriteErrorReportedOnlyAtTheCloseFailsTheCopy) {
+    const TornCase& c = GetParam();
+    std::string source = MakeSource(700'000);
+    std::string target = Temp / "tgt/f";
+    std::string old;
+    if (c.TargetExists)
+        old = ReadFile(MakeOldTarget(target));
+    // A network file system with write-back caching says "no space" only now.
+    platform::InjectFault(FaultPoint::Close, std::errc::no_space_on_device, 0, 1);
+
+    EXPECT_FALSE(CopyFileData(source, target));
+
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "no space left on the target: " + target + "\r\n");
+    if (c.TargetExists) {
+        EXPECT_EQ(ReadFile(target), old) << "the old backup stays";
+        EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{"f"}) << "the temporary file goes";
+    } else {
+        EXPECT_TRUE(TreeOf(Temp / "tgt").empty()) << "a copy that could not be closed goes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NewAndReplaced, FileCopyTorn,
+                         ::testing::Values(TornCase{"NewTarget", false},
+                                           TornCase{"OldTarget", true}),
+                         CaseName());
+
+#ifndef _WIN32
+TEST_F(FileCopyTest, HolesStayHolesAndAreNeverRead) {
+    // 4 GiB with 8 KiB of data: a page at the start and one in the middle.
+    constexpr std::int64_t Size = std::int64_t{4} << 30;
+    std::string source = Temp / "src/sparse";
+    {
+        int fd = ::open(source.c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        std::string page = Pattern(4096, 3);
+        ASSERT_EQ(::pwrite(fd, page.data(), page.size(), 0), 4096);
+        ASSERT_EQ(::pwrite(fd, page.data(), page.size(), Size / 2), 4096);
+        ASSERT_EQ(::ftruncate(fd, Size), 0);
+        ::close(fd);
+    }
+    auto allocated = [](const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return static_cast<std::int64_t>(st.st_blocks) * 512;
+    };
+    if (allocated(source) >= Size)
+        GTEST_SKIP() << "the temporary folder's file system keeps no holes";
+    std::string target = Temp / "tgt/sparse";
+
+    EXPECT_TRUE(CopyFileData(source, target));
+
+    EXPECT_EQ(stdfs::file_size(target), static_cast<std::uintmax_t>(Size));
+    EXPECT_LT(allocated(target), 1 << 20) << "the holes stay holes";
+    EXPECT_EQ(SyncProgress.CopiedBytes, 8192) << "only the data travels";
+    int fd = ::open(target.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::string page(4096, '\0');
+    std::string between(4096, 'x');
+    EXPECT_EQ(::pread(fd, page.data(), page.size(), Size / 2), 4096);
+    EXPECT_EQ(page, Pattern(4096, 3));
+    EXPECT_EQ(::pread(fd, between.data(), between.size(), Size / 4), 4096);
+    EXPECT_EQ(between, std::string(4096, '\0'));
+    ::close(fd);
+    EXPECT_EQ(ModifiedNs(target), ModifiedNs(source));
+}
+#endif
 
 TEST_F(FileCopyTest, StoppedCopyOfANewFileLeavesItEmptyAndCountsIt) {
     std::string source = MakeSource(3'000'000, 0755);

@@ -4,9 +4,9 @@
 // leaves at least the source's files and never touches the others; a run right after copies
 // nothing; and a run stopped at any moment, followed by a whole one, ends in the same place.
 //
-// Among the changes are entries made unreadable and files and folders that swap places: after a
-// run everything readable is mirrored exactly, nothing under an unreadable entry changes, and
-// the run says it failed.
+// Among the changes are files with holes, entries made unreadable and files and folders that swap
+// places: after a run everything readable is mirrored exactly, nothing under an unreadable entry
+// changes, and the run says it failed.
 //
 // Each case runs in a child process as an unprivileged user when the suite runs as root, so
 // that read-only files in the target are as read-only as a user meets them.
@@ -20,12 +20,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace varnholt {
@@ -228,6 +230,21 @@ private:
         ++Files;
     }
 
+    // A file with holes: data at its start and somewhere in the middle, a hole at its end.
+    void MakeSparseFile(const std::string& folder) {
+        const std::string path = Src + "/" + folder + NewName();
+        const std::int64_t size = Between(1 << 20, 8 << 20);
+        const std::string data = Bytes(Between(1, 9000));
+        int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        if (fd < 0 || ::pwrite(fd, data.data(), data.size(), 0) < 0 ||
+            ::pwrite(fd, data.data(), data.size(), size / 2) < 0 || ::ftruncate(fd, size) != 0)
+            throw std::runtime_error("cannot make a file with holes: " + path);
+        ::close(fd);
+        ChangeMode(path, RandomMode());
+        SetTime(path, RandomSeconds());
+        ++Files;
+    }
+
     std::string MakeFolder(const std::string& parent, const std::string& tail = "") {
         std::string folder = parent + NewName() + tail + "/";
         stdfs::create_directory(Src + "/" + folder);
@@ -253,6 +270,8 @@ private:
             MakeFile(Pick(folders), 1048575 + Between(-1, 1) + (Chance(1, 4) ? 1048575 : 0));
         if (Chance(1, 3)) // a few MiB
             MakeFile(Pick(folders), Between(2 << 20, 5 << 20));
+        if (Chance(1, 3))
+            MakeSparseFile(Pick(folders));
     }
 
     std::vector<std::string> SourceFiles() {

@@ -1,5 +1,7 @@
 #include "sync/sync_folders.h"
 
+#include "sync/path_text.h"
+
 #include "sync/sync_test_support.h"
 
 #include <gtest/gtest.h>
@@ -704,6 +706,137 @@ TEST_F(SyncFoldersTest, StoppedRunTouchesNothingAndSucceeds) {
         EXPECT_EQ(SyncProgress.CopiedFiles, 0);
     }
 }
+
+// ---- What a run never destroys ----
+
+TEST_F(SyncFoldersTest, EmptySourceNeverWipesItsBackupUnlessAskedTo) {
+    struct Case {
+        const char* Name;
+        std::uint8_t Flags;
+        Names TargetNames;
+        bool Result;
+        bool Logged;
+        Tree Expected;
+    };
+    const Names backup{"a", "s/", "s/b"};
+    for (const Case& c : {
+             Case{"mirror keeps the backup", SyncMirror, backup, false, true, {"a", "s/", "s/b"}},
+             Case{"mirror asked to empty it",
+                  SyncMirror | SyncAllowEmptySource,
+                  backup,
+                  true,
+                  false,
+                  {}},
+             Case{"copy mode deletes nothing anyway",
+                  SyncCopy,
+                  backup,
+                  true,
+                  false,
+                  {"a", "s/", "s/b"}},
+             Case{"both empty", SyncMirror, {}, true, false, {}},
+         }) {
+        SCOPED_TRACE(c.Name);
+        stdfs::remove_all(Tgt);
+        stdfs::create_directory(Tgt);
+        Target(c.TargetNames);
+        SyncProgress.RunLog.Clear();
+
+        EXPECT_EQ(SyncFolders(Below(Src, ""), Below(Tgt, ""), c.Flags), c.Result);
+
+        EXPECT_EQ(SyncProgress.RunLog.Get(),
+                  c.Logged
+                      ? "source folder is empty, its backup is kept: " + Below(Tgt, "") + "\r\n"
+                      : "");
+        EXPECT_EQ(TreeOf(Tgt), c.Expected);
+    }
+}
+
+#ifndef _WIN32
+TEST_F(SyncFoldersTest, SourceAndTargetThatOverlapAreRefusedBeforeAnythingIsTouched) {
+    Source({"a", "backup/", "sub/", "sub/b"});
+    MakeLink(Src, Temp / "link-to-src");
+    const Tree before = TreeOf(Src);
+    struct Case {
+        const char* Name;
+        std::string Source;
+        std::string Target;
+        std::string Logged;
+    };
+    for (const Case& c : {
+             Case{"target inside the source", Src, Below(Src, "backup"),
+                  "the target folder lies inside the source folder, so the backup would copy "
+                  "itself: " +
+                      Below(Src, "backup")},
+             Case{"target inside the source through a link", Src, Temp / "link-to-src/backup",
+                  "the target folder lies inside the source folder, so the backup would copy "
+                  "itself: " +
+                      Below(Src, "backup")},
+             Case{"source inside the target", Below(Src, "sub"), Src,
+                  "the source folder lies inside the target folder, so mirroring would delete "
+                  "it: " +
+                      Below(Src, "sub")},
+             Case{"the same folder by another way", Src, Temp / "link-to-src/sub/..",
+                  "source and target are the same folder: " + Src},
+         }) {
+        SCOPED_TRACE(c.Name);
+        SyncProgress.RunLog.Clear();
+
+        EXPECT_FALSE(SyncFolders(AddSeparator(c.Source), AddSeparator(c.Target), SyncMirror));
+
+        EXPECT_EQ(SyncProgress.RunLog.Get(), c.Logged + "\r\n");
+        EXPECT_EQ(TreeOf(Src), before);
+    }
+}
+
+TEST_F(SyncFoldersTest, LinkInTheSourceThatLeadsNowhereKeepsItsBackup) {
+    // Music was a link to a disk that is unplugged now; the backup of it must stay.
+    Source({"a", "z"});
+    MakeLink(Temp / "unplugged/Music", Below(Src, "Music"));
+    MakeLink(Temp / "unplugged/notes.txt", Below(Src, "notes.txt"));
+    MakeLink(Temp / "nowhere", Below(Src, "never-backed-up"));
+    Target({"Music/", "Music/song", "notes.txt", "gone"});
+
+    EXPECT_FALSE(SyncFolders(Src, Tgt, SyncMirror));
+
+    EXPECT_EQ(SyncProgress.RunLog.Get(),
+              "cannot follow link " + Below(Src, "Music") +
+                  ": No such file or directory, so its backup is kept\r\n"
+                  "cannot follow link " +
+                  Below(Src, "notes.txt") +
+                  ": No such file or directory, so its backup is kept\r\n");
+    EXPECT_EQ((TreeOf(Tgt)), (Tree{"Music/", "Music/song", "a", "notes.txt", "z"}))
+        << "the rest is mirrored; a dangling link without a backup is passed over";
+}
+
+TEST_F(SyncFoldersTest, LinkInTheSourceToTheTargetsShareIsPassedOverAndNeverCopiedIntoItself) {
+    // The share holds the backup; the source holds a link to the share.
+    WriteFile(Temp / "nas/other/x", "x");
+    const std::string target = Temp / "nas/backup-home";
+    stdfs::create_directories(target);
+    Source({"a"});
+    MakeLink(Temp / "nas", Below(Src, "nas"));
+    MakeLink(target, Below(Src, "straight-in"));
+
+    const std::string never =
+        ": it leads into the target folder, and a backup never copies itself\r\n";
+    const std::string top = Below(Src, "");
+    const std::string backup = Below(target, "");
+    const std::string straightIn =
+        "cannot copy " + Below(Src, "straight-in") + never + Line(-1, top, backup);
+
+    // The first run copies the share as a new folder, the second walks it as a matched one.
+    EXPECT_FALSE(SyncFolders(top, backup, SyncMirror));
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "cannot copy " + Below(Src, "nas/backup-home") + never +
+                                             Line(-1, top, backup) + straightIn);
+    SyncProgress.RunLog.Clear();
+    EXPECT_FALSE(SyncFolders(top, backup, SyncMirror));
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "cannot copy " + Below(Src, "nas/backup-home") + never +
+                                             Line(-1, Below(Src, "nas"), Below(target, "nas")) +
+                                             Line(0, top, backup) + straightIn);
+    EXPECT_EQ((TreeOf(target)), (Tree{"a", "nas/", "nas/other/", "nas/other/x"}))
+        << "nothing nests";
+}
+#endif
 
 TEST_F(SyncFoldersTest, RunNeverChangesTheCurrentDirectory) {
     Source({"a", "s/", "s/t/", "s/t/b", "new/", "new/c"});
