@@ -356,11 +356,20 @@ std::error_code File::Create(const PathString& path, Existing existing) {
         return fault;
     // Shared with nobody while it is written. Windows refuses to empty a hidden or system
     // file this way, and a read-only one: the caller decides what to do then.
-    HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    std::wstring wide = WidePath(path);
+    HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   existing == Existing::Exclusive ? CREATE_NEW : CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return LastError();
+    if (handle == INVALID_HANDLE_VALUE) {
+        std::error_code error = LastError();
+        // A name longer than a file system takes is refused under several codes (an invalid
+        // name, a path not found); its length is the cause.
+        std::size_t slash = wide.find_last_of(L"\\/");
+        std::size_t name = wide.size() - (slash == std::wstring::npos ? 0 : slash + 1);
+        if (name > 255)
+            return std::error_code(ERROR_FILENAME_EXCED_RANGE, std::system_category());
+        return error;
+    }
     Handle = win32::FromHandle(handle);
     Written = true;
     return {};

@@ -32,7 +32,8 @@ TEST_F(SyncCommandTest, HelpAndVersionAnswerOnStandardOutput) {
     for (const char* flag : {"--help", "-h", "help"}) {
         CliResult result = RunCli({flag});
         EXPECT_EQ(result.Status, cli::ExitOk) << flag;
-        EXPECT_NE(result.Out.find("sync [--mode mirror|copy] SOURCE TARGET"), std::string::npos);
+        EXPECT_NE(result.Out.find("sync [--mode mirror|copy] [--allow-empty-source] SOURCE TARGET"),
+                  std::string::npos);
     }
     CliResult version = RunCli({"--version"});
     EXPECT_EQ(version.Status, cli::ExitOk);
