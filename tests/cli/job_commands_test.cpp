@@ -134,6 +134,38 @@ TEST_F(JobCommandsTest, AnotherInstanceMakesChangingCommandsRefuse) {
     EXPECT_EQ(RunCli({"jobs"}).Status, cli::ExitOk) << "reading the list needs no lock";
 }
 
+TEST_F(JobCommandsTest, RunAfterAJobCutShortRunsEveryDueJobOnce) {
+    for (const char* name : {"one", "two", "three"})
+        WriteFile(Temp / name + "/a.txt", name);
+    stdfs::create_directories(Temp / "backup");
+    for (const char* name : {"one", "two", "three"})
+        ASSERT_EQ(RunCli({"add", Temp / name, Temp / "backup" + std::string("/") + name}).Status,
+                  cli::ExitOk);
+    ASSERT_EQ(RunCli({"run"}).Status, cli::ExitOk);
+    // Job 2 cut short by the end of a run, then job 1 forced.
+    {
+        TDmConfig config;
+        config.LoadBackups();
+        ASSERT_TRUE(config.KbmBackups.Locate("ID", 2));
+        config.KbmBackups.Edit();
+        config.KbmBackups.FieldByName("Status").SetAsString("R");
+        config.KbmBackups.FieldByName("LastUpdate").Clear();
+        config.KbmBackups.Post();
+        config.SaveBackups();
+    }
+    ASSERT_EQ(RunCli({"force", "1"}).Status, cli::ExitOk);
+
+    CliResult run = RunCli({"run"});
+    EXPECT_EQ(run.Status, cli::ExitOk) << run.Err;
+    std::size_t two = run.Out.find("Backup #2 finished.");
+    std::size_t one = run.Out.find("Backup #1 finished.");
+    EXPECT_NE(two, std::string::npos) << run.Out;
+    EXPECT_NE(one, std::string::npos) << run.Out;
+    EXPECT_LT(two, one) << "the job cut short first";
+    EXPECT_EQ(run.Out.find("Backup #3"), std::string::npos) << "not due" << run.Out;
+    EXPECT_NE(RunCli({"run"}).Out.find("No backup job was due."), std::string::npos);
+}
+
 TEST_F(JobCommandsTest, RunMakesOnePassAndReportsEachJob) {
     WriteFile(Temp / "good/a.txt", "alpha");
     stdfs::create_directories(Temp / "backup"); // the share; the job's own folder is made
