@@ -39,7 +39,7 @@ const char* const UsageText =
     "The job list is kept in zan/Varnholt/backups.csv in the user's application-data\n"
     "folder: $XDG_CONFIG_HOME, or ~/.config when that is unset; %APPDATA% on Windows.\n"
     "One instance of Varnholt runs at a time: the commands that change jobs or run\n"
-    "backups refuse while another runs.\n"
+    "backups refuse while another runs (a lock beside the job list).\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this text\n"

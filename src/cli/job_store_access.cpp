@@ -1,6 +1,7 @@
 #include "cli/job_store_access.h"
 
 #include "jobstore/date_time_text.h"
+#include "jobstore/instance_lock.h"
 
 #include <ostream>
 
@@ -8,8 +9,9 @@ namespace varnholt::cli {
 
 bool TakeInstanceLock(Streams streams, platform::SingleInstanceLock& lock) {
     bool held = false;
-    if (std::error_code error = lock.TryAcquire(InstanceLockName, held)) {
-        PrintError(streams, "cannot take the single-instance lock: " + error.message());
+    if (std::error_code error = varnholt::TakeInstanceLock(lock, held)) {
+        PrintError(streams, "cannot take the single-instance lock " + InstanceLockPath() + ": " +
+                                error.message());
         return false;
     }
     if (!held) {

@@ -10,8 +10,6 @@
 
 namespace varnholt::cli {
 
-using platform::InstanceLockName;
-
 // Takes the lock; false (with a message) when another instance holds it or it cannot be had.
 bool TakeInstanceLock(Streams streams, platform::SingleInstanceLock& lock);
 

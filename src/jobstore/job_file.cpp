@@ -224,14 +224,18 @@ std::string JobLine(const TJobRecord& job, const platform::DateTimeFormats& form
     return line;
 }
 
-// ---- TDmConfig: the job file ----
-
-std::string TDmConfig::GetCSVPath() const {
+std::string JobFilePath() {
     std::string folder = platform::AppDataFolder();
     if (folder.empty() || folder.back() != platform::PathSeparator)
         folder += platform::PathSeparator;
     return folder + "zan" + platform::PathSeparator + "Varnholt" + platform::PathSeparator +
            "backups.csv";
+}
+
+// ---- TDmConfig: the job file ----
+
+std::string TDmConfig::GetCSVPath() const {
+    return JobFilePath();
 }
 
 void TDmConfig::SaveBackups() {

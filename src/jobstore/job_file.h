@@ -28,6 +28,9 @@ std::vector<std::string> SplitLines(std::string_view bytes);
 // one an empty text. A comma at the end of the line ends the last field.
 std::vector<std::optional<std::string>> SplitFields(std::string_view line);
 
+// The job file, <application-data folder>/zan/Varnholt/backups.csv.
+std::string JobFilePath();
+
 // The header line and the line of one job, without their CR LF.
 std::string HeaderLine();
 std::string JobLine(const TJobRecord& job, const platform::DateTimeFormats& formats);

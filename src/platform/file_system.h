@@ -139,6 +139,9 @@ bool IsRootPath(const PathString& path);
 
 // Makes a path absolute against the process's current directory, without resolving links.
 PathString AbsolutePath(const PathString& path);
+// The folder that holds the entry at the path (final separators ignored): a root for an entry
+// of a root, "." for a relative name of one level. Text only; the disk is not asked.
+PathString ParentFolder(const PathString& path);
 
 // True when the file system of the path's nearest existing folder finds a name whatever its
 // letter case (vfat, exFAT, an ext4 casefold folder, many SMB shares). It is asked, not
