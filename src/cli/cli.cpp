@@ -54,6 +54,10 @@ void PrintError(Streams streams, const std::string& message) {
     streams.Err << "varnholt-cli: " << message << '\n';
 }
 
+void PrintWarning(Streams streams, const std::string& message) {
+    streams.Err << "varnholt-cli: warning: " << message << '\n';
+}
+
 int RunCli(const std::vector<std::string>& args, Streams streams) {
     if (args.empty()) {
         streams.Err << UsageText;

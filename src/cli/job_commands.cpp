@@ -50,7 +50,7 @@ int OnOneJob(const std::vector<std::string>& args, Streams streams, const char* 
         return *status;
     platform::SingleInstanceLock lock;
     TDmConfig config;
-    if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config))
+    if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config, LoadFor::Changing))
         return ExitFailed;
     try {
         auto unit = config.LockUnit();
@@ -61,6 +61,7 @@ int OnOneJob(const std::vector<std::string>& args, Streams streams, const char* 
         PrintError(streams, error.what());
         return ExitFailed;
     }
+    ReportKeptFile(streams, config);
     return ExitOk;
 }
 
@@ -70,7 +71,7 @@ int JobsCommand(const std::vector<std::string>& args, Streams streams) {
     if (std::optional<int> status = CheckNoArguments(args, streams, "jobs"))
         return *status;
     TDmConfig config;
-    if (!LoadJobs(streams, config))
+    if (!LoadJobs(streams, config, LoadFor::Reading))
         return ExitFailed;
     std::vector<TJobRecord> jobs = config.Jobs();
     if (jobs.empty()) {
@@ -120,7 +121,7 @@ int LogCommand(const std::vector<std::string>& args, Streams streams) {
     if (std::optional<int> status = ParseOneJobId(args, streams, usage, id))
         return *status;
     TDmConfig config;
-    if (!LoadJobs(streams, config) || !LocateJob(streams, config, id))
+    if (!LoadJobs(streams, config, LoadFor::Reading) || !LocateJob(streams, config, id))
         return ExitFailed;
     streams.Out << RunLogText(config.KbmBackups.FieldByName("Log").AsString());
     return ExitOk;
@@ -163,7 +164,7 @@ int AddCommand(const std::vector<std::string>& args, Streams streams) {
 
     platform::SingleInstanceLock lock;
     TDmConfig config;
-    if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config))
+    if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config, LoadFor::Changing))
         return ExitFailed;
     std::int32_t interval = ParseIntervalText(intervalText);
     try {
@@ -178,6 +179,7 @@ int AddCommand(const std::vector<std::string>& args, Streams streams) {
         PrintError(streams, error.what());
         return ExitFailed;
     }
+    ReportKeptFile(streams, config);
     return ExitOk;
 }
 

@@ -535,6 +535,35 @@ TEST_F(BackupThreadTest, OnePassOnDemandGoesOnWithTheJobsBeforeTheOneCutShort) {
         EXPECT_EQ(TextOf(job, JobField::Status), " ") << "job " << id;
 }
 
+TEST_F(BackupThreadTest, JobsOfTheSameIdInTheFileRunOnceEachAndThePassEnds) {
+    WriteFile(Temp / "s1/a.txt", "abc");
+    WriteFile(Temp / "s2/b.txt", "defg");
+    auto line = [&](const std::string& source, const std::string& target) {
+        return "\"1\",\" \",\"M\",\"0\",\"" + JobFolder(source) + "\",\"" + JobFolder(target) +
+               "\",,,\r\n";
+    };
+    WriteFile(CsvPath(), "\"ID\",\"S\",\"M\",\"Days\",\"Source folder\",\"Target folder\","
+                         "\"Last update\",\"Log\",\r\n" +
+                             line("s1", "t1") + line("s2", "t2"));
+    Restart();
+    Thread = NewThread(*Store);
+    Thread->Now = TickingClock(); // every job is due again at once
+
+    Thread->RunOnePass();
+
+    EXPECT_EQ(FinishedIds(), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(Thread->PassCount, 1);
+    EXPECT_EQ(ReadFile(Temp / "t2/b.txt"), "defg");
+    std::map<std::int32_t, TJobRecord> saved = SavedJobs();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(TextOf(saved.at(2), JobField::Source), JobFolder("s2"))
+        << "each outcome lands on its own job";
+    for (const auto& [id, job] : saved) {
+        EXPECT_EQ(TextOf(job, JobField::Status), " ") << "job " << id;
+        EXPECT_TRUE(LastUpdateOf(job)) << "job " << id;
+    }
+}
+
 // --- A job removed while it runs ------------------------------------------------------------
 
 struct RemovalCase {
