@@ -5,6 +5,7 @@
 #include "cli/cli.h"
 #include "cli_test_support.h"
 #include "platform/fault_injection.h"
+#include "platform/file_system.h"
 #include "support/temp_folder.h"
 #include "support/unprivileged.h"
 #include "sync/sync_progress.h"
@@ -591,6 +592,100 @@ TEST_F(EdgeInputTest, JobFilesLoadAsTheyComeAndNewIdsStayAboveEveryOneSeen) {
         EXPECT_EQ(after.Err, "") << "the saved file reads whole";
         EXPECT_EQ(ListedIds(after.Out), c.IdsAfterAdd) << after.Out;
     }
+}
+
+TEST_F(EdgeInputTest, IntervalIsAWholeNumberOfDaysUpToAHundredYears) {
+    const struct {
+        const char* Text;
+        int Days; // 0: refused
+    } cases[] = {
+        {"1", 1},
+        {"30", 30},
+        {"007", 7},
+        {"36500", 36500},
+        {"36501", 0},
+        {"0", 0},
+        {"-3", 0},
+        {"+3", 0},
+        {"1.5", 0},
+        {"abc", 0},
+        {"30d", 0},
+        {"0x10", 0},
+        {"$10", 0},
+        {" 7", 0},
+        {"", 0},
+        {"100000000", 0},
+        {"99999999999999999999", 0},
+    };
+    int added = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        CliResult result = RunCli({"add", Temp / "data", Temp / ("backup/" + std::to_string(added)),
+                                   std::string("--interval=") + c.Text});
+        if (c.Days == 0) {
+            EXPECT_EQ(result.Status, cli::ExitUsage);
+            EXPECT_NE(result.Err.find("varnholt-cli: --interval takes a whole number of days "
+                                      "from 1 to 36500, not '" +
+                                      std::string(c.Text) + "'"),
+                      std::string::npos)
+                << result.Err;
+            continue;
+        }
+        ++added;
+        EXPECT_EQ(result.Status, cli::ExitOk) << result.Err;
+        EXPECT_NE(result.Out.find("every " + std::to_string(c.Days) + " days"), std::string::npos)
+            << result.Out;
+        EXPECT_NE(ReadFile(JobFile()).find("\"" + std::to_string(added) + "\",\" \",\"M\",\"" +
+                                           std::to_string(c.Days) + "\""),
+                  std::string::npos);
+    }
+    EXPECT_EQ(added, 4);
+}
+
+TEST_F(EdgeInputTest, MissingSourceOrTargetParentIsAcceptedWithAWarning) {
+    stdfs::create_directories(Temp / "data");
+    stdfs::create_directories(Temp / "share/backup");
+    const struct {
+        const char* Name;
+        const char* Source;
+        const char* Target;
+        std::vector<std::string> Warnings; // "{S}" the source, "{P}" the target's parent
+    } cases[] = {
+        {"both there", "data", "share/data", {}},
+        {"target there, parent too", "data", "share/backup", {}},
+        {"source missing",
+         "offline",
+         "share/data",
+         {"the source folder {S} is not there now; the job fails until it is"}},
+        {"target's parent missing",
+         "data",
+         "nas/backup/data",
+         {"the folder {P} that is to hold the target folder is not there now"}},
+        {"both missing",
+         "offline",
+         "nas/backup/data",
+         {"the source folder {S} is not there now", "the folder {P} that is to hold"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        stdfs::remove_all(Temp / "config");
+        CliResult result = RunCli({"add", Temp / c.Source, Temp / c.Target});
+        EXPECT_EQ(result.Status, cli::ExitOk) << result.Err;
+        EXPECT_NE(result.Out.find("Added backup #1"), std::string::npos);
+        std::string source = Temp / c.Source;
+        std::string parent = platform::ParentFolder(Temp / c.Target);
+        std::size_t lines = std::count(result.Err.begin(), result.Err.end(), '\n');
+        EXPECT_EQ(lines, c.Warnings.size()) << result.Err;
+        for (std::string warning : c.Warnings) {
+            warning = Filled(warning, source, "");
+            for (std::size_t at; (at = warning.find("{P}")) != std::string::npos;)
+                warning.replace(at, 3, parent);
+            EXPECT_NE(result.Err.find("varnholt-cli: warning: " + warning), std::string::npos)
+                << result.Err;
+        }
+    }
+    EXPECT_FALSE(stdfs::exists(Temp / "offline")) << "add makes no folder";
+    EXPECT_FALSE(stdfs::exists(Temp / "nas"));
 }
 
 } // namespace
