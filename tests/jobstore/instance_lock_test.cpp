@@ -32,9 +32,9 @@ protected:
     }
 
     // Starts a second process that takes the lock of the same job file, and waits until it
-    // says whether it holds it.
-    std::string StartHolder(std::optional<ChildProcess>& holder) {
-        holder.emplace(std::vector<std::string>{HoldInstanceLockRole, Prefix, Temp / "config",
+    // says whether it holds it. Its mutex (Windows) has the name given.
+    std::string StartHolder(std::optional<ChildProcess>& holder, const std::string& prefix) {
+        holder.emplace(std::vector<std::string>{HoldInstanceLockRole, prefix, Temp / "config",
                                                 Temp / "release"});
         std::string line;
         EXPECT_TRUE(holder->ReadLine(line)) << holder->Output();
@@ -69,38 +69,40 @@ TEST_F(InstanceLockTest, TheLockLivesBesideTheJobFileWhoseFolderItMakes) {
 
 TEST_F(InstanceLockTest, ProcessesInDifferentEnvironmentsExcludeEachOther) {
     // The runtime folder of each side, as a desktop session, cron, su or ssh leave it: a
-    // folder of their own, or none at all.
+    // folder of their own, or none at all. Another logon session (Windows) has mutexes of
+    // its own, which the holder's name stands for.
     const struct {
         const char* Name;
         std::optional<std::string> Holder;
         std::optional<std::string> Here;
+        bool OtherSession = false;
     } cases[] = {
         {"same runtime folder", "runtime-a", "runtime-a"},
         {"other runtime folders", "runtime-a", "runtime-b"},
         {"none for the holder", std::nullopt, "runtime-a"},
         {"none here", "runtime-a", std::nullopt},
         {"none on either side", std::nullopt, std::nullopt},
-    };
-    // Starts the holder with the runtime folder given, or none.
-    auto startWith = [&](const std::optional<std::string>& folder,
-                         std::optional<ChildProcess>& holder) {
-        std::string path = folder ? Temp / *folder : std::string();
-        ScopedVariable variable("XDG_RUNTIME_DIR", folder ? path.c_str() : nullptr);
-        return StartHolder(holder);
+        {"another session", "runtime-a", "runtime-b", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        // Starts the holder with its runtime folder, or none.
+        auto startWith = [&](std::optional<ChildProcess>& holder) {
+            std::string path = c.Holder ? Temp / *c.Holder : std::string();
+            ScopedVariable variable("XDG_RUNTIME_DIR", c.Holder ? path.c_str() : nullptr);
+            return StartHolder(holder, c.OtherSession ? "OtherSession-" + Prefix : Prefix);
+        };
         std::string here = c.Here ? Temp / *c.Here : std::string();
         ScopedVariable variable("XDG_RUNTIME_DIR", c.Here ? here.c_str() : nullptr);
         std::optional<ChildProcess> holder;
-        ASSERT_EQ(startWith(c.Holder, holder), "held");
+        ASSERT_EQ(startWith(holder), "held");
         platform::SingleInstanceLock lock;
         EXPECT_FALSE(Acquire(lock));
         Release(holder);
         EXPECT_TRUE(Acquire(lock)) << "held here once the other process let go";
 
         // And the other way round: held here, not there.
-        EXPECT_EQ(startWith(c.Holder, holder), "not held");
+        EXPECT_EQ(startWith(holder), "not held");
         Release(holder);
     }
 }

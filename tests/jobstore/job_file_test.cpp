@@ -207,11 +207,7 @@ TEST_F(JobFileTest, LoaderReadsOddFilesAsTheyComeAndChangesNothingOnTheDisk) {
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        std::filesystem::remove_all(ConfigFolder());
-        WriteFile(CsvPath(), c.File);
-        Store = std::make_unique<TDmConfig>();
-        Store->UseDateTimeFormats(DayMonthYear);
-        std::string error = LoadError();
+        std::string error = LoadFile(c.File);
         EXPECT_EQ(Dump(Store->Jobs()), c.Jobs);
         EXPECT_EQ(Store->LastBackupID, c.LastBackupId);
         if (c.Error.empty()) {
@@ -245,11 +241,7 @@ TEST_F(JobFileTest, FileNotReadWholeIsMovedAsideByTheFirstSaveAndNamed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        std::filesystem::remove_all(ConfigFolder());
-        WriteFile(CsvPath(), c.Content);
-        Store = std::make_unique<TDmConfig>();
-        Store->UseDateTimeFormats(DayMonthYear);
-        EXPECT_EQ(LoadError().empty(), !c.LoadFails);
+        EXPECT_EQ(LoadFile(c.Content).empty(), !c.LoadFails);
         EXPECT_EQ(Store->TakeKeptUnreadFile(), "") << "nothing is kept before a save";
 
         Store->SaveBackups();
@@ -268,8 +260,7 @@ TEST_F(JobFileTest, FileNotReadWholeIsMovedAsideByTheFirstSaveAndNamed) {
 
 TEST_F(JobFileTest, SaveThatCannotMoveTheUnreadFileAsideWritesNothing) {
     const std::string content = Header + "\"1\",\" \",\"M\",\"bad\",,,,,\r\n";
-    WriteFile(CsvPath(), content);
-    LoadError();
+    LoadFile(content);
     platform::InjectFault(platform::FaultPoint::Replace, std::errc::no_space_on_device);
     std::string error = SaveError();
     platform::ClearFaults();
@@ -284,8 +275,7 @@ TEST_F(JobFileTest, SaveThatCannotMoveTheUnreadFileAsideWritesNothing) {
 
 TEST_F(JobFileTest, ShutdownSaveLeavesAFileNotReadWholeUntilTheTableChanges) {
     const std::string content = Header + "\"1\",\" \",\"M\",\"7\",,,,,\r\n\"2\",\" \",\"M";
-    WriteFile(CsvPath(), content);
-    LoadError();
+    LoadFile(content);
     Store->SaveBackupsOnShutdown();
     EXPECT_EQ(ReadFile(CsvPath()), content);
     EXPECT_EQ(TreeOf(Temp / "config/zan/Varnholt"), std::set<std::string>{"backups.csv"});
