@@ -1,6 +1,7 @@
-// Any bytes as the job file. Loading must never crash, hang or leak, and a file that loads
-// must come back unchanged through a save and a reload: the program reads back whatever it
-// wrote, or a restart would quietly change the user's jobs.
+// Any bytes as the job file. Loading must never crash, hang or leak, nor change anything on
+// the disk; every job it gives has an ID of its own; and a file that loads must come back
+// unchanged through a save and a reload: the program reads back whatever it wrote, or a
+// restart would quietly change the user's jobs.
 
 #include "jobstore/dm_config.h"
 #include "jobstore/job_file.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <variant>
@@ -59,8 +61,8 @@ std::string ReadJobFile() {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A failed load keeps the unread file beside the job file; without this every failing input
-// would leave one more file behind and slow the next.
+// A save after a load in part moves the file aside; without this every such input would leave
+// one more file behind and slow the next.
 void ClearProductFolder() {
     std::error_code error;
     for (const stdfs::directory_entry& entry : stdfs::directory_iterator(ProductFolder, error))
@@ -133,22 +135,59 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+namespace {
+
+// Only the job file may stand in the product folder: anything else was written by the load.
+bool ProductFolderHoldsTheJobFileAlone() {
+    std::error_code error;
+    for (const stdfs::directory_entry& entry : stdfs::directory_iterator(ProductFolder, error))
+        if (entry.path().filename() != "backups.csv")
+            return false;
+    return true;
+}
+
+// Every job has an ID of its own, and none lies above LastBackupID.
+void CheckIds(const std::vector<varnholt::TJobRecord>& jobs, std::int32_t lastId) {
+    std::set<std::int32_t> seen;
+    for (const varnholt::TJobRecord& job : jobs) {
+        const auto* id = std::get_if<std::int32_t>(&job[varnholt::JobField::ID]);
+        if (id == nullptr)
+            Fail("a loaded job has no ID", Dump({job}));
+        if (!seen.insert(*id).second)
+            Fail("two loaded jobs share an ID", Dump(jobs));
+        if (*id > lastId)
+            Fail("an ID lies above LastBackupID", Dump({job}) + std::to_string(lastId));
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     WriteJobFile(data, size);
+    const std::string input(reinterpret_cast<const char*>(data), size);
 
     std::vector<varnholt::TJobRecord> loaded;
     std::int32_t lastId = 0;
+    bool inPart = false;
     {
         varnholt::TDmConfig store;
         store.UseDateTimeFormats(Formats);
+        bool failed = false;
         try {
             store.LoadBackups();
         } catch (const varnholt::EJobStoreError&) {
+            failed = true;
+        }
+        if (ReadJobFile() != input || !ProductFolderHoldsTheJobFileAlone())
+            Fail("reading changed the disk", input);
+        CheckIds(store.Jobs(), store.LastBackupID);
+        if (failed) {
             ClearProductFolder();
             return 0;
         }
         loaded = ToTheSecond(store.Jobs());
         lastId = store.LastBackupID;
+        inPart = store.LoadedInPart();
         try {
             store.SaveBackups();
         } catch (const varnholt::EJobStoreError& error) {
@@ -164,11 +203,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const varnholt::EJobStoreError& error) {
         Fail("the saved file does not load", error.what());
     }
+    if (!reloaded.LoadWarnings().empty() || reloaded.LoadedInPart())
+        Fail("the saved file does not read whole",
+             reloaded.LoadWarnings().empty() ? std::string("in part") : reloaded.LoadWarnings()[0]);
     std::vector<varnholt::TJobRecord> again = reloaded.Jobs();
     if (again != loaded)
         Fail("the reloaded table differs",
              "loaded:\n" + Dump(loaded) + "reloaded:\n" + Dump(again));
-    if (reloaded.LastBackupID != lastId)
+    // The numbers of jobs that were not read (a last line cut off) are not in the saved file.
+    if (inPart ? reloaded.LastBackupID > lastId : reloaded.LastBackupID != lastId)
         Fail("the reloaded LastBackupID differs",
              std::to_string(lastId) + " against " + std::to_string(reloaded.LastBackupID));
     // Saving what was read back writes the same bytes: the file settles after one save.
@@ -179,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (std::string resaved = ReadJobFile(); resaved != saved)
         Fail("the second save differs", "first:\n" + saved + "second:\n" + resaved);
-    // A file with a cut-off last line loads, and is moved aside by the first save.
+    // A file not read whole is moved aside by the first save.
     ClearProductFolder();
     return 0;
 }

@@ -60,6 +60,16 @@ std::optional<bool> ParseMirrorMode(const std::string& text) {
     return std::nullopt;
 }
 
+std::optional<std::int32_t> ParseIntervalDays(const std::string& text) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int32_t days = std::stoi(text);
+    if (days < 1 || days > MaxIntervalDays)
+        return std::nullopt;
+    return days;
+}
+
 std::optional<int> CheckNoArguments(const std::vector<std::string>& args, Streams streams,
                                     const std::string& command) {
     Arguments parsed = ParseArguments(args, {});

@@ -5,6 +5,7 @@
 
 #include "cli/cli.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,5 +37,11 @@ std::optional<int> CheckNoArguments(const std::vector<std::string>& args, Stream
 
 // "mirror" or "copy"; nothing for any other text.
 std::optional<bool> ParseMirrorMode(const std::string& text);
+
+// The longest interval a job may have: 100 years.
+inline constexpr std::int32_t MaxIntervalDays = 36500;
+// A whole number of days from 1 to MaxIntervalDays, in decimal digits alone; nothing for any
+// other text.
+std::optional<std::int32_t> ParseIntervalDays(const std::string& text);
 
 } // namespace varnholt::cli

@@ -45,7 +45,10 @@ struct JobReport {
     std::atomic<int> Failed{0};
 
     template <typename Say> void Attach(TBackupThread& thread, TDmConfig& config, Say say) {
-        thread.JobStarted = [say](std::int32_t id) {
+        thread.JobStarted = [&config, say](std::int32_t id) {
+            // The start of a job is the first save of the pass.
+            if (std::string warning = KeptFileWarning(config); !warning.empty())
+                say("Warning: " + warning + ".");
             say("Backup #" + std::to_string(id) + " is running");
         };
         thread.JobFinished = [this, &config, say](std::int32_t id, bool ok,
@@ -73,12 +76,13 @@ struct JobReport {
 // The shutdown: the table is saved in its state, a job cut short stays marked running.
 bool SaveOnShutdown(Streams streams, TDmConfig& config) {
     try {
-        config.SaveBackups();
-        return true;
+        config.SaveBackupsOnShutdown();
     } catch (const EJobStoreError& error) {
         PrintError(streams, error.what());
         return false;
     }
+    ReportKeptFile(streams, config);
+    return true;
 }
 
 } // namespace
@@ -88,7 +92,7 @@ int RunCommand(const std::vector<std::string>& args, Streams streams) {
         return *status;
     platform::SingleInstanceLock lock;
     TDmConfig config;
-    if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config))
+    if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config, LoadFor::Changing))
         return ExitFailed;
 
     SyncProgress.SyncAbort = false;
@@ -122,9 +126,9 @@ int DaemonCommand(const std::vector<std::string>& args, Streams streams) {
     if (!TakeInstanceLock(streams, lock))
         return ExitFailed;
     TDmConfig config;
-    // A job file that cannot be read is reported and kept aside by the store; the backups of
-    // the jobs that were read still run.
-    LoadJobs(streams, config);
+    // A job file that cannot be read is reported, and moved aside by the first save; the
+    // backups of the jobs that were read still run.
+    LoadJobs(streams, config, LoadFor::Reading);
 
     SyncProgress.SyncAbort = false;
     SyncProgress.WaitAbort = false;

@@ -26,8 +26,8 @@ const char* const UsageText =
     "  log ID\n"
     "        Show the log of the job's last run.\n"
     "  add SOURCE TARGET [--interval DAYS] [--mode mirror|copy]\n"
-    "        Add a backup job (every 7 days, mirror, unless told otherwise). It runs\n"
-    "        at the next check.\n"
+    "        Add a backup job (every 7 days, mirror, unless told otherwise; DAYS from\n"
+    "        1 to 36500). It runs at the next check.\n"
     "  remove ID\n"
     "        Remove a backup job (its backup folder stays as it is).\n"
     "  force ID\n"
@@ -40,7 +40,7 @@ const char* const UsageText =
     "The job list is kept in zan/Varnholt/backups.csv in the user's application-data\n"
     "folder: $XDG_CONFIG_HOME, or ~/.config when that is unset; %APPDATA% on Windows.\n"
     "One instance of Varnholt runs at a time: the commands that change jobs or run\n"
-    "backups refuse while another runs.\n"
+    "backups refuse while another runs (a lock beside the job list).\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this text\n"
@@ -53,6 +53,10 @@ const char* const UsageText =
 
 void PrintError(Streams streams, const std::string& message) {
     streams.Err << "varnholt-cli: " << message << '\n';
+}
+
+void PrintWarning(Streams streams, const std::string& message) {
+    streams.Err << "varnholt-cli: warning: " << message << '\n';
 }
 
 int RunCli(const std::vector<std::string>& args, Streams streams) {

@@ -37,5 +37,7 @@ int DaemonCommand(const std::vector<std::string>& args, Streams streams);
 
 // Writes "varnholt-cli: " and the message to Err.
 void PrintError(Streams streams, const std::string& message);
+// Writes "varnholt-cli: warning: " and the message to Err.
+void PrintWarning(Streams streams, const std::string& message);
 
 } // namespace varnholt::cli

@@ -6,6 +6,7 @@
 #include "cli/progress_display.h"
 #include "jobstore/date_time_text.h"
 #include "jobstore/job_actions.h"
+#include "platform/file_system.h"
 #include "platform/local_time.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ int OnOneJob(const std::vector<std::string>& args, Streams streams, const char* 
         return *status;
     platform::SingleInstanceLock lock;
     TDmConfig config;
-    if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config))
+    if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config, LoadFor::Changing))
         return ExitFailed;
     try {
         auto unit = config.LockUnit();
@@ -61,7 +62,21 @@ int OnOneJob(const std::vector<std::string>& args, Streams streams, const char* 
         PrintError(streams, error.what());
         return ExitFailed;
     }
+    ReportKeptFile(streams, config);
     return ExitOk;
+}
+
+// A share may be offline while the job is added, so missing folders are no refusal; but a
+// typing error would otherwise show only as a failed run, later.
+void WarnOfMissingFolders(Streams streams, const std::string& source, const std::string& target) {
+    if (!platform::FolderExists(source))
+        PrintWarning(streams, "the source folder " + source +
+                                  " is not there now; the job fails until it is");
+    std::string parent = platform::ParentFolder(target);
+    if (!platform::FolderExists(target) && !platform::FolderExists(parent))
+        PrintWarning(streams, "the folder " + parent + " that is to hold the target folder is " +
+                                  "not there now; the job fails until it is (a run makes only " +
+                                  "the target folder itself)");
 }
 
 } // namespace
@@ -70,7 +85,7 @@ int JobsCommand(const std::vector<std::string>& args, Streams streams) {
     if (std::optional<int> status = CheckNoArguments(args, streams, "jobs"))
         return *status;
     TDmConfig config;
-    if (!LoadJobs(streams, config))
+    if (!LoadJobs(streams, config, LoadFor::Reading))
         return ExitFailed;
     std::vector<TJobRecord> jobs = config.Jobs();
     if (jobs.empty()) {
@@ -120,7 +135,7 @@ int LogCommand(const std::vector<std::string>& args, Streams streams) {
     if (std::optional<int> status = ParseOneJobId(args, streams, usage, id))
         return *status;
     TDmConfig config;
-    if (!LoadJobs(streams, config) || !LocateJob(streams, config, id))
+    if (!LoadJobs(streams, config, LoadFor::Reading) || !LocateJob(streams, config, id))
         return ExitFailed;
     streams.Out << RunLogText(config.KbmBackups.FieldByName("Log").AsString());
     return ExitOk;
@@ -145,8 +160,17 @@ int AddCommand(const std::vector<std::string>& args, Streams streams) {
                          AddUsage);
         mirror = *mode;
     }
-    std::string intervalText =
-        parsed.Options.contains("--interval") ? parsed.Options["--interval"] : "7";
+    std::int32_t interval = DefaultInterval;
+    if (parsed.Options.contains("--interval")) {
+        std::optional<std::int32_t> days = ParseIntervalDays(parsed.Options["--interval"]);
+        if (!days)
+            return Usage(streams,
+                         "--interval takes a whole number of days from 1 to " +
+                             std::to_string(MaxIntervalDays) + ", not '" +
+                             parsed.Options["--interval"] + "'",
+                         AddUsage);
+        interval = *days;
+    }
 
     // As typed and trimmed, made absolute so that the checks compare real places.
     std::string source = TrimFolderText(parsed.Words[0]);
@@ -163,9 +187,8 @@ int AddCommand(const std::vector<std::string>& args, Streams streams) {
 
     platform::SingleInstanceLock lock;
     TDmConfig config;
-    if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config))
+    if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config, LoadFor::Changing))
         return ExitFailed;
-    std::int32_t interval = ParseIntervalText(intervalText);
     try {
         std::int32_t id = AddBackupJob(config, source, target, interval, mirror);
         config.KbmBackups.Locate("ID", id);
@@ -178,6 +201,8 @@ int AddCommand(const std::vector<std::string>& args, Streams streams) {
         PrintError(streams, error.what());
         return ExitFailed;
     }
+    ReportKeptFile(streams, config);
+    WarnOfMissingFolders(streams, source, target);
     return ExitOk;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/job_store_access.h"
 
 #include "jobstore/date_time_text.h"
+#include "jobstore/instance_lock.h"
 
 #include <ostream>
 
@@ -8,8 +9,9 @@ namespace varnholt::cli {
 
 bool TakeInstanceLock(Streams streams, platform::SingleInstanceLock& lock) {
     bool held = false;
-    if (std::error_code error = lock.TryAcquire(InstanceLockName, held)) {
-        PrintError(streams, "cannot take the single-instance lock: " + error.message());
+    if (std::error_code error = varnholt::TakeInstanceLock(lock, held)) {
+        PrintError(streams, "cannot take the single-instance lock " + InstanceLockPath() + ": " +
+                                error.message());
         return false;
     }
     if (!held) {
@@ -21,14 +23,29 @@ bool TakeInstanceLock(Streams streams, platform::SingleInstanceLock& lock) {
     return true;
 }
 
-bool LoadJobs(Streams streams, TDmConfig& config) {
+bool LoadJobs(Streams streams, TDmConfig& config, LoadFor purpose) {
+    bool loaded = true;
     try {
         config.LoadBackups();
-        return true;
     } catch (const EJobStoreError& error) {
         PrintError(streams, error.what());
-        return false;
+        loaded = false;
     }
+    for (const std::string& warning : config.LoadWarnings())
+        PrintWarning(streams, warning);
+    if (!loaded && purpose == LoadFor::Changing)
+        PrintError(streams, "nothing was changed.");
+    return loaded;
+}
+
+std::string KeptFileWarning(TDmConfig& config) {
+    std::string kept = config.TakeKeptUnreadFile();
+    return kept.empty() ? kept : "the job file as it stood is kept as \"" + kept + "\"";
+}
+
+void ReportKeptFile(Streams streams, TDmConfig& config) {
+    if (std::string warning = KeptFileWarning(config); !warning.empty())
+        PrintWarning(streams, warning);
 }
 
 bool ParseJobId(Streams streams, const std::string& text, std::int32_t& id) {

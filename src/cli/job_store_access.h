@@ -1,6 +1,7 @@
 #pragma once
 
-// What the job commands share: the single-instance lock and the loading of the job file.
+// What the job commands share: the single-instance lock, the loading of the job file with its
+// warnings, and the word about a damaged job file that a change moved aside.
 
 #include "cli/cli.h"
 #include "jobstore/dm_config.h"
@@ -10,13 +11,20 @@
 
 namespace varnholt::cli {
 
-using platform::InstanceLockName;
-
 // Takes the lock; false (with a message) when another instance holds it or it cannot be had.
 bool TakeInstanceLock(Streams streams, platform::SingleInstanceLock& lock);
 
-// Loads the job file; false (with the error's text) when it could not be read.
-bool LoadJobs(Streams streams, TDmConfig& config);
+// Loads the job file and warns of what it could not take as it stood; false (with the error's
+// text) when it could not be read. A command that would change the job list says that it
+// changed nothing.
+enum class LoadFor { Reading, Changing };
+bool LoadJobs(Streams streams, TDmConfig& config, LoadFor purpose);
+
+// The warning that a save moved the job file that was not read whole aside, naming the kept
+// file; empty when no save did since the last call.
+std::string KeptFileWarning(TDmConfig& config);
+// Writes that warning to Err, when there is one.
+void ReportKeptFile(Streams streams, TDmConfig& config);
 
 // Reads a job ID argument; false (with a usage message) for anything but a whole number.
 bool ParseJobId(Streams streams, const std::string& text, std::int32_t& id);

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace varnholt {
 
@@ -47,14 +48,33 @@ public:
 
     // The job file: <application-data folder>/zan/Varnholt/backups.csv.
     std::string GetCSVPath() const;
-    // Appends the jobs of the job file to the (empty) table, when the file exists. Throws
-    // EJobStoreError when the file cannot be read or holds a value that cannot be read; the
-    // unread file is then kept beside it under a name with the date and time, so that no
-    // later save can overwrite it, and the error's text names the kept file.
+    // Appends the jobs of the job file to the (empty) table, when the file exists. Line ends
+    // may be CR LF, LF or CR. Reading never changes anything on the disk. What could not be
+    // taken as it stood is told in LoadWarnings: a last line cut off in the middle (its job is
+    // left out), and a job with no ID or with the ID of an earlier one (it gets a new one).
+    // Throws EJobStoreError when the file cannot be read or holds a value that cannot be read;
+    // the jobs before stay loaded. Either way LastBackupID ends above every ID the file holds,
+    // read or not, and a file not read whole is moved aside by the first save, so that no
+    // save writes over the user's jobs (see LoadedInPart and TakeKeptUnreadFile).
     void LoadBackups();
+    // What the last load could not take as it stood, one message each.
+    std::vector<std::string> LoadWarnings() const;
+    // True while the job file holds more than the table took from it: the next save first
+    // moves the file aside under a name with the date and time.
+    bool LoadedInPart() const;
     // Writes the whole table to the job file, creating its folders when they are missing.
     // Throws EJobStoreError; the old file then stays as it was.
     void SaveBackups();
+    // The save at the end of the program: as SaveBackups, except that a job file that was not
+    // read whole and whose table has not changed since is left as it is.
+    void SaveBackupsOnShutdown();
+    // The name under which a save moved a job file that was not read whole aside, once: empty
+    // when no save did since the last call.
+    std::string TakeKeptUnreadFile();
+
+    // A number for a new job: the one after LastBackupID, which it raises. At the very top of
+    // the range, the lowest positive number that no job has.
+    std::int32_t NewJobID();
 
     // Fixes the date and time formats of the job file instead of the user's regional ones.
     void UseDateTimeFormats(std::optional<platform::DateTimeFormats> formats) {
@@ -77,10 +97,17 @@ public:
     TJobCursor KbmBackupsL; // the backup thread's cursor
 
 private:
-    void KeepUnreadFile(const std::string& path, const std::string* content, std::string& note);
+    // Gives every job that has no ID, or one that an earlier job has, a new one. `lines` are
+    // the file's line numbers of the jobs, in table order.
+    void GiveEveryJobItsOwnID(const std::vector<std::size_t>& lines);
 
-    // A file that failed to load and could not be kept at once: kept before the next save.
+    // The job file holds what the table does not (a line cut off, or lines after one that
+    // could not be read): moved aside before the next save.
     bool UnreadFilePending = false;
+    std::string KeptUnreadFile;
+    std::vector<std::string> Warnings;
+    // The table's change count when the load ended.
+    std::uint64_t ChangesAtLoad = 0;
 };
 
 } // namespace varnholt

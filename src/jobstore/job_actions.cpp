@@ -98,10 +98,10 @@ std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const st
                           std::int32_t interval, bool mirror) {
     auto unit = config.LockUnit();
     TJobCursor& jobs = config.KbmBackups;
+    std::int32_t id = config.NewJobID();
     {
         TChangeScope append(jobs, TChangeScope::Begin::Append);
-        ++config.LastBackupID;
-        jobs.FieldByName("ID").SetAsInteger(config.LastBackupID);
+        jobs.FieldByName("ID").SetAsInteger(id);
         jobs.FieldByName("Status").SetAsString(" ");
         jobs.FieldByName("Source").SetAsString(WithSeparator(source));
         jobs.FieldByName("Target").SetAsString(WithSeparator(target));
@@ -110,7 +110,7 @@ std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const st
         jobs.Post();
     }
     config.SaveBackups();
-    return config.LastBackupID;
+    return id;
 }
 
 bool ForceBackup(TDmConfig& config) {

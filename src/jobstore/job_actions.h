@@ -37,7 +37,8 @@ bool BeginsWithFolderText(const std::string& text, const std::string& prefix, bo
 // "$", "x" or "0x" are allowed; anything else, or a number beyond 32 bits, gives 7.
 std::int32_t ParseIntervalText(std::string_view text);
 
-// Appends a job with the next ID through KbmBackups and saves the job file; gives the ID.
+// Appends a job with a new ID (TDmConfig::NewJobID) through KbmBackups and saves the job file;
+// gives the ID.
 // The folders get a final separator.
 std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const std::string& target,
                           std::int32_t interval, bool mirror);

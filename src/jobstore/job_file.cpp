@@ -9,16 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 namespace varnholt {
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
-bool IsLineEndByte(char c) {
-    return c == '\r' || c == '\n' || c == '\0';
-}
 
 std::string Quoted(std::string_view text) {
     std::string quoted = "\"";
@@ -29,14 +25,6 @@ std::string Quoted(std::string_view text) {
     }
     quoted += '"';
     return quoted;
-}
-
-std::string AsciiUpper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return upper;
 }
 
 // The folder above; a root keeps its separator.
@@ -75,7 +63,8 @@ std::string CannotCreate(const std::string& path, const std::error_code& error) 
     return "Cannot create file \"" + path + "\". " + error.message();
 }
 
-// A free name beside the job file, with the date and time, for a file that failed to load.
+// A free name beside the job file, with the date and time, for a file that could not be read
+// whole.
 std::string UnreadFileName(const std::string& path) {
     platform::CalendarTime now = platform::DecodeDateTime(platform::NowLocal());
     char stamp[32];
@@ -88,14 +77,11 @@ std::string UnreadFileName(const std::string& path) {
     return candidate;
 }
 
-// Joins the note about the unread file to an error's text as a sentence of its own.
-std::string WithNote(std::string text, const std::string& note) {
-    if (!text.empty() && text.back() != '.')
-        text += '.';
-    return text + " " + note;
-}
-
 } // namespace
+
+bool IsLineEndByte(char c) {
+    return c == '\r' || c == '\n' || c == '\0';
+}
 
 std::string EscapeText(std::string_view text) {
     std::string escaped;
@@ -157,12 +143,20 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
         std::size_t end = start;
         while (end < bytes.size() && !IsLineEndByte(bytes[end]))
             ++end;
-        if (end + 1 >= bytes.size())
-            break; // no line end, or a single line-end byte at the very end
         lines.emplace_back(bytes.substr(start, end - start));
-        start = IsLineEndByte(bytes[end + 1]) ? end + 2 : end + 1;
+        if (end == bytes.size())
+            break;
+        bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+        start = end + (crLf ? 2 : 1);
     }
     return lines;
+}
+
+bool IsWholeLine(std::string_view line, std::size_t columns) {
+    // Doubled quotes inside a quoted stretch come in pairs, so an odd count leaves one open.
+    if (std::count(line.begin(), line.end(), '"') % 2 != 0)
+        return false;
+    return SplitFields(line).size() >= columns;
 }
 
 std::vector<std::optional<std::string>> SplitFields(std::string_view line) {
@@ -224,14 +218,18 @@ std::string JobLine(const TJobRecord& job, const platform::DateTimeFormats& form
     return line;
 }
 
-// ---- TDmConfig: the job file ----
-
-std::string TDmConfig::GetCSVPath() const {
+std::string JobFilePath() {
     std::string folder = platform::AppDataFolder();
     if (folder.empty() || folder.back() != platform::PathSeparator)
         folder += platform::PathSeparator;
     return folder + "zan" + platform::PathSeparator + "Varnholt" + platform::PathSeparator +
            "backups.csv";
+}
+
+// ---- TDmConfig: the job file ----
+
+std::string TDmConfig::GetCSVPath() const {
+    return JobFilePath();
 }
 
 void TDmConfig::SaveBackups() {
@@ -244,11 +242,12 @@ void TDmConfig::SaveBackups() {
     CreateMissingFolder(product);
 
     if (UnreadFilePending) {
-        // The file that failed to load must not be written over: move it aside first.
+        // The file that could not be read whole must not be written over: move it aside first.
         if (platform::EntryExists(path)) {
             std::string kept = UnreadFileName(path);
             if (std::error_code error = platform::ReplaceFile(path, kept))
                 throw EJobStoreError(CannotCreate(kept, error));
+            KeptUnreadFile = kept;
         }
         UnreadFilePending = false;
     }
@@ -273,120 +272,23 @@ void TDmConfig::SaveBackups() {
         throw EJobStoreError(CannotCreate(path, error));
 }
 
-void TDmConfig::KeepUnreadFile(const std::string& path, const std::string* content,
-                               std::string& note) {
-    std::string kept = UnreadFileName(path);
-    // The bytes already read are copied, so the file stays where it was; a file that could
-    // not be read is moved aside instead.
-    std::error_code error = content != nullptr ? platform::ReplaceFileContent(kept, *content)
-                                               : platform::ReplaceFile(path, kept);
-    if (!error) {
-        note = "The unread file was kept as \"" + kept + "\".";
+void TDmConfig::SaveBackupsOnShutdown() {
+    auto unit = LockUnit();
+    // Closing changes nothing: a file that could not be read whole stays as the user left it
+    // until a change of the table has to write over it.
+    if (UnreadFilePending && Table.ChangeCount() == ChangesAtLoad)
         return;
-    }
-    UnreadFilePending = true;
-    note = "The unread file could not be kept as \"" + kept + "\" (" + error.message() +
-           "); it will be moved aside before the next save.";
+    SaveBackups();
 }
 
-void TDmConfig::LoadBackups() {
+std::string TDmConfig::TakeKeptUnreadFile() {
     auto unit = LockUnit();
-    std::string path = GetCSVPath();
-    if (!platform::EntryExists(path))
-        return;
+    return std::exchange(KeptUnreadFile, std::string());
+}
 
-    std::string content;
-    {
-        platform::File file;
-        std::error_code error = file.OpenForReading(path);
-        char buffer[65536];
-        std::size_t got = 0;
-        while (!error && !(error = file.Read(buffer, sizeof buffer, got)) && got > 0)
-            content.append(buffer, got);
-        if (error) {
-            file.Close();
-            std::string note;
-            KeepUnreadFile(path, nullptr, note);
-            throw EJobStoreError(
-                WithNote("Cannot open file \"" + path + "\". " + error.message(), note));
-        }
-    }
-
-    TControlsHold hold(KbmBackups);
-    bool storedSome = false;
-    try {
-        std::string_view bytes = content;
-        // A byte-order mark (as some editors write) would otherwise hide the first title.
-        if (bytes.substr(0, ByteOrderMark.size()) == ByteOrderMark)
-            bytes.remove_prefix(ByteOrderMark.size());
-        std::vector<std::string> lines = SplitLines(bytes);
-        // A last line cut off before its line end is left out, but its bytes are the user's:
-        // the file is moved aside before the next save rather than written over.
-        std::size_t lineEnds = 0;
-        while (lineEnds < bytes.size() && IsLineEndByte(bytes[bytes.size() - 1 - lineEnds]))
-            ++lineEnds;
-        if (lineEnds < 2 && lineEnds < bytes.size())
-            UnreadFilePending = true;
-        if (lines.empty())
-            return;
-
-        std::vector<std::optional<JobField>> columns;
-        if (lines[0].empty()) {
-            // No titles at all: the values stand in field order.
-            for (const JobFieldDef& def : JobFields)
-                columns.emplace_back(def.Field);
-        } else {
-            for (const std::optional<std::string>& title : SplitFields(lines[0])) {
-                std::optional<JobField> column;
-                std::string name = AsciiUpper(title.value_or(std::string()));
-                for (const JobFieldDef& def : JobFields)
-                    if (AsciiUpper(def.DisplayTitle) == name)
-                        column = def.Field;
-                columns.push_back(column);
-            }
-            // Titles of which none is known are no job list (another file, or garbage): read
-            // as jobs, every line would become a blank job and the next save would lose it.
-            if (std::none_of(
-                    columns.begin(), columns.end(),
-                    [](const std::optional<JobField>& column) { return column.has_value(); }))
-                throw EJobStoreError("The first line of the file names no column of the job list");
-        }
-
-        for (std::size_t i = 1; i < lines.size(); ++i) {
-            if (lines[i].empty())
-                continue;
-            KbmBackups.Append();
-            storedSome = false;
-            std::vector<std::optional<std::string>> fields = SplitFields(lines[i]);
-            for (std::size_t k = 0; k < fields.size() && k < columns.size(); ++k) {
-                if (!columns[k])
-                    continue;
-                TField field = KbmBackups.Field(*columns[k]);
-                if (!fields[k])
-                    field.Clear();
-                else if (field.Def().Kind == FieldKind::Text || field.Def().Kind == FieldKind::Memo)
-                    field.SetAsString(UnescapeText(*fields[k]));
-                else
-                    field.SetAsString(*fields[k]);
-                storedSome = true;
-            }
-            KbmBackups.Post();
-        }
-        KbmBackups.First();
-    } catch (const EJobStoreError& error) {
-        // The job being read keeps what was read of it; one of which nothing could be read
-        // is no job at all.
-        if (KbmBackups.GetState() != TJobCursor::State::Browse) {
-            if (storedSome)
-                KbmBackups.Post();
-            else
-                KbmBackups.Cancel();
-        }
-        KbmBackups.First();
-        std::string note;
-        KeepUnreadFile(path, &content, note);
-        throw EJobStoreError(WithNote(error.what(), note));
-    }
+bool TDmConfig::LoadedInPart() const {
+    std::lock_guard guard(Table.Lock());
+    return UnreadFilePending;
 }
 
 } // namespace varnholt

@@ -20,13 +20,24 @@ std::string EscapeText(std::string_view text);
 // for that character.
 std::string UnescapeText(std::string_view text);
 
-// The lines of the file. A line ends at CR, LF or NUL, and one more of these three right
-// after it belongs to the same line end. A line counts only when at least one byte follows
-// the first byte of its line end, so a last line cut off before its CR LF is left out.
+// CR, LF and NUL end a line.
+bool IsLineEndByte(char c);
+
+// The lines of the file. A line ends at CR LF, or at a CR, LF or NUL of its own: the file is
+// read alike whether an editor saved it with Windows, Unix or old Mac line ends. A last line
+// that reaches the end of the file without a line end is given too; whether it is whole is
+// the loader's question.
 std::vector<std::string> SplitLines(std::string_view bytes);
 // The fields of one line; an empty field (no character, no quote) is nullopt, a quoted empty
 // one an empty text. A comma at the end of the line ends the last field.
 std::vector<std::optional<std::string>> SplitFields(std::string_view line);
+
+// Whether a last line that reaches the end of the file without a line end is whole: its quotes
+// are closed and it has at least `columns` fields. A save cut short stops anywhere in a line.
+bool IsWholeLine(std::string_view line, std::size_t columns);
+
+// The job file, <application-data folder>/zan/Varnholt/backups.csv.
+std::string JobFilePath();
 
 // The header line and the line of one job, without their CR LF.
 std::string HeaderLine();

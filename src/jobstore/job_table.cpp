@@ -41,6 +41,11 @@ int TJobTable::RecordCount() const {
     return static_cast<int>(Rows.size());
 }
 
+std::uint64_t TJobTable::ChangeCount() const {
+    Guard lock(Mutex);
+    return Changes;
+}
+
 platform::DateTimeFormats TJobTable::Formats() const {
     Guard lock(Mutex);
     return FixedFormats ? *FixedFormats : platform::RegionalDateTimeFormats();
@@ -62,6 +67,7 @@ void TJobTable::Detach(TJobCursor* cursor) {
 }
 
 void TJobTable::Changed() {
+    ++Changes;
     for (TJobCursor* cursor : Cursors)
         cursor->TableChanged();
 }

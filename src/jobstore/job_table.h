@@ -88,6 +88,8 @@ public:
     // All jobs in table order, as stored (edits not yet posted are not in it).
     std::vector<TJobRecord> Jobs() const;
     int RecordCount() const;
+    // Moves by one at every post and removal: what a save has not seen yet.
+    std::uint64_t ChangeCount() const;
 
     // The date and time formats for date-times read or written as text: the user's regional
     // ones, read afresh each time, unless fixed here (tests fix them to be independent of
@@ -110,6 +112,7 @@ private:
     mutable std::recursive_mutex Mutex;
     std::vector<Row> Rows;
     std::uint64_t NextSerial = 1;
+    std::uint64_t Changes = 0;
     std::vector<TJobCursor*> Cursors;
     std::optional<platform::DateTimeFormats> FixedFormats;
 };

@@ -184,6 +184,9 @@ PathString AbsolutePath(const PathString& path);
 // The path absolute with every link and ".." resolved, the way the file system goes; the levels
 // below the deepest existing folder are kept as written.
 PathString RealPath(const PathString& path);
+// The folder that holds the entry at the path (final separators ignored): a root for an entry
+// of a root, "." for a relative name of one level. Text only; the disk is not asked.
+PathString ParentFolder(const PathString& path);
 
 // True when the file system of the path's nearest existing folder finds a name whatever its
 // letter case (vfat, exFAT, an ext4 casefold folder, many SMB shares). It is asked, not

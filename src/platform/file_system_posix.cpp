@@ -454,6 +454,10 @@ std::error_code CreateFolderPath(const PathString& path) {
     return detail::CreateMissingLevels(path, WithoutTrailingSeparators(path), ParentOf);
 }
 
+PathString ParentFolder(const PathString& path) {
+    return ParentOf(WithoutTrailingSeparators(path));
+}
+
 std::error_code DeleteFile(const PathString& path) {
     if (::unlink(path.c_str()) != 0)
         return ErrnoCode();

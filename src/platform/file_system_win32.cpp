@@ -602,6 +602,10 @@ std::error_code CreateFolderPath(const PathString& path) {
     return detail::CreateMissingLevels(path, WithoutTrailingSeparators(path), ParentOf);
 }
 
+PathString ParentFolder(const PathString& path) {
+    return ParentOf(WithoutTrailingSeparators(path));
+}
+
 std::error_code DeleteFile(const PathString& path) {
     std::wstring wide = WidePath(path);
     if (::DeleteFileW(wide.c_str()))

@@ -1,4 +1,4 @@
-// The single-instance lock on every OS: the name a lock is taken under.
+// The single-instance lock on every OS: the name its mutex is taken under.
 
 #include "platform/single_instance.h"
 
@@ -15,8 +15,9 @@ PathString OverrideInstanceLockPrefix(const PathString& prefix) {
     return Prefix.Exchange(prefix);
 }
 
-std::error_code SingleInstanceLock::TryAcquire(const PathString& name, bool& held) {
-    return Acquire(Prefix.Get() + name, held);
+std::error_code SingleInstanceLock::TryAcquire(const PathString& lockFile, bool& held) {
+    LockPath = lockFile;
+    return Acquire(Prefix.Get() + InstanceMutexName, held);
 }
 
 } // namespace varnholt::platform

@@ -10,13 +10,9 @@
 
 namespace varnholt::platform {
 
-// The lock's name: one Varnholt per user, the desktop program and the daemon alike. On
-// Windows the name of a mutex of the logon session, which the program has always used.
-#ifdef _WIN32
-inline constexpr const char* InstanceLockName = "Varnholt";
-#else
-inline constexpr const char* InstanceLockName = "varnholt";
-#endif
+// On Windows the name of a mutex of the logon session, which the program has always used: a
+// later start in the same session finds the running one by it.
+inline constexpr const char* InstanceMutexName = "Varnholt";
 
 class SingleInstanceLock {
 public:
@@ -25,24 +21,29 @@ public:
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // Takes the lock of the given name for this user. Held is false when another process of
-    // the user holds it; an error means the lock could not be tried at all.
-    std::error_code TryAcquire(const PathString& name, bool& held);
+    // Takes the lock on the given file, made when missing (its folder must exist). Held is
+    // false when another process holds it; an error means the lock could not be tried at all.
+    // A lock file, unlike anything named after the session or the environment, is the same
+    // for every process of the user that works on the files beside it: a desktop session, a
+    // cron job, an ssh login. On Windows the mutex of the logon session is taken first.
+    std::error_code TryAcquire(const PathString& lockFile, bool& held);
     bool Held() const { return Handle >= 0; }
-    // Where the lock lives: a file in the user's runtime folder; on Windows the mutex's name.
+    // The lock file.
     const PathString& Path() const { return LockPath; }
 
 private:
-    // The body for this OS, given the name the lock is taken under.
-    std::error_code Acquire(const PathString& name, bool& held);
+    // The body for this OS, given the mutex name (Windows) the lock is taken under.
+    std::error_code Acquire(const PathString& mutexName, bool& held);
 
-    std::intptr_t Handle = -1;
+    std::intptr_t Handle = -1; // the open lock file
+    std::intptr_t Mutex = -1;  // Windows only
     PathString LockPath;
 };
 
 // Tests take their locks apart from a running Varnholt and from each other: while a text is
-// set here, every lock is taken under that text followed by its name. Empty text clears it.
-// Gives back the text it replaces.
+// set here, the mutex of Windows is taken under that text followed by its name (the lock file
+// is the test's own already, beside its own job file). Empty text clears it. Gives back the
+// text it replaces.
 PathString OverrideInstanceLockPrefix(const PathString& prefix);
 
 // Where the running instance listens for a later start, as a local server name that Qt's

@@ -1,4 +1,5 @@
-// POSIX body of the single-instance lock: flock on a file in the user's runtime folder.
+// POSIX body of the single-instance lock: flock on the lock file, and the hand-over address in
+// the user's runtime folder. Only generic POSIX code belongs here.
 
 #include "platform/single_instance.h"
 
@@ -49,12 +50,8 @@ std::error_code HandOverAddress(PathString& address) {
     return {};
 }
 
-std::error_code SingleInstanceLock::Acquire(const PathString& name, bool& held) {
+std::error_code SingleInstanceLock::Acquire(const PathString& /*mutexName*/, bool& held) {
     held = false;
-    PathString folder;
-    if (std::error_code error = UserRuntimeFolder(folder))
-        return error;
-    LockPath = folder + "/" + name + ".lock";
     int fd = ::open(LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return std::error_code(errno, std::generic_category());

@@ -1,6 +1,8 @@
-// Windows body of the single-instance lock: a named mutex. A name without a namespace prefix
-// lives in the logon session, so each logged-on user has an instance of his own. The mutex
-// goes when its last handle is closed, which the system does for a process that ends.
+// Windows body of the single-instance lock: a named mutex, then a lock on the lock file. A
+// mutex name without a namespace prefix lives in the logon session, so each logged-on user has
+// an instance of his own, and a later start of the desktop program finds the running one; but
+// a command from another session (a service, an ssh login) does not see it, which the lock
+// file beside the job file covers. The system lets go of both for a process that ends.
 
 #include "platform/single_instance.h"
 
@@ -10,14 +12,17 @@
 
 namespace varnholt::platform {
 
-SingleInstanceLock::~SingleInstanceLock() {
-    if (Handle >= 0)
-        ::CloseHandle(reinterpret_cast<HANDLE>(Handle));
+namespace {
+
+void CloseIfOpen(std::intptr_t& handle) {
+    if (handle >= 0)
+        ::CloseHandle(reinterpret_cast<HANDLE>(handle));
+    handle = -1;
 }
 
-std::error_code SingleInstanceLock::Acquire(const PathString& name, bool& held) {
+// Takes the session's mutex: false in `held` when another instance owns it.
+std::error_code TakeMutex(const PathString& name, std::intptr_t& handle, bool& held) {
     held = false;
-    LockPath = name;
     HANDLE mutex = ::CreateMutexW(nullptr, TRUE, Widen(name).c_str());
     DWORD error = ::GetLastError();
     if (mutex == nullptr) {
@@ -31,9 +36,46 @@ std::error_code SingleInstanceLock::Acquire(const PathString& name, bool& held) 
         ::CloseHandle(mutex);
         return {};
     }
-    Handle = reinterpret_cast<std::intptr_t>(mutex);
+    handle = reinterpret_cast<std::intptr_t>(mutex);
     held = true;
     return {};
+}
+
+// Locks the first byte of the lock file; others may open the file, not take the lock.
+std::error_code TakeLockFile(const PathString& path, std::intptr_t& handle, bool& held) {
+    held = false;
+    HANDLE file = ::CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return LastError();
+    OVERLAPPED at{};
+    if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        DWORD error = ::GetLastError();
+        ::CloseHandle(file);
+        if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING)
+            return {};
+        return std::error_code(static_cast<int>(error), std::system_category());
+    }
+    handle = reinterpret_cast<std::intptr_t>(file);
+    held = true;
+    return {};
+}
+
+} // namespace
+
+SingleInstanceLock::~SingleInstanceLock() {
+    CloseIfOpen(Handle);
+    CloseIfOpen(Mutex);
+}
+
+std::error_code SingleInstanceLock::Acquire(const PathString& mutexName, bool& held) {
+    if (std::error_code error = TakeMutex(mutexName, Mutex, held); error || !held)
+        return error;
+    std::error_code error = TakeLockFile(LockPath, Handle, held);
+    if (error || !held)
+        CloseIfOpen(Mutex); // the lock is whole or not held at all
+    return error;
 }
 
 std::error_code HandOverAddress(PathString& address) {

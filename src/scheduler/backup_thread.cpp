@@ -1,10 +1,12 @@
 #include "scheduler/backup_thread.h"
 
+#include "platform/clock.h"
 #include "platform/local_time.h"
 #include "sync/sync_folders.h"
 #include "sync/sync_progress.h"
 #include "util/wait.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace varnholt {
@@ -24,7 +26,8 @@ std::uint8_t ModeFlags(const std::string& mode) {
 
 } // namespace
 
-TBackupThread::TBackupThread(TDmConfig& config) : Now(platform::NowLocal), Config(config) {}
+TBackupThread::TBackupThread(TDmConfig& config)
+    : Now(platform::NowLocal), MonotonicNow(platform::MonotonicMilliseconds), Config(config) {}
 
 TBackupThread::~TBackupThread() {
     if (Worker.joinable()) {
@@ -71,14 +74,18 @@ void TBackupThread::ApplyPriority() {
 
 void TBackupThread::RunOnePass() {
     StartRun();
-    GuardedPass();
+    GuardedPass(Resumed::ThenTheJobsBefore);
 }
 
 void TBackupThread::Execute() {
     StartRun();
+    // The count that began when the thread was created; a request made meanwhile is kept.
+    CountStart = MonotonicNow();
     for (;;) {
-        if (WaitCounter.load() == 0)
-            GuardedPass();
+        if (WaitCounter.load() == 0) {
+            GuardedPass(Resumed::AndStop);
+            RestartCount();
+        }
         if (Terminated())
             return;
         CountDownTick();
@@ -86,11 +93,22 @@ void TBackupThread::Execute() {
     }
 }
 
+void TBackupThread::RestartCount() {
+    // A request that came during the pass is absorbed by it.
+    CountStart = MonotonicNow();
+    WaitCounter = TicksPerCount;
+}
+
 void TBackupThread::CountDownTick() {
-    // A request for a pass (0) that arrives between the read and the store is kept.
+    // The ticks left follow the clock, not the number of sleeps: on a busy machine a sleep of
+    // 10 ms lasts longer, and 90000 of them would add up to far more than 15 minutes.
+    std::int64_t elapsed = MonotonicNow() - CountStart;
+    std::int64_t left = TicksPerCount - elapsed / TickMilliseconds;
+    auto next = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, 0, TicksPerCount));
+    // A request for a pass (0) is kept, also one that arrives between the read and the store.
     std::int32_t counter = WaitCounter.load();
-    std::int32_t next = counter - 1 < 0 ? TicksPerCount : counter - 1;
-    WaitCounter.compare_exchange_strong(counter, next);
+    if (counter != 0)
+        WaitCounter.compare_exchange_strong(counter, next);
 }
 
 void TBackupThread::StartRun() {
@@ -103,9 +121,9 @@ void TBackupThread::StartRun() {
     Resume = Config.KbmBackupsL.Locate("Status", std::string("R"));
 }
 
-void TBackupThread::GuardedPass() {
+void TBackupThread::GuardedPass(Resumed resumed) {
     try {
-        Pass();
+        Pass(resumed);
     } catch (const std::exception& error) {
         // A pass that an error of the job table or the job file ended must not end the backups
         // for good: the error is shown and the next pass tries again.
@@ -120,24 +138,38 @@ void TBackupThread::GuardedPass() {
     }
 }
 
-void TBackupThread::Pass() {
+void TBackupThread::Pass(Resumed resumed) {
     TJobCursor& jobs = Config.KbmBackupsL;
-    if (Resume)
+    std::optional<std::int32_t> resumedId;
+    if (Resume) {
         Resume = false; // begin at the job left running
-    else
+        resumedId = jobs.FieldByName("ID").AsInteger();
+    } else {
         jobs.First();
-    while (!jobs.Eof()) {
-        if (!SyncProgress.Paused)
-            RunJobIfDue();
-        if (Terminated())
-            break;
-        jobs.Next();
-        SyncProgress.RunLog.Clear();
+    }
+    WalkJobs(std::nullopt);
+    if (resumedId && resumed == Resumed::ThenTheJobsBefore && !Terminated()) {
+        jobs.First();
+        WalkJobs(resumedId);
     }
     SyncProgress.BackupRunning = false;
     LastPassCounters = ReadCounters();
     ResetProgress(WaitingText);
     ++PassCount;
+}
+
+void TBackupThread::WalkJobs(std::optional<std::int32_t> stopAtId) {
+    TJobCursor& jobs = Config.KbmBackupsL;
+    while (!jobs.Eof()) {
+        if (stopAtId && jobs.FieldByName("ID").AsInteger() == *stopAtId)
+            return;
+        if (!SyncProgress.Paused)
+            RunJobIfDue();
+        if (Terminated())
+            return;
+        jobs.Next();
+        SyncProgress.RunLog.Clear();
+    }
 }
 
 bool TBackupThread::IsDue(const TJobRecord& job) const {

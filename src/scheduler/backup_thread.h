@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -32,7 +33,8 @@ public:
     TBackupThread(const TBackupThread&) = delete;
     TBackupThread& operator=(const TBackupThread&) = delete;
 
-    // Ticks left before the next pass; 0 asks for a pass at the next tick.
+    // Ticks left before the next pass, as the clock counts them; 0 asks for a pass at the next
+    // tick.
     std::atomic<std::int32_t> WaitCounter{TicksPerCount};
     // Passes ended since the thread was created, for front ends that report each pass.
     std::atomic<std::int64_t> PassCount{0};
@@ -56,11 +58,15 @@ public:
     platform::ThreadPriority Priority() const { return Level.load(); }
 
     // The start of a run and one pass, at once and on the calling thread: for a front end
-    // that runs the due jobs without waiting for the count-down.
+    // that runs the due jobs without waiting for the count-down. A pass that begins at a job
+    // cut short goes on with the jobs before it, since no later pass will come for them.
     void RunOnePass();
 
     // The local date-time of the due test and of LastUpdate; tests drive it.
     std::function<double()> Now;
+    // Milliseconds on a monotonic clock, by which the count-down measures its 15 minutes;
+    // tests drive it.
+    std::function<std::int64_t()> MonotonicNow;
     // Told on the backup thread when a job's run begins, after its start was saved.
     std::function<void(std::int32_t id)> JobStarted;
     // Told on the backup thread after the outcome of a job's run was written back.
@@ -75,9 +81,13 @@ protected:
     virtual void Execute();
 
 private:
+    // Whether a pass that resumes a job cut short goes on with the jobs before it.
+    enum class Resumed { AndStop, ThenTheJobsBefore };
     void StartRun();
-    void Pass();
-    void GuardedPass();
+    void Pass(Resumed resumed);
+    void GuardedPass(Resumed resumed);
+    void WalkJobs(std::optional<std::int32_t> stopAtId);
+    void RestartCount();
     bool IsDue(const TJobRecord& job) const;
     void RunJobIfDue();
     void CountDownTick();
@@ -92,6 +102,8 @@ private:
     std::atomic<platform::ThreadId> WorkerId{0};
     // A job was left at "R" by a run cut short: the first pass begins there.
     bool Resume = false;
+    // When the count-down began, on MonotonicNow.
+    std::int64_t CountStart = 0;
 };
 
 // The one backup thread of the process, for the front ends; null until one is created. Atomic

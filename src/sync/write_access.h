@@ -5,7 +5,6 @@
 // for the one change and give a folder its mode back afterwards.
 
 #include "platform/file_system.h"
-#include "sync/path_text.h"
 
 #include <cstdint>
 #include <system_error>
@@ -22,7 +21,7 @@ std::error_code WithWriteAccess(const platform::PathString& entry, Change change
     std::error_code error = change();
     if (!error || fs::KindOf(error) == fs::FailureKind::NotFound)
         return error;
-    const platform::PathString folder = ParentPath(entry);
+    const platform::PathString folder = fs::ParentFolder(entry);
     std::int32_t entryAttr = 0;
     std::int32_t folderAttr = 0;
     bool entryLocked =

@@ -74,10 +74,12 @@ void TFrmMainVarnholt::FormCreate(const QStringList& arguments) {
     try {
         Dm->LoadBackups();
     } catch (const std::exception& error) {
-        // The jobs that were read are kept, the unread file is kept aside, and the backups
-        // of the jobs that were read still run.
+        // The jobs that were read are kept, the file stays until the first save moves it
+        // aside, and the backups of the jobs that were read still run.
         CreateErrors << QString::fromUtf8(error.what());
     }
+    for (const std::string& warning : Dm->LoadWarnings())
+        CreateWarnings << ToQString(warning);
     RefreshViews();
     StartBackupThread();
     for (const QString& argument : arguments.mid(1))
@@ -94,6 +96,8 @@ void TFrmMainVarnholt::FormCreate(const QStringList& arguments) {
 void TFrmMainVarnholt::ShowStartupErrors() {
     for (const QString& error : CreateErrors)
         ShowErrorBox(this, error);
+    if (!CreateWarnings.isEmpty())
+        ShowWarningBox(this, CreateWarnings.join(QLatin1Char('\n')));
 }
 
 void TFrmMainVarnholt::StartBackupThread() {
@@ -139,11 +143,11 @@ void TFrmMainVarnholt::FormCloseQuery() {
     StopBackupThread();
     // A job cut short stays "R" in the file, so that the next start begins at it.
     if (!Unattended) {
-        ReportErrors(this, [this] { Dm->SaveBackups(); });
+        ReportErrors(this, [this] { Dm->SaveBackupsOnShutdown(); });
         return;
     }
     try {
-        Dm->SaveBackups();
+        Dm->SaveBackupsOnShutdown();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "varnholt: %s\n", error.what());
     }

@@ -54,8 +54,10 @@ public:
 
     TDmConfig& DmConfig() { return *Dm; }
     // The errors met while the window was created (the job file, the autostart entry), shown
-    // in error boxes once the window is up.
+    // in error boxes once the window is up; then, in one warning box, what the job file held
+    // that could not be taken as it stood.
     const QStringList& StartupErrors() const { return CreateErrors; }
+    const QStringList& StartupWarnings() const { return CreateWarnings; }
     void ShowStartupErrors();
 
     // Makes the current job due at the next check and saves.
@@ -140,6 +142,7 @@ private:
     std::unique_ptr<TDmConfig> Dm;
     std::unique_ptr<TBackupThread> Thread;
     QStringList CreateErrors;
+    QStringList CreateWarnings;
     std::atomic<bool> RefreshQueued{false};
     bool Refreshing = false;
     bool CloseWithoutQuestion = false;

@@ -1,6 +1,7 @@
 // The program entry of the desktop program: one instance per user; a later start hands the
 // user over to the running one and ends.
 
+#include "jobstore/instance_lock.h"
 #include "platform/single_instance.h"
 #include "platform/terminal.h"
 #include "scheduler/backup_thread.h"
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -30,13 +32,19 @@ void EndOnSignal() {
         thread->Terminate();
 }
 
-int HandOver(int argc, char** argv) {
+// `lockError` is why the lock could not be tried, empty when another instance holds it.
+int HandOver(int argc, char** argv, const std::string& lockError) {
     // No window, no job file, no thread, no autostart entry: only the request.
     QCoreApplication app(argc, argv);
-    if (!ui::HandOverToRunningInstance(ui::HandOverAddress()))
+    if (ui::HandOverToRunningInstance(ui::HandOverAddress()))
+        return 0;
+    if (lockError.empty())
         std::fputs("varnholt: another Varnholt instance is running (the desktop program or "
                    "varnholt-cli daemon)\n",
                    stderr);
+    else
+        std::fprintf(stderr, "varnholt: cannot take the single-instance lock %s: %s\n",
+                     InstanceLockPath().c_str(), lockError.c_str());
     return 0;
 }
 
@@ -89,7 +97,8 @@ int main(int argc, char** argv) {
     platform::SingleInstanceLock lock;
     bool held = false;
     // A lock that cannot be tried at all counts as held by another instance.
-    if (lock.TryAcquire(platform::InstanceLockName, held) || !held)
-        return HandOver(argc, argv);
+    std::error_code error = TakeInstanceLock(lock, held);
+    if (error || !held)
+        return HandOver(argc, argv, error ? error.message() : std::string());
     return RunFirstInstance(argc, argv);
 }

@@ -13,9 +13,21 @@ const QString BoxTitle = QStringLiteral("Varnholt");
 
 } // namespace
 
-void ShowErrorBox(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, BoxTitle, text, QMessageBox::Ok, parent);
+namespace {
+
+void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, BoxTitle, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+} // namespace
+
+void ShowErrorBox(QWidget* parent, const QString& text) {
+    ShowBox(parent, QMessageBox::Critical, text);
+}
+
+void ShowWarningBox(QWidget* parent, const QString& text) {
+    ShowBox(parent, QMessageBox::Warning, text);
 }
 
 bool AskYesClose(QWidget* parent, const QString& text) {

@@ -34,12 +34,10 @@ inline CliResult RunCli(const std::vector<std::string>& args) {
 }
 
 // A fixture whose job file and single-instance lock are its own: the job file in its temporary
-// folder, the lock in its runtime folder there (POSIX) or under a name of its own (Windows).
+// folder, the lock beside it (and on Windows the mutex under a name of its own).
 class CliJobsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        stdfs::create_directories(Temp / "runtime");
-        Runtime.emplace("XDG_RUNTIME_DIR", (Temp / "runtime").c_str());
         OldLockPrefix = platform::OverrideInstanceLockPrefix(
             "VarnholtTest-" + stdfs::path(Temp.Path()).filename().string() + "-");
         ResetProgress("");
@@ -49,7 +47,6 @@ protected:
     }
     void TearDown() override {
         platform::OverrideInstanceLockPrefix(OldLockPrefix);
-        Runtime.reset();
         SyncProgress.SyncAbort = false;
     }
 
@@ -60,7 +57,6 @@ protected:
     ScopedAppDataFolder AppData{Temp / "config"};
 
 private:
-    std::optional<ScopedVariable> Runtime;
     std::string OldLockPrefix;
 };
 

@@ -5,12 +5,14 @@
 #include "cli/cli.h"
 #include "cli_test_support.h"
 #include "platform/fault_injection.h"
+#include "platform/file_system.h"
 #include "support/temp_folder.h"
 #include "support/unprivileged.h"
 #include "sync/sync_progress.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -333,6 +335,7 @@ struct DamageCase {
     std::string Message; // in what jobs and run print; empty: the file loads
     // Every byte was taken into the table: the jobs live on even where the bytes do not.
     bool WhollyRead;
+    std::string Warning = {}; // in what jobs and run print as a warning
 };
 
 // One command's outcome as a line of text, for results that come back from a child process.
@@ -357,7 +360,8 @@ TEST_F(EdgeInputTest, DamagedJobFileIsReportedAndNeverWrittenOver) {
     const std::string garbage("\x1F\x8B\x08\x00\x11\xFE\r\n\"\xFF,,\x80\x90\n\x7F\"ID\r\n\xEF", 20);
     const DamageCase cases[] = {
         {"cut off in the middle of a line", Damage::Bytes,
-         Header + "{J1}" + "\"2\",\" \",\"M\",\"7\",\"/home/us", 0, 0, 0, "", false},
+         Header + "{J1}" + "\"2\",\" \",\"M\",\"7\",\"/home/us", 0, 0, 0, "", false,
+         "The last line, line 3 of \"{F}\", is cut off in the middle: it was left out."},
         {"a line without its final comma", Damage::Bytes,
          Header + "\"1\",\" \",\"M\",\"7\",\"{S}\",\"{T}\"\r\n", 0, 0, 0, "", true},
         {"a bad ID", Damage::Bytes, Header + "\"x1\",\" \",\"M\",\"7\",,,,,\r\n", 1, 1, 1,
@@ -366,7 +370,8 @@ TEST_F(EdgeInputTest, DamagedJobFileIsReportedAndNeverWrittenOver) {
          Header + "\"1\",\" \",\"M\",\"7\",,,\"2024-13-45 10:00:00\",,\r\n", 1, 1, 1,
          "'2024-13-45 10:00:00' is not a valid date and time", false},
         {"binary garbage", Damage::Bytes, garbage, 1, 1, 1,
-         "The first line of the file names no column of the job list. The unread file was kept as",
+         "The first line of the file names no column of the job list. Reading stopped at line 1 "
+         "of \"{F}\". The file stays as it is until the next change",
          false},
         {"a UTF-8 byte-order mark", Damage::Bytes, "\xEF\xBB\xBF" + Header + "{J1}", 0, 0, 0, "",
          true},
@@ -374,12 +379,16 @@ TEST_F(EdgeInputTest, DamagedJobFileIsReportedAndNeverWrittenOver) {
          "\"ID\",\"Source folder\",\"Target "
          "folder\",\r\"1\",\"{S}\",\"{T}\",\r\"2\",\"{S}\",\"{T}\","
          "\r",
-         0, 0, 0, "", false},
+         0, 0, 0, "", true},
 #ifndef _WIN32
-        {"unreadable", Damage::Unreadable, Header + "{J1}", 1, 1, 0,
-         "Cannot open file \"{F}\". Permission denied. The unread file was kept as", false},
-        {"a folder", Damage::Folder, "", 1, 1, 0,
-         "Cannot open file \"{F}\". Is a directory. The unread file was kept as", false},
+        // Changing commands refuse what they cannot read: the file stays for the user to mend.
+        {"unreadable", Damage::Unreadable, Header + "{J1}", 1, 1, 1,
+         "Cannot open file \"{F}\". Permission denied. The file stays as it is until the next "
+         "change",
+         false},
+        {"a folder", Damage::Folder, "", 1, 1, 1,
+         "Cannot open file \"{F}\". Is a directory. The file stays as it is until the next change",
+         false},
 #endif
     };
     for (const DamageCase& c : cases) {
@@ -426,7 +435,11 @@ TEST_F(EdgeInputTest, DamagedJobFileIsReportedAndNeverWrittenOver) {
 
             EXPECT_EQ(command.Status, std::string(first) == "jobs" ? c.JobsStatus : c.RunStatus)
                 << command.Out << command.Err;
-            if (c.Message.empty()) {
+            if (!c.Warning.empty()) {
+                EXPECT_NE(command.Err.find("varnholt-cli: warning: " + fill(c.Warning)),
+                          std::string::npos)
+                    << command.Err;
+            } else if (c.Message.empty()) {
                 EXPECT_EQ(command.Err, "");
                 EXPECT_NE(command.Out.find(std::string(first) == "jobs" ? Temp / "src/"
                                                                         : "Backup #1 finished."),
@@ -449,9 +462,231 @@ TEST_F(EdgeInputTest, DamagedJobFileIsReportedAndNeverWrittenOver) {
             }
             if (add.Status == cli::ExitOk) {
                 EXPECT_NE(list.Out.find(Temp / "more/"), std::string::npos) << list.Out;
+            } else {
+                EXPECT_NE(add.Err.find("varnholt-cli: nothing was changed."), std::string::npos)
+                    << add.Err;
+                EXPECT_EQ(JobFileAndKeptCopies(), (std::vector<std::pair<std::string, std::string>>{
+                                                      {"backups.csv", original}}))
+                    << "refused commands and reading leave the file as it was";
             }
         }
     }
+}
+
+// --- Job files as editors and cut-short saves leave them ------------------------------------
+
+// The IDs of the jobs that a listing of `jobs` shows, in order.
+std::vector<int> ListedIds(const std::string& listing) {
+    std::vector<int> ids;
+    std::size_t at = listing.find('\n');
+    while (at != std::string::npos && at + 1 < listing.size()) {
+        ids.push_back(std::atoi(listing.c_str() + at + 1));
+        at = listing.find('\n', at + 1);
+    }
+    return ids;
+}
+
+TEST_F(EdgeInputTest, JobFilesLoadAsTheyComeAndNewIdsStayAboveEveryOneSeen) {
+    const std::string garbage("\x1F\x8B\x08\x00\x11\xFE\r\n\"\xFF,,\x80\x90\n\x7F\"ID\r\n\xEF", 20);
+    auto line = [&](int id, const std::string& end) {
+        std::string text = JobLine(id, Temp / ("src" + std::to_string(id)), Temp / "backup/x");
+        return text.substr(0, text.size() - 2) + end;
+    };
+    auto file = [&](const std::string& end, std::initializer_list<int> ids) {
+        std::string text = Header.substr(0, Header.size() - 2) + end;
+        for (int id : ids)
+            text += line(id, end);
+        return text;
+    };
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        int JobsStatus;
+        std::vector<int> Listed;
+        std::string Told; // in what jobs writes to Err; empty: nothing
+        int AddedId;      // 0: add refuses
+        std::vector<int> IdsAfterAdd;
+    } cases[] = {
+        {"CR LF", file("\r\n", {1, 2}), 0, {1, 2}, "", 3, {1, 2, 3}},
+        {"LF", file("\n", {1, 2}), 0, {1, 2}, "", 3, {1, 2, 3}},
+        {"CR", file("\r", {1, 2}), 0, {1, 2}, "", 3, {1, 2, 3}},
+        {"LF, the last line without one",
+         file("\n", {1, 2}) + line(4, ""),
+         0,
+         {1, 2, 4},
+         "",
+         5,
+         {1, 2, 4, 5}},
+        {"UTF-8 byte-order mark",
+         "\xEF\xBB\xBF" + file("\r\n", {1, 2}),
+         0,
+         {1, 2},
+         "",
+         3,
+         {1, 2, 3}},
+        {"last line cut",
+         file("\r\n", {1, 2}) + line(5, "").substr(0, 40),
+         0,
+         {1, 2},
+         "warning: The last line, line 4 of \"{F}\", is cut off in the middle",
+         6,
+         {1, 2, 6}},
+        {"duplicate IDs",
+         file("\r\n", {3, 3, 1}),
+         0,
+         {3, 4, 1},
+         "warning: Job #3 on line 3 of \"{F}\" has the ID of a job before it: it is job #4 now.",
+         5,
+         {3, 4, 1, 5}},
+        {"garbage",
+         garbage,
+         1,
+         {},
+         "The first line of the file names no column of the job list",
+         0,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        stdfs::remove_all(Temp / "config");
+        WriteFile(JobFile(), c.Bytes);
+        auto told = [&](std::string text) {
+            for (std::size_t at; (at = text.find("{F}")) != std::string::npos;)
+                text.replace(at, 3, JobFile());
+            return text;
+        };
+
+        CliResult jobs = RunCli({"jobs"});
+        EXPECT_EQ(jobs.Status, c.JobsStatus) << jobs.Err;
+        EXPECT_EQ(ListedIds(jobs.Out), c.Listed) << jobs.Out;
+        if (c.Told.empty())
+            EXPECT_EQ(jobs.Err, "");
+        else
+            EXPECT_NE(jobs.Err.find("varnholt-cli: " + told(c.Told)), std::string::npos)
+                << jobs.Err;
+        EXPECT_EQ(JobFileAndKeptCopies(),
+                  (std::vector<std::pair<std::string, std::string>>{{"backups.csv", c.Bytes}}))
+            << "jobs only reads";
+
+        CliResult add = RunCli({"add", Temp / "more", Temp / "backup/more"});
+        if (c.AddedId == 0) {
+            EXPECT_EQ(add.Status, cli::ExitFailed);
+            EXPECT_EQ(ReadFile(JobFile()), c.Bytes);
+            continue;
+        }
+        EXPECT_EQ(add.Status, cli::ExitOk) << add.Err;
+        EXPECT_NE(add.Out.find("Added backup #" + std::to_string(c.AddedId) + ":"),
+                  std::string::npos)
+            << add.Out;
+        std::vector<int> ids;
+        for (const auto& [name, content] : JobFileAndKeptCopies()) {
+            if (name != "backups.csv") {
+                EXPECT_EQ(content, c.Bytes) << "the file as it stood is kept whole";
+                EXPECT_NE(add.Err.find("varnholt-cli: warning: the job file as it stood is kept "
+                                       "as \"" +
+                                       JobFolder() + platform::PathSeparator + name + "\""),
+                          std::string::npos)
+                    << add.Err;
+            }
+        }
+        CliResult after = RunCli({"jobs"});
+        EXPECT_EQ(after.Err, "") << "the saved file reads whole";
+        EXPECT_EQ(ListedIds(after.Out), c.IdsAfterAdd) << after.Out;
+    }
+}
+
+TEST_F(EdgeInputTest, IntervalIsAWholeNumberOfDaysUpToAHundredYears) {
+    const struct {
+        const char* Text;
+        int Days; // 0: refused
+    } cases[] = {
+        {"1", 1},
+        {"30", 30},
+        {"007", 7},
+        {"36500", 36500},
+        {"36501", 0},
+        {"0", 0},
+        {"-3", 0},
+        {"+3", 0},
+        {"1.5", 0},
+        {"abc", 0},
+        {"30d", 0},
+        {"0x10", 0},
+        {"$10", 0},
+        {" 7", 0},
+        {"", 0},
+        {"100000000", 0},
+        {"99999999999999999999", 0},
+    };
+    int added = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        CliResult result = RunCli({"add", Temp / "data", Temp / ("backup/" + std::to_string(added)),
+                                   std::string("--interval=") + c.Text});
+        if (c.Days == 0) {
+            EXPECT_EQ(result.Status, cli::ExitUsage);
+            EXPECT_NE(result.Err.find("varnholt-cli: --interval takes a whole number of days "
+                                      "from 1 to 36500, not '" +
+                                      std::string(c.Text) + "'"),
+                      std::string::npos)
+                << result.Err;
+            continue;
+        }
+        ++added;
+        EXPECT_EQ(result.Status, cli::ExitOk) << result.Err;
+        EXPECT_NE(result.Out.find("every " + std::to_string(c.Days) + " days"), std::string::npos)
+            << result.Out;
+        EXPECT_NE(ReadFile(JobFile()).find("\"" + std::to_string(added) + "\",\" \",\"M\",\"" +
+                                           std::to_string(c.Days) + "\""),
+                  std::string::npos);
+    }
+    EXPECT_EQ(added, 4);
+}
+
+TEST_F(EdgeInputTest, MissingSourceOrTargetParentIsAcceptedWithAWarning) {
+    stdfs::create_directories(Temp / "data");
+    stdfs::create_directories(Temp / "share/backup");
+    const struct {
+        const char* Name;
+        const char* Source;
+        const char* Target;
+        std::vector<std::string> Warnings; // "{S}" the source, "{P}" the target's parent
+    } cases[] = {
+        {"both there", "data", "share/data", {}},
+        {"target there, parent too", "data", "share/backup", {}},
+        {"source missing",
+         "offline",
+         "share/data",
+         {"the source folder {S} is not there now; the job fails until it is"}},
+        {"target's parent missing",
+         "data",
+         "nas/backup/data",
+         {"the folder {P} that is to hold the target folder is not there now"}},
+        {"both missing",
+         "offline",
+         "nas/backup/data",
+         {"the source folder {S} is not there now", "the folder {P} that is to hold"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        stdfs::remove_all(Temp / "config");
+        CliResult result = RunCli({"add", Temp / c.Source, Temp / c.Target});
+        EXPECT_EQ(result.Status, cli::ExitOk) << result.Err;
+        EXPECT_NE(result.Out.find("Added backup #1"), std::string::npos);
+        std::string source = Temp / c.Source;
+        std::string parent = platform::ParentFolder(Temp / c.Target);
+        std::size_t lines = std::count(result.Err.begin(), result.Err.end(), '\n');
+        EXPECT_EQ(lines, c.Warnings.size()) << result.Err;
+        for (std::string warning : c.Warnings) {
+            warning = Filled(warning, source, "");
+            for (std::size_t at; (at = warning.find("{P}")) != std::string::npos;)
+                warning.replace(at, 3, parent);
+            EXPECT_NE(result.Err.find("varnholt-cli: warning: " + warning), std::string::npos)
+                << result.Err;
+        }
+    }
+    EXPECT_FALSE(stdfs::exists(Temp / "offline")) << "add makes no folder";
+    EXPECT_FALSE(stdfs::exists(Temp / "nas"));
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "cli/cli.h"
 #include "cli_test_support.h"
 #include "jobstore/dm_config.h"
+#include "jobstore/instance_lock.h"
 #include "platform/single_instance.h"
 #include "scheduler/backup_thread.h"
+#include "support/child_process.h"
 #include "support/eventually.h"
 #include "support/interrupt.h"
 #include "support/temp_folder.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -116,7 +119,7 @@ TEST_F(JobCommandsTest, AnotherInstanceMakesChangingCommandsRefuse) {
     const std::string before = ReadFile(JobFile());
     platform::SingleInstanceLock other;
     bool held = false;
-    ASSERT_FALSE(other.TryAcquire(platform::InstanceLockName, held));
+    ASSERT_FALSE(TakeInstanceLock(other, held));
     ASSERT_TRUE(held);
 
     for (std::vector<std::string> args :
@@ -132,6 +135,68 @@ TEST_F(JobCommandsTest, AnotherInstanceMakesChangingCommandsRefuse) {
     }
     EXPECT_EQ(ReadFile(JobFile()), before);
     EXPECT_EQ(RunCli({"jobs"}).Status, cli::ExitOk) << "reading the list needs no lock";
+}
+
+TEST_F(JobCommandsTest, AnInstanceStartedInAnotherEnvironmentMakesChangingCommandsRefuse) {
+    // As cron, su or ssh leave it: no runtime folder at all, or another one.
+    ASSERT_EQ(RunCli({"add", Temp / "data", Temp / "backup"}).Status, cli::ExitOk);
+    const std::string before = ReadFile(JobFile());
+    stdfs::create_directories(Temp / "runtime-daemon");
+    const std::string prefix = "VarnholtTest-" + stdfs::path(Temp.Path()).filename().string() + "-";
+    std::optional<ChildProcess> daemon;
+    {
+        ScopedVariable runtime("XDG_RUNTIME_DIR", (Temp / "runtime-daemon").c_str());
+        daemon.emplace(std::vector<std::string>{HoldInstanceLockRole, prefix, Temp / "config",
+                                                Temp / "release"});
+    }
+    std::string line;
+    ASSERT_TRUE(daemon->ReadLine(line));
+    ASSERT_EQ(line, "held");
+    for (const char* here : {"none", "runtime-here"}) {
+        SCOPED_TRACE(here);
+        std::string folder = Temp / here;
+        ScopedVariable runtime("XDG_RUNTIME_DIR",
+                               std::string(here) == "none" ? nullptr : folder.c_str());
+        CliResult add = RunCli({"add", Temp / "more", Temp / "backup2"});
+        EXPECT_EQ(add.Status, cli::ExitFailed);
+        EXPECT_NE(add.Err.find("another Varnholt instance is running"), std::string::npos)
+            << add.Err;
+    }
+    EXPECT_EQ(ReadFile(JobFile()), before);
+    WriteFile(Temp / "release", "");
+    EXPECT_EQ(daemon->Wait(), 0) << daemon->Output();
+}
+
+TEST_F(JobCommandsTest, RunAfterAJobCutShortRunsEveryDueJobOnce) {
+    for (const char* name : {"one", "two", "three"})
+        WriteFile(Temp / name + "/a.txt", name);
+    stdfs::create_directories(Temp / "backup");
+    for (const char* name : {"one", "two", "three"})
+        ASSERT_EQ(RunCli({"add", Temp / name, Temp / "backup" + std::string("/") + name}).Status,
+                  cli::ExitOk);
+    ASSERT_EQ(RunCli({"run"}).Status, cli::ExitOk);
+    // Job 2 cut short by the end of a run, then job 1 forced.
+    {
+        TDmConfig config;
+        config.LoadBackups();
+        ASSERT_TRUE(config.KbmBackups.Locate("ID", 2));
+        config.KbmBackups.Edit();
+        config.KbmBackups.FieldByName("Status").SetAsString("R");
+        config.KbmBackups.FieldByName("LastUpdate").Clear();
+        config.KbmBackups.Post();
+        config.SaveBackups();
+    }
+    ASSERT_EQ(RunCli({"force", "1"}).Status, cli::ExitOk);
+
+    CliResult run = RunCli({"run"});
+    EXPECT_EQ(run.Status, cli::ExitOk) << run.Err;
+    std::size_t two = run.Out.find("Backup #2 finished.");
+    std::size_t one = run.Out.find("Backup #1 finished.");
+    EXPECT_NE(two, std::string::npos) << run.Out;
+    EXPECT_NE(one, std::string::npos) << run.Out;
+    EXPECT_LT(two, one) << "the job cut short first";
+    EXPECT_EQ(run.Out.find("Backup #3"), std::string::npos) << "not due" << run.Out;
+    EXPECT_NE(RunCli({"run"}).Out.find("No backup job was due."), std::string::npos);
 }
 
 TEST_F(JobCommandsTest, RunMakesOnePassAndReportsEachJob) {

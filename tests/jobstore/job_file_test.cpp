@@ -107,14 +107,22 @@ struct LoadCase {
     std::string Jobs; // as Dump gives them
     std::int32_t LastBackupId;
     std::string Error; // empty: the load succeeds
+    // The beginning of each warning, "{F}" for the job file.
+    std::vector<std::string> Warnings = {};
+    // The ID the next job gets; 0: LastBackupId + 1.
+    std::int32_t NextId = 0;
 };
 
-TEST_F(JobFileTest, LoaderReadsOddFilesAsTheFormatSays) {
+TEST_F(JobFileTest, LoaderReadsOddFilesAsTheyComeAndChangesNothingOnTheDisk) {
     const std::string job1 = "\"1\",\" \",\"M\",\"7\",\"/s/\",\"/t/\",,,\r\n";
     const std::string dump1 = "1 ' ' 'M' 7 '/s/' '/t/' - -\n";
+    const std::string cutOff = "The last line, line 3 of \"{F}\", is cut off in the middle: it "
+                               "was left out. The file stays as it is until the next change, "
+                               "which first moves it aside as backups.csv.unread-<date>-<time>.";
     const LoadCase cases[] = {
         {"empty file", "", "", 0, ""},
         {"header only", Header, "", 0, ""},
+        {"header only, without its line end", Header.substr(0, Header.size() - 2), "", 0, ""},
         {"columns reordered and in lower case", "\"m\",\"id\",\"days\",\r\n\"C\",\"4\",\"3\",\r\n",
          "4 - 'C' 3 - - - -\n", 4, ""},
         {"unknown column skipped", "\"ID\",\"Colour\",\"S\",\r\n\"1\",\"red\",\" \",\r\n",
@@ -123,14 +131,33 @@ TEST_F(JobFileTest, LoaderReadsOddFilesAsTheFormatSays) {
         {"more fields than columns", "\"ID\",\"S\",\r\n\"1\",\"R\",\"x\",\"y\",\r\n",
          "1 'R' - - - - - -\n", 1, ""},
         {"line without the final comma", Header + "\"1\",\"R\"\r\n", "1 'R' - - - - - -\n", 1, ""},
-        {"empty lines between jobs", Header + job1 + "\r\n\r\n" + job1, dump1 + dump1, 1, ""},
-        {"last line without CR LF", Header + job1 + "\"2\",\" \"", dump1, 1, ""},
-        {"last line ending in a single CR", Header + job1 + "\"2\",\" \",\r", dump1, 1, ""},
-        {"single LF lines: the last needs a byte after it", "\"ID\",\n\"1\",\n\n\"2\",\n\"3\",\n",
-         "1 - - - - - - -\n2 - - - - - - -\n", 2, ""},
-        {"CR CR and LF CR are one line end", "\"ID\",\r\r\"1\",\n\r\"2\",\r\n",
+        {"empty lines between jobs", Header + job1 + "\r\n\r\n" + "\"2\",\r\n",
+         dump1 + "2 - - - - - - -\n", 2, ""},
+        {"LF line ends", "\"ID\",\n\"1\",\n\n\"2\",\n\"3\",\n",
+         "1 - - - - - - -\n2 - - - - - - -\n3 - - - - - - -\n", 3, ""},
+        {"CR line ends", "\"ID\",\"S\",\r\"1\",\"R\",\r\"2\",\"R\",\r",
+         "1 'R' - - - - - -\n2 'R' - - - - - -\n", 2, ""},
+        {"CR CR and LF CR end a line and an empty one", "\"ID\",\r\r\"1\",\n\r\"2\",\r\n",
          "1 - - - - - - -\n2 - - - - - - -\n", 2, ""},
         {"NUL ends a line", std::string("\"ID\",\0\"1\",\r\n", 12), "1 - - - - - - -\n", 1, ""},
+        {"whole last line without its line end", Header + job1 + "\"2\",,,,,,,,",
+         dump1 + "2 - - - - - - -\n", 2, ""},
+        {"whole last line ending in a single CR", Header + job1 + "\"2\",\" \",\r",
+         dump1 + "2 ' ' - - - - - -\n", 2, ""},
+        {"last line cut off in a field",
+         Header + job1 + "\"7\",\" \",\"M\",\"7\",\"/ho",
+         dump1,
+         7,
+         "",
+         {cutOff}},
+        {"last line cut off after a comma", Header + job1 + "\"7\",\" \",", dump1, 7, "", {cutOff}},
+        {"last line cut off inside its ID", Header + job1 + "\"12", dump1, 1, "", {cutOff}},
+        {"header cut off",
+         "\"ID\",\"S",
+         "",
+         0,
+         "",
+         {"The last line, line 1 of \"{F}\", is cut off in the middle"}},
         {"byte-order mark skipped", "\xEF\xBB\xBF" + Header + job1, dump1, 1, ""},
         {"quoted comma and doubled quotes",
          "\"ID\",\"Source folder\",\r\n\"1\",\"/a,b \"\"x\"\"/\",\r\n",
@@ -144,21 +171,43 @@ TEST_F(JobFileTest, LoaderReadsOddFilesAsTheFormatSays) {
          "1 - - - - - 11.12.2024 19:53:02 -\n", 1, ""},
         {"empty number and date texts empty the fields",
          "\"ID\",\"Days\",\"Last update\",\r\n\"1\",\"\",\"\",\r\n", "1 - - - - - - -\n", 1, ""},
-        {"begins with an empty line", "\r\n" + Header + job1, "", 0,
+        {"duplicate IDs get new ones above every ID",
+         Header + job1 + job1 + "\"5\",\"R\",\r\n" + job1,
+         dump1 + "6 ' ' 'M' 7 '/s/' '/t/' - -\n5 'R' - - - - - -\n7 ' ' 'M' 7 '/s/' '/t/' - -\n",
+         7,
+         "",
+         {"Job #1 on line 3 of \"{F}\" has the ID of a job before it: it is job #6 now.",
+          "Job #1 on line 5 of \"{F}\" has the ID of a job before it: it is job #7 now."}},
+        {"jobs without an ID get one",
+         "\"S\",\r\n\"R\",\r\n\" \",\r\n",
+         "1 'R' - - - - - -\n2 ' ' - - - - - -\n",
+         2,
+         "",
+         {"The job on line 2 of \"{F}\" has no ID: it is job #1 now.",
+          "The job on line 3 of \"{F}\" has no ID: it is job #2 now."}},
+        {"duplicate of the highest ID there is",
+         "\"ID\",\r\n\"2147483647\",\r\n\"2\",\r\n\"2147483647\",\r\n",
+         "2147483647 - - - - - - -\n2 - - - - - - -\n1 - - - - - - -\n",
+         2147483647,
+         "",
+         {"Job #2147483647 on line 4"},
+         3},
+        {"begins with an empty line", "\r\n" + Header + job1, "", 1,
          "'ID' is not a valid integer value for field 'ID'"},
-        {"bad integer keeps what was read before",
-         Header + job1 + "\"5\",\"R\",\"M\",\"x7\",\"/s/\",,,,\r\n" + job1,
-         dump1 + "5 'R' 'M' - - - - -\n", 5, "'x7' is not a valid integer value for field 'Days'"},
+        {"bad integer keeps what was read before and no later ID is given again",
+         Header + job1 + "\"5\",\"R\",\"M\",\"x7\",\"/s/\",,,,\r\n" + "\"9\",\r\n",
+         dump1 + "5 'R' 'M' - - - - -\n", 9, "'x7' is not a valid integer value for field 'Days'"},
         {"bad date", Header + "\"1\",\" \",\"M\",\"7\",\"/s/\",\"/t/\",\"31.02.2024\",,\r\n",
          "1 ' ' 'M' 7 '/s/' '/t/' - -\n", 1, "'31.02.2024' is not a valid date and time"},
     };
+    auto filled = [&](std::string text) {
+        for (std::size_t at; (at = text.find("{F}")) != std::string::npos;)
+            text.replace(at, 3, CsvPath());
+        return text;
+    };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        std::filesystem::remove_all(ConfigFolder());
-        WriteFile(CsvPath(), c.File);
-        Store = std::make_unique<TDmConfig>();
-        Store->UseDateTimeFormats(DayMonthYear);
-        std::string error = LoadError();
+        std::string error = LoadFile(c.File);
         EXPECT_EQ(Dump(Store->Jobs()), c.Jobs);
         EXPECT_EQ(Store->LastBackupID, c.LastBackupId);
         if (c.Error.empty()) {
@@ -166,60 +215,103 @@ TEST_F(JobFileTest, LoaderReadsOddFilesAsTheFormatSays) {
         } else {
             EXPECT_EQ(error.substr(0, c.Error.size() + 1), c.Error + ".") << error;
         }
+        std::vector<std::string> warnings = Store->LoadWarnings();
+        ASSERT_EQ(warnings.size(), c.Warnings.size()) << ::testing::PrintToString(warnings);
+        for (std::size_t i = 0; i < warnings.size(); ++i)
+            EXPECT_TRUE(warnings[i].starts_with(filled(c.Warnings[i]))) << warnings[i];
+        bool lastLineCut = !c.Warnings.empty() && c.Warnings[0].starts_with("The last line");
+        EXPECT_EQ(Store->LoadedInPart(), !c.Error.empty() || lastLineCut);
+        EXPECT_EQ(ReadFile(CsvPath()), c.File) << "reading changes nothing";
+        EXPECT_EQ(TreeOf(Temp / "config/zan/Varnholt"), std::set<std::string>{"backups.csv"});
+        EXPECT_EQ(Store->NewJobID(), c.NextId != 0 ? c.NextId : c.LastBackupId + 1);
     }
 }
 
-TEST_F(JobFileTest, FailedLoadKeepsTheUnreadFileBesideIt) {
-    const std::string content = Header + "\"1\",\" \",\"M\",\"bad\",,,,,\r\n";
-    WriteFile(CsvPath(), content);
-    std::string error = LoadError();
+TEST_F(JobFileTest, FileNotReadWholeIsMovedAsideByTheFirstSaveAndNamed) {
+    const struct {
+        const char* Name;
+        std::string Content;
+        bool LoadFails;
+        std::string Saved; // the job line the first save writes
+    } cases[] = {
+        {"a bad value", Header + "\"1\",\" \",\"M\",\"bad\",,,,,\r\n", true,
+         "\"1\",\" \",\"M\",,,,,,\r\n"},
+        {"a last line cut off", Header + "\"1\",\" \",\"M\",\"7\",,,,,\r\n\"2\",\" \",\"M", false,
+         "\"1\",\" \",\"M\",\"7\",,,,,\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(LoadFile(c.Content).empty(), !c.LoadFails);
+        EXPECT_EQ(Store->TakeKeptUnreadFile(), "") << "nothing is kept before a save";
 
-    std::smatch kept;
-    ASSERT_TRUE(
-        std::regex_search(error, kept, std::regex("kept as \"(.*\\.unread-\\d{8}-\\d{6})\"\\.$")))
-        << error;
-    EXPECT_EQ(kept[1].str().substr(0, CsvPath().size()), CsvPath());
-    EXPECT_EQ(ReadFile(kept[1].str()), content);
+        Store->SaveBackups();
+        std::string kept = Store->TakeKeptUnreadFile();
+        EXPECT_TRUE(std::regex_match(kept, std::regex(".*\\.unread-\\d{8}-\\d{6}"))) << kept;
+        EXPECT_EQ(kept.substr(0, CsvPath().size()), CsvPath());
+        EXPECT_EQ(ReadFile(kept), c.Content);
+        EXPECT_EQ(ReadFile(CsvPath()), Header + c.Saved);
+        EXPECT_EQ(Store->TakeKeptUnreadFile(), "") << "named once";
 
-    Store->SaveBackups();
-    EXPECT_EQ(ReadFile(kept[1].str()), content) << "the save leaves the kept copy alone";
-    EXPECT_EQ(ReadFile(CsvPath()), Header + "\"1\",\" \",\"M\",,,,,,\r\n");
+        Store->SaveBackups();
+        EXPECT_EQ(ReadFile(kept), c.Content) << "a later save leaves the kept file alone";
+        EXPECT_EQ(TreeOf(Temp / "config/zan/Varnholt").size(), 2u);
+    }
 }
 
-TEST_F(JobFileTest, UnreadFileThatCouldNotBeKeptAtOnceIsMovedAsideBeforeTheNextSave) {
+TEST_F(JobFileTest, SaveThatCannotMoveTheUnreadFileAsideWritesNothing) {
     const std::string content = Header + "\"1\",\" \",\"M\",\"bad\",,,,,\r\n";
-    WriteFile(CsvPath(), content);
-    platform::InjectFault(platform::FaultPoint::Create, std::errc::no_space_on_device);
-    std::string error = LoadError();
+    LoadFile(content);
+    platform::InjectFault(platform::FaultPoint::Replace, std::errc::no_space_on_device);
+    std::string error = SaveError();
     platform::ClearFaults();
-    EXPECT_NE(error.find("it will be moved aside before the next save."), std::string::npos)
-        << error;
+    EXPECT_TRUE(error.starts_with("Cannot create file \"" + CsvPath() + ".unread-")) << error;
+    EXPECT_EQ(ReadFile(CsvPath()), content);
     EXPECT_EQ(TreeOf(Temp / "config/zan/Varnholt"), std::set<std::string>{"backups.csv"});
 
     Store->SaveBackups();
-    std::set<std::string> files = TreeOf(Temp / "config/zan/Varnholt");
-    ASSERT_EQ(files.size(), 2u);
-    std::string kept = Temp / "config/zan/Varnholt/" + *files.rbegin();
-    EXPECT_NE(kept.find("backups.csv.unread-"), std::string::npos);
+    std::string kept = Store->TakeKeptUnreadFile();
     EXPECT_EQ(ReadFile(kept), content);
 }
 
+TEST_F(JobFileTest, ShutdownSaveLeavesAFileNotReadWholeUntilTheTableChanges) {
+    const std::string content = Header + "\"1\",\" \",\"M\",\"7\",,,,,\r\n\"2\",\" \",\"M";
+    LoadFile(content);
+    Store->SaveBackupsOnShutdown();
+    EXPECT_EQ(ReadFile(CsvPath()), content);
+    EXPECT_EQ(TreeOf(Temp / "config/zan/Varnholt"), std::set<std::string>{"backups.csv"});
+
+    AddJob();
+    Store->SaveBackupsOnShutdown();
+    EXPECT_EQ(TreeOf(Temp / "config/zan/Varnholt").size(), 2u) << "moved aside, then saved";
+    Restart();
+    EXPECT_EQ(Store->KbmBackups.RecordCount(), 2);
+    EXPECT_EQ(Store->LastBackupID, 3) << "the job cut off was #2: the new one is #3";
+
+    // A file read whole is saved at shutdown as it always was.
+    std::filesystem::remove(CsvPath());
+    Store->SaveBackupsOnShutdown();
+    EXPECT_TRUE(std::filesystem::exists(CsvPath()));
+}
+
 #ifndef _WIN32
-TEST_F(JobFileTest, UnreadableFileIsMovedAsideAndNotOverwritten) {
+TEST_F(JobFileTest, UnreadableFileIsLeftAsItIsAndMovedAsideByTheFirstSave) {
     const std::string content = Header + "\"1\",\" \",\"M\",\"7\",,,,,\r\n";
     WriteFile(CsvPath(), content);
     ::chmod(CsvPath().c_str(), 0);
-    std::string error = RunUnprivileged(Temp.Path(), [&] {
-        std::string text = LoadError();
+    std::string outcome = RunUnprivileged(Temp.Path(), [&] {
+        std::string text = LoadError() + "\n";
+        text += std::filesystem::exists(CsvPath()) ? "still there\n" : "moved\n";
         Store->SaveBackups();
-        return text;
+        return text + Store->TakeKeptUnreadFile();
     });
-    std::smatch kept;
-    ASSERT_TRUE(std::regex_search(error, kept, std::regex("kept as \"(.*)\"\\.$"))) << error;
-    EXPECT_EQ(error.substr(0, error.find(". The")),
-              "Cannot open file \"" + CsvPath() + "\". Permission denied");
-    ::chmod(kept[1].str().c_str(), 0600);
-    EXPECT_EQ(ReadFile(kept[1].str()), content);
+    EXPECT_EQ(outcome.substr(0, outcome.find('\n')),
+              "Cannot open file \"" + CsvPath() +
+                  "\". Permission denied. The file stays as it is until the next change, which "
+                  "first moves it aside as backups.csv.unread-<date>-<time>.");
+    std::string kept = outcome.substr(outcome.rfind('\n') + 1);
+    EXPECT_NE(outcome.find("\nstill there\n"), std::string::npos) << outcome;
+    ::chmod(kept.c_str(), 0600);
+    EXPECT_EQ(ReadFile(kept), content);
     EXPECT_EQ(ReadFile(CsvPath()), Header) << "the next save starts a new file";
 }
 #endif

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -128,6 +129,16 @@ protected:
             return error.what();
         }
         return std::string();
+    }
+
+    // A job file of these bytes alone, loaded by a new job store as at the start of the
+    // program; gives the load's error text, empty when it succeeded.
+    std::string LoadFile(const std::string& content) {
+        std::filesystem::remove_all(ConfigFolder());
+        WriteFile(CsvPath(), content);
+        Store = std::make_unique<TDmConfig>();
+        Store->UseDateTimeFormats(DayMonthYear);
+        return LoadError();
     }
 
     TempFolder Temp;

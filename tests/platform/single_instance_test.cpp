@@ -1,5 +1,4 @@
 #include "platform/single_instance.h"
-#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -17,42 +16,40 @@ protected:
 
     bool Acquire(platform::SingleInstanceLock& lock) {
         bool held = false;
-        EXPECT_FALSE(lock.TryAcquire(platform::InstanceLockName, held));
+        EXPECT_FALSE(lock.TryAcquire(LockFile, held));
         return held;
     }
 
     TempFolder Temp;
-    // The lock of this test alone, never the one of a running Varnholt.
+    const std::string LockFile = Temp / "instance.lock";
+    // The mutex of this test alone (Windows), never the one of a running Varnholt.
     const std::string Prefix = "VarnholtTest-" + stdfs::path(Temp.Path()).filename().string() + "-";
 
 private:
     std::string OldPrefix;
 };
 
-TEST_F(SingleInstanceTest, ALockHeldByAnotherProcessIsNotHeldHereUntilItsHolderLetsGo) {
-    const std::string release = Temp / "release";
-    std::optional<ChildProcess> holder;
-    holder.emplace(std::vector<std::string>{HoldInstanceLockRole, Prefix, release});
-    std::string line;
-    ASSERT_TRUE(holder->ReadLine(line));
-    ASSERT_EQ(line, "held");
+TEST_F(SingleInstanceTest, TheLockFileIsMadeAndASecondLockIsNotHeldUntilTheFirstGoes) {
+    std::optional<platform::SingleInstanceLock> first;
+    first.emplace();
+    EXPECT_TRUE(Acquire(*first));
+    EXPECT_TRUE(first->Held());
+    EXPECT_EQ(first->Path(), LockFile);
+    EXPECT_TRUE(stdfs::is_regular_file(LockFile));
 
-    platform::SingleInstanceLock lock;
-    EXPECT_FALSE(Acquire(lock));
-    EXPECT_FALSE(lock.Held());
-
-    WriteFile(release, "");
-    EXPECT_EQ(holder->Wait(), 0) << holder->Output();
-    holder.reset();
-    EXPECT_TRUE(Acquire(lock));
-    EXPECT_TRUE(lock.Held());
+    platform::SingleInstanceLock second;
+    EXPECT_FALSE(Acquire(second));
+    EXPECT_FALSE(second.Held());
+    first.reset();
+    EXPECT_TRUE(Acquire(second)) << "a lock file left behind holds nothing by itself";
 }
 
-TEST_F(SingleInstanceTest, ASecondLockOfTheSameProcessIsNotHeldEither) {
-    platform::SingleInstanceLock first;
-    platform::SingleInstanceLock second;
-    EXPECT_TRUE(Acquire(first));
-    EXPECT_FALSE(Acquire(second));
+TEST_F(SingleInstanceTest, ALockFileInAMissingFolderIsAnError) {
+    platform::SingleInstanceLock lock;
+    bool held = true;
+    EXPECT_TRUE(lock.TryAcquire(Temp / "missing/instance.lock", held));
+    EXPECT_FALSE(held);
+    EXPECT_FALSE(lock.Held());
 }
 
 } // namespace

@@ -429,6 +429,39 @@ TEST_F(BackupThreadTest, RequestDuringCountDownStartsAPassAndOneDuringAPassIsAbs
     EXPECT_FALSE(Thread->Finished());
 }
 
+TEST_F(BackupThreadTest, CountDownEndsFifteenMinutesAfterItBeganHoweverLongEachTickTook) {
+    WriteFile(Temp / "s1/a.txt", "abc");
+    AddJob(1, " ", "M", 1, JobFolder("s1"), JobFolder("t1"));
+    // A busy machine: every tick takes a minute and a second on the monotonic clock.
+    constexpr std::int64_t Tick = 61'000;
+    auto readings = std::make_shared<std::atomic<std::int64_t>>(0);
+    auto counters = std::make_shared<std::vector<std::int32_t>>();
+    TBackupThread& thread = *Thread;
+    thread.MonotonicNow = [readings, counters, &thread] {
+        // Read on the backup thread before the tick stores the ticks left.
+        counters->push_back(thread.WaitCounter);
+        return ++*readings * Tick;
+    };
+    std::atomic<std::int64_t> readingsAtStart{-1};
+    thread.JobStarted = [&](std::int32_t) { readingsAtStart = readings->load(); };
+    thread.Init();
+    ASSERT_TRUE(Eventually([&] { return thread.PassCount >= 1; })) << "no pass came";
+    Terminate(thread);
+
+    // The count began at the first reading; 900 s later, at the 15th tick, no tick is left.
+    EXPECT_EQ(readingsAtStart, 16);
+    std::vector<std::int32_t> expected{TicksPerCount};
+    for (std::int64_t tick = 1; tick < 15; ++tick)
+        expected.push_back(static_cast<std::int32_t>(TicksPerCount - tick * Tick / 10));
+    expected.push_back(0);
+    ASSERT_GE(counters->size(), expected.size() + 1);
+    EXPECT_EQ(std::vector<std::int32_t>(counters->begin() + 1,
+                                        counters->begin() + 1 + static_cast<long>(expected.size())),
+              expected)
+        << "the ticks left as the clock counts them";
+    EXPECT_EQ(FinishedIds(), std::vector<std::int32_t>{1});
+}
+
 TEST_F(BackupThreadTest, TerminateWhileCountingDownEndsTheRun) {
     StartThread(*Thread);
     Terminate(*Thread);
@@ -490,6 +523,52 @@ TEST_F(BackupThreadTest, JobCutShortByTerminationStaysRunningAndTheNextStartBegi
     Terminate(*Thread);
     EXPECT_EQ(TreeOf(Temp / "t3"), TreeOf(Temp / "s3"));
     EXPECT_EQ(TextOf(SavedJobs().at(3), JobField::Status), " ");
+}
+
+TEST_F(BackupThreadTest, OnePassOnDemandGoesOnWithTheJobsBeforeTheOneCutShort) {
+    for (std::int32_t id : {1, 2, 3, 4})
+        WriteFile(Temp / ("s" + std::to_string(id)) + "/a.txt", "abc");
+    AddJob(1, std::nullopt, "M", 1, JobFolder("s1"), JobFolder("t1"));    // forced
+    AddJob(2, " ", "M", 1, JobFolder("s2"), JobFolder("t2"), Noon - 0.5); // not due
+    AddJob(3, "R", "M", 1, JobFolder("s3"), JobFolder("t3"));             // cut short
+    AddJob(4, " ", "M", 1, JobFolder("s4"), JobFolder("t4"));
+
+    Thread->RunOnePass();
+
+    EXPECT_EQ(FinishedIds(), (std::vector<std::int32_t>{3, 4, 1}));
+    EXPECT_EQ(Thread->PassCount, 1);
+    EXPECT_FALSE(stdfs::exists(Temp / "t2"));
+    for (const auto& [id, job] : SavedJobs())
+        EXPECT_EQ(TextOf(job, JobField::Status), " ") << "job " << id;
+}
+
+TEST_F(BackupThreadTest, JobsOfTheSameIdInTheFileRunOnceEachAndThePassEnds) {
+    WriteFile(Temp / "s1/a.txt", "abc");
+    WriteFile(Temp / "s2/b.txt", "defg");
+    auto line = [&](const std::string& source, const std::string& target) {
+        return "\"1\",\" \",\"M\",\"0\",\"" + JobFolder(source) + "\",\"" + JobFolder(target) +
+               "\",,,\r\n";
+    };
+    WriteFile(CsvPath(), "\"ID\",\"S\",\"M\",\"Days\",\"Source folder\",\"Target folder\","
+                         "\"Last update\",\"Log\",\r\n" +
+                             line("s1", "t1") + line("s2", "t2"));
+    Restart();
+    Thread = NewThread(*Store);
+    Thread->Now = TickingClock(); // every job is due again at once
+
+    Thread->RunOnePass();
+
+    EXPECT_EQ(FinishedIds(), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(Thread->PassCount, 1);
+    EXPECT_EQ(ReadFile(Temp / "t2/b.txt"), "defg");
+    std::map<std::int32_t, TJobRecord> saved = SavedJobs();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(TextOf(saved.at(2), JobField::Source), JobFolder("s2"))
+        << "each outcome lands on its own job";
+    for (const auto& [id, job] : saved) {
+        EXPECT_EQ(TextOf(job, JobField::Status), " ") << "job " << id;
+        EXPECT_TRUE(LastUpdateOf(job)) << "job " << id;
+    }
 }
 
 // --- A job removed while it runs ------------------------------------------------------------

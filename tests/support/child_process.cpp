@@ -1,5 +1,7 @@
 #include "support/child_process.h"
 
+#include "jobstore/instance_lock.h"
+#include "platform/app_data.h"
 #include "platform/single_instance.h"
 
 #include <chrono>
@@ -27,13 +29,16 @@ bool ChildProcess::ReadLine(std::string& line) {
 
 namespace {
 
-// Takes the instance lock under the prefix, says whether it holds it, and keeps it until the
-// release file appears.
-int HoldInstanceLock(const std::string& prefix, const std::string& releaseFile) {
+// Takes the instance lock of the job file in the application-data folder (the mutex of
+// Windows under the prefix), says whether it holds it, and keeps it until the release file
+// appears.
+int HoldInstanceLock(const std::string& prefix, const std::string& appData,
+                     const std::string& releaseFile) {
     platform::OverrideInstanceLockPrefix(prefix);
+    platform::OverrideAppDataFolder(appData);
     platform::SingleInstanceLock lock;
     bool held = false;
-    std::error_code error = lock.TryAcquire(platform::InstanceLockName, held);
+    std::error_code error = TakeInstanceLock(lock, held);
     std::printf("%s\n", error ? "error" : held ? "held" : "not held");
     std::fflush(stdout);
     while (!std::filesystem::exists(std::filesystem::path(releaseFile)))
@@ -44,8 +49,8 @@ int HoldInstanceLock(const std::string& prefix, const std::string& releaseFile) 
 } // namespace
 
 bool RunChildRole(int argc, char** argv, int& status) {
-    if (argc == 4 && std::string_view(argv[1]) == HoldInstanceLockRole) {
-        status = HoldInstanceLock(argv[2], argv[3]);
+    if (argc == 5 && std::string_view(argv[1]) == HoldInstanceLockRole) {
+        status = HoldInstanceLock(argv[2], argv[3], argv[4]);
         return true;
     }
     return false;

@@ -40,6 +40,9 @@ private:
 };
 
 // The roles in which the test program runs as such a child, before GoogleTest starts.
+// HoldInstanceLockRole, given the mutex prefix, the application-data folder and a release
+// file: takes the instance lock, prints "held", "not held" or "error", and keeps it until the
+// release file appears.
 inline constexpr const char* HoldInstanceLockRole = "--hold-instance-lock";
 
 // Runs the role the arguments name; false when they name none.

@@ -333,6 +333,37 @@ private slots:
         QCOMPARE(boxes.Texts, window->StartupErrors());
         QCOMPARE(boxes.Icons[0], QMessageBox::Critical);
     }
+
+    void damagedJobFileIsToldOnceAndLeftAsItIsUntilAChange() {
+        const std::string job = "\"3\",\" \",\"M\",\"7\",\"/home/me/\",\"/srv/nas/me/\",,,\n";
+        const std::string content = "\"ID\",\"S\",\"M\",\"Days\",\"Source folder\",\"Target "
+                                    "folder\",\"Last update\",\"Log\",\n" +
+                                    job + job + "\"9\",\" \",\"M\",\"7\",\"/ho";
+        test::WriteFile(Environment.JobFilePath(), content);
+        auto window = NewWindow();
+        QCOMPARE(window->StartupErrors().size(), 0);
+        QCOMPARE(window->StartupWarnings().size(), 2);
+        QVERIFY(
+            window->StartupWarnings()[0].startsWith(QStringLiteral("The last line, line 4 of")));
+        QVERIFY(window->StartupWarnings()[1].startsWith(
+            QStringLiteral("Job #3 on line 3 of \"%1\" has the ID of a job before it: it is "
+                           "job #10 now.")
+                .arg(QString::fromStdString(Environment.JobFilePath()))));
+        QCOMPARE(window->DtsBackups->rowCount(), 2);
+        TModalAnswerer boxes;
+        window->ShowStartupErrors();
+        QCOMPARE(boxes.Texts, QStringList{window->StartupWarnings().join(QLatin1Char('\n'))});
+        QCOMPARE(boxes.Icons[0], QMessageBox::Warning);
+
+        // Closing changes nothing, so the file stays as the user left it.
+        window->MniClose->trigger();
+        QVERIFY(window->ShutDown());
+        QCOMPARE(test::ReadFile(Environment.JobFilePath()), content);
+        const auto folder = std::filesystem::path(Environment.JobFilePath()).parent_path();
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            QVERIFY2(!entry.path().filename().string().starts_with("backups.csv.unread-"),
+                     "nothing was moved aside");
+    }
 };
 
 QTEST_MAIN(FrmMainTest)

@@ -68,6 +68,28 @@ private slots:
         QCOMPARE(first.exitCode(), 0);
         QCOMPARE(test::JobsInFile().size(), std::size_t(1));
     }
+
+    void startFromAnotherEnvironmentDoesNotRunBesideTheFirst() {
+        QProcess first;
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start(QStringLiteral(VARNHOLT_PROGRAM), {QStringLiteral("/autostart")});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(SocketPath()), 20000);
+
+        // As cron, su or ssh start it: no runtime folder, so no way to the first one's window.
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        second.setProcessEnvironment(environment);
+        second.start(QStringLiteral(VARNHOLT_PROGRAM), {});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(second.readAllStandardError().contains("another Varnholt instance is running"));
+        QCOMPARE(first.state(), QProcess::Running);
+
+        ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(20000));
+    }
 };
 
 QTEST_MAIN(StartupTest)
