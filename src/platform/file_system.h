@@ -73,12 +73,15 @@ private:
     std::error_code LastError;
 };
 
-// What a file holds at one moment, as far as a copy needs to know: where either changes, the
-// file was written meanwhile.
+// What a file holds at one moment, as far as a copy needs to know.
 struct FileVersion {
     std::int64_t Size = 0;
-    std::int64_t Modified = 0; // last-write time, in the platform's own units
-    bool operator==(const FileVersion&) const = default;
+    std::int64_t Modified = 0;  // last-write time, in the platform's own units
+    std::int64_t Allocated = 0; // bytes it takes on disk; fewer than Size: it has holes
+    // Where the size or the time differs, the file was written in between.
+    bool SameWrite(const FileVersion& other) const {
+        return Size == other.Size && Modified == other.Modified;
+    }
 };
 
 // An open file. Closed by its destructor when still open (an error then goes unseen: close it
@@ -98,8 +101,6 @@ public:
     std::error_code Create(const PathString& path, Existing existing);
     std::error_code Size(std::int64_t& size) const;
     std::error_code Version(FileVersion& version) const;
-    // True when the file takes less room on disk than its size: it has holes.
-    bool HasHoles() const;
     // The next range of data at or after offset, [start, end); start is the size when only a
     // hole follows. Where the system cannot tell holes, all of the file is data.
     std::error_code NextData(std::int64_t offset, std::int64_t& start, std::int64_t& end) const;

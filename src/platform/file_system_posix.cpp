@@ -288,13 +288,8 @@ std::error_code File::Version(FileVersion& version) const {
     version.Size = st.st_size;
     version.Modified =
         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    version.Allocated = static_cast<std::int64_t>(st.st_blocks) * 512;
     return {};
-}
-
-bool File::HasHoles() const {
-    struct stat st {};
-    return ::fstat(static_cast<int>(Handle), &st) == 0 &&
-           static_cast<std::int64_t>(st.st_blocks) * 512 < static_cast<std::int64_t>(st.st_size);
 }
 
 std::error_code File::NextData(std::int64_t offset, std::int64_t& start, std::int64_t& end) const {

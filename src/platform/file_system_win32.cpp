@@ -416,12 +416,9 @@ std::error_code File::Version(FileVersion& version) const {
         return LastError();
     version.Modified = static_cast<std::int64_t>(
         (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime);
+    // Holes are not looked for here: a sparse file is copied whole.
+    version.Allocated = version.Size;
     return {};
-}
-
-// Holes are not looked for here: a sparse file is copied whole.
-bool File::HasHoles() const {
-    return false;
 }
 
 std::error_code File::NextData(std::int64_t offset, std::int64_t& start, std::int64_t& end) const {

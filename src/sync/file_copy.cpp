@@ -134,10 +134,11 @@ std::error_code CopyRange(fs::File& source, fs::File& target, std::size_t chunk,
 // The content of the source. Of a file with holes only the data travels, each range to the
 // same place in the target, so the holes stay holes and no gigabytes of zeros are read.
 std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chunk,
-                            std::int64_t size, const PathString& SourceFile,
+                            const fs::FileVersion& version, const PathString& SourceFile,
                             const PathString& TargetFile) {
     CopiedBytesCount count(chunk);
-    if (!source.HasHoles()) {
+    const std::int64_t size = version.Size;
+    if (version.Allocated >= size) {
         std::error_code error = CopyRange(source, target, chunk, -1, count, SourceFile, TargetFile);
         if (!error)
             count.End();
@@ -217,7 +218,7 @@ bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, PathSt
         return TargetRefused(TargetFile, error);
     }
 
-    if (CopyContent(source, target, chunk, before.Size, SourceFile, TargetFile))
+    if (CopyContent(source, target, chunk, before, SourceFile, TargetFile))
         return false;
     ++SyncProgress.CopiedFiles;
     if (SyncProgress.SyncAbort)
@@ -226,7 +227,7 @@ bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, PathSt
     // A file written while it was copied may be torn: its copy must not look complete, or the
     // next run would take it for up to date. The copy carries the time read before it began.
     fs::FileVersion after;
-    if (source.Version(after) || after != before) {
+    if (source.Version(after) || !after.SameWrite(before)) {
         AddLogLine("cannot copy " + PathToText(SourceFile) + ": it changed while it was copied");
         if (!replacing)
             leftover = TargetFile;

@@ -318,7 +318,9 @@ private slots:
         QVERIFY(std::filesystem::exists(Folders / "dst/a.txt"));
         QTRY_COMPARE_WITH_TIMEOUT(notified.count(), 1, 20000);
         QCOMPARE(notified[0][0].toString(), QStringLiteral("Backup #2 failed"));
-        QCOMPARE(notified[0][1].toString(), NotReachableText);
+        // The notification names the folder that could not be reached.
+        QCOMPARE(notified[0][1].toString(),
+                 QString::fromStdString("source folder not reachable: " + Folders / "missing/"));
         // The failed job keeps no last update; its log is shown when it is selected.
         QCOMPARE(window->DtsBackups->index(1, 6).data().toString(), QString());
     }
