@@ -5,6 +5,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/folder_levels.h"
+#include "platform/letter_case.h"
 #include "platform/posix_io.h"
 
 #include <cerrno>
@@ -45,6 +46,8 @@ std::int32_t PackedLocalTime(const struct timespec& time) {
 void FillEntry(EntryInfo& entry, const struct stat& st) {
     entry.IsFolder = S_ISDIR(st.st_mode);
     entry.Time = PackedLocalTime(st.st_mtim);
+    entry.ExactTime = {static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                       static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
     entry.Size = entry.IsFolder ? 0 : static_cast<std::int64_t>(st.st_size);
     entry.Attr = static_cast<std::int32_t>(st.st_mode);
 }
@@ -72,23 +75,6 @@ bool SameEntry(const PathString& first, const PathString& second) {
     struct stat other {};
     return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0 &&
            one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
-// Swaps upper and lower case of the ASCII letters between begin and end; false when there
-// are none, so the flipped path would be the same text.
-bool FlipLetterCase(PathString& path, std::size_t begin, std::size_t end) {
-    bool flipped = false;
-    for (std::size_t i = begin; i < end; ++i) {
-        char c = path[i];
-        if (c >= 'a' && c <= 'z')
-            path[i] = static_cast<char>(c - 'a' + 'A');
-        else if (c >= 'A' && c <= 'Z')
-            path[i] = static_cast<char>(c - 'A' + 'a');
-        else
-            continue;
-        flipped = true;
-    }
-    return flipped;
 }
 
 } // namespace
