@@ -19,6 +19,9 @@
 #undef ReplaceFile
 
 namespace varnholt::platform {
+
+using win32::WidePath;
+
 namespace {
 
 bool IsSeparator(wchar_t c) {
@@ -329,7 +332,7 @@ std::error_code FolderReader::Open(const PathString& folder, FollowLinks follow)
     Follow = follow;
     LastError = {};
     auto listing = std::make_unique<Listing>();
-    std::wstring path = win32::WidePath(folder);
+    std::wstring path = WidePath(folder);
     // Shared for deletion too: a backup reading a folder must not keep its user from renaming
     // or deleting it. The entries are read through this handle, so a rename does not change
     // what is listed.
@@ -383,7 +386,7 @@ bool FolderReader::Next(EntryInfo& entry) {
             // A link is described by what it names, as on POSIX; one that leads nowhere (or
             // nowhere this user may look) holds no data and is passed over.
             BY_HANDLE_FILE_INFORMATION info{};
-            if (FollowedInfo(win32::WidePath(listing->Path + entry.Name), info))
+            if (FollowedInfo(WidePath(listing->Path + entry.Name), info))
                 continue;
             entry.IsFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
             entry.Time = PackedLocalTime(info.ftLastWriteTime);
@@ -415,7 +418,7 @@ std::error_code File::OpenForReading(const PathString& path) {
     // still copied. They may rename or delete it too: a long copy must not keep the user from
     // their own files (the copy goes on reading what it opened).
     HANDLE handle =
-        ::CreateFileW(win32::WidePath(path).c_str(), GENERIC_READ,
+        ::CreateFileW(WidePath(path).c_str(), GENERIC_READ,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -434,10 +437,9 @@ std::error_code File::Create(const PathString& path, Existing existing) {
         return fault;
     // Shared with nobody while it is written. Windows refuses to empty a hidden or system
     // file this way, and a read-only one: the caller decides what to do then.
-    HANDLE handle =
-        ::CreateFileW(win32::WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                      existing == Existing::Exclusive ? CREATE_NEW : CREATE_ALWAYS,
-                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  existing == Existing::Exclusive ? CREATE_NEW : CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
     Handle = win32::FromHandle(handle);
@@ -496,7 +498,7 @@ void File::Close() {
 // ---- Paths ----
 
 std::error_code GetAttributes(const PathString& path, std::int32_t& attr) {
-    std::wstring wide = win32::WidePath(path);
+    std::wstring wide = WidePath(path);
     DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return LastError();
@@ -511,7 +513,7 @@ std::error_code GetAttributes(const PathString& path, std::int32_t& attr) {
 }
 
 std::error_code SetAttributes(const PathString& path, std::int32_t attr) {
-    std::wstring wide = win32::WidePath(path);
+    std::wstring wide = WidePath(path);
     DWORD attributes = static_cast<DWORD>(attr) & SettableAttributes;
     if (attributes == 0)
         attributes = FILE_ATTRIBUTE_NORMAL;
@@ -548,7 +550,7 @@ std::int32_t ComparedAttributes(std::int32_t attr) {
 }
 
 bool FolderExists(const PathString& path) {
-    std::wstring wide = win32::WidePath(path);
+    std::wstring wide = WidePath(path);
     DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return false;
@@ -559,7 +561,7 @@ bool FolderExists(const PathString& path) {
 }
 
 bool EntryExists(const PathString& path) {
-    if (::GetFileAttributesW(win32::WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (::GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES)
         return true;
     // An entry this user may not look at, or one held open without sharing, is still there.
     DWORD error = ::GetLastError();
@@ -567,11 +569,11 @@ bool EntryExists(const PathString& path) {
 }
 
 bool IsLink(const PathString& path) {
-    return PathIsLink(win32::WidePath(path));
+    return PathIsLink(WidePath(path));
 }
 
 std::error_code CreateFolder(const PathString& path) {
-    if (!::CreateDirectoryW(win32::WidePath(path).c_str(), nullptr))
+    if (!::CreateDirectoryW(WidePath(path).c_str(), nullptr))
         return LastError();
     return {};
 }
@@ -581,7 +583,7 @@ std::error_code CreateFolderPath(const PathString& path) {
 }
 
 std::error_code DeleteFile(const PathString& path) {
-    std::wstring wide = win32::WidePath(path);
+    std::wstring wide = WidePath(path);
     if (::DeleteFileW(wide.c_str()))
         return {};
     std::error_code error = LastError();
@@ -597,7 +599,7 @@ std::error_code DeleteFile(const PathString& path) {
 }
 
 std::error_code RemoveFolder(const PathString& path) {
-    if (!::RemoveDirectoryW(win32::WidePath(path).c_str()))
+    if (!::RemoveDirectoryW(WidePath(path).c_str()))
         return LastError();
     return {};
 }
@@ -606,8 +608,7 @@ std::error_code ReplaceFile(const PathString& from, const PathString& to) {
     if (std::error_code fault = CheckFault(FaultPoint::Replace))
         return fault;
     // Refused when the old file is read-only; the caller decides what to do then.
-    if (!::MoveFileExW(win32::WidePath(from).c_str(), win32::WidePath(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING))
+    if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING))
         return LastError();
     return {};
 }
