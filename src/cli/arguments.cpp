@@ -7,7 +7,8 @@
 namespace varnholt::cli {
 
 Arguments ParseArguments(const std::vector<std::string>& args,
-                         const std::vector<std::string>& withValue) {
+                         const std::vector<std::string>& withValue,
+                         const std::vector<std::string>& switches) {
     Arguments parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -24,6 +25,10 @@ Arguments ParseArguments(const std::vector<std::string>& args,
         }
         if (arg == "-h" || arg == "--help") {
             parsed.Help = true;
+            continue;
+        }
+        if (std::find(switches.begin(), switches.end(), arg) != switches.end()) {
+            parsed.Options[arg] = "";
             continue;
         }
         std::string name = arg.substr(0, arg.find('='));

@@ -20,10 +20,11 @@ struct Arguments {
     std::string Error;
 };
 
-// Splits args; `withValue` names the options (such as "--mode") that take a value. "--" ends
-// the options.
+// Splits args; `withValue` names the options (such as "--mode") that take a value, `switches`
+// those that stand alone (kept in Options with an empty value). "--" ends the options.
 Arguments ParseArguments(const std::vector<std::string>& args,
-                         const std::vector<std::string>& withValue);
+                         const std::vector<std::string>& withValue,
+                         const std::vector<std::string>& switches = {});
 
 // A folder named on the command line, made absolute against the current folder.
 std::string AbsoluteFolder(const std::string& text);

@@ -33,8 +33,9 @@ std::string CountersText(const ProgressCounters& counters) {
 std::string SummaryText(const ProgressCounters& counters, std::chrono::duration<double> elapsed) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f s", elapsed.count());
-    return CountersText(counters) + " (" + std::to_string(counters.CopiedBytes) + "), elapsed " +
-           seconds;
+    return CountersText(counters) + " (" + std::to_string(counters.CopiedBytes) + "), deleted " +
+           std::to_string(counters.DeletedFiles) + " files, " +
+           std::to_string(counters.DeletedFolders) + " folders, elapsed " + seconds;
 }
 
 std::string RunLogText(const std::string& runLog) {

@@ -4,6 +4,7 @@
 #include "cli/cli.h"
 #include "cli/progress_display.h"
 #include "platform/terminal.h"
+#include "sync/folder_overlap.h"
 #include "sync/path_text.h"
 #include "sync/sync_folders.h"
 #include "sync/sync_progress.h"
@@ -13,7 +14,9 @@
 namespace varnholt::cli {
 namespace {
 
-const char* const SyncUsage = "Usage: varnholt-cli sync [--mode mirror|copy] SOURCE TARGET\n";
+const char* const SyncUsage =
+    "Usage: varnholt-cli sync [--mode mirror|copy] [--allow-empty-source] SOURCE TARGET\n";
+const char* const AllowEmptySource = "--allow-empty-source";
 
 void RaiseSyncAbort() {
     SyncProgress.SyncAbort.store(true);
@@ -28,7 +31,7 @@ int Usage(Streams streams, const std::string& message) {
 } // namespace
 
 int SyncCommand(const std::vector<std::string>& args, Streams streams) {
-    Arguments parsed = ParseArguments(args, {"--mode"});
+    Arguments parsed = ParseArguments(args, {"--mode"}, {AllowEmptySource});
     if (parsed.Help) {
         streams.Out << SyncUsage;
         return ExitOk;
@@ -43,6 +46,8 @@ int SyncCommand(const std::vector<std::string>& args, Streams streams) {
                          "unknown mode '" + parsed.Options["--mode"] + "': use mirror or copy");
         flags = *mirror ? SyncMirror : SyncCopy;
     }
+    if (parsed.Options.contains(AllowEmptySource))
+        flags |= SyncAllowEmptySource;
     const std::vector<std::string>& folders = parsed.Words;
     if (folders.size() != 2)
         return Usage(streams, "sync needs a source folder and a target folder");
@@ -53,6 +58,14 @@ int SyncCommand(const std::vector<std::string>& args, Streams streams) {
     PathString target = AddSeparator(AbsoluteFolder(folders[1]));
     if (!platform::FolderExists(source)) {
         PrintError(streams, "source folder not found or not a folder: " + PathToText(source));
+        return ExitFailed;
+    }
+    if (std::string overlap = FolderOverlap(source, target); !overlap.empty()) {
+        PrintError(streams, overlap);
+        return ExitFailed;
+    }
+    if (std::string empty = EmptySourceRefusal(source, target, flags); !empty.empty()) {
+        PrintError(streams, empty + "\n(" + AllowEmptySource + " mirrors it all the same)");
         return ExitFailed;
     }
 
@@ -76,7 +89,7 @@ int SyncCommand(const std::vector<std::string>& args, Streams streams) {
         if (!platform::FolderExists(target))
             PrintError(streams, "target folder cannot be created: " + PathToText(target));
         else
-            PrintError(streams, "the run failed; the log above names where");
+            PrintError(streams, "the run failed; the lines above name each entry and why");
         return ExitFailed;
     }
     return ExitOk;

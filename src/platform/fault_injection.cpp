@@ -9,23 +9,35 @@ namespace {
 struct Fault {
     std::atomic<bool> Armed{false};
     std::atomic<int> PassCalls{0};
+    std::atomic<int> FailCalls{0};
     std::atomic<int> Error{0};
+    std::function<void()> Action; // set only while nothing runs: by a test between runs
 };
 
 std::array<Fault, static_cast<int>(FaultPoint::Count)> Faults;
 
 } // namespace
 
-void InjectFault(FaultPoint point, std::errc error, int passCalls) {
+void InjectFault(FaultPoint point, std::errc error, int passCalls, int failCalls) {
     Fault& fault = Faults[static_cast<int>(point)];
     fault.Error = static_cast<int>(error);
+    fault.PassCalls = passCalls;
+    fault.FailCalls = failCalls;
+    fault.Armed = true;
+}
+
+void InjectAction(FaultPoint point, std::function<void()> action, int passCalls) {
+    Fault& fault = Faults[static_cast<int>(point)];
+    fault.Action = std::move(action);
     fault.PassCalls = passCalls;
     fault.Armed = true;
 }
 
 void ClearFaults() {
-    for (Fault& fault : Faults)
+    for (Fault& fault : Faults) {
         fault.Armed = false;
+        fault.Action = nullptr;
+    }
 }
 
 std::error_code CheckFault(FaultPoint point) {
@@ -34,6 +46,18 @@ std::error_code CheckFault(FaultPoint point) {
         return {};
     if (fault.PassCalls.fetch_sub(1) > 0)
         return {};
+    if (fault.Action) {
+        fault.Armed = false;
+        std::function<void()> action = std::move(fault.Action);
+        fault.Action = nullptr;
+        action();
+        return {};
+    }
+    int failing = fault.FailCalls.load();
+    if (failing == 0)
+        return {};
+    if (failing > 0)
+        fault.FailCalls.fetch_sub(1);
     return std::error_code(fault.Error, std::generic_category());
 }
 

@@ -58,6 +58,10 @@ struct EntryInfo {
     UtcTime ExactTime;     // the same last-write time as the file system keeps it
     std::int64_t Size = 0; // bytes
     std::int32_t Attr = 0; // attribute word of the platform
+    // Following links, a link that leads nowhere this user can reach (a dangling link, one
+    // into a share that is not mounted) is listed with the reason and nothing else set: it is
+    // not the same as no entry at all.
+    std::error_code LinkError;
     // Set where the entry must not be read or entered (an EntryError); the walk leaves it and
     // its backup as they are and says why.
     std::error_code NotReadable;
@@ -91,7 +95,16 @@ private:
     std::error_code LastError;
 };
 
-// An open file. Closed by its destructor when still open.
+// What a file holds at one moment, as far as a copy needs to know: where either changes, the
+// file was written meanwhile.
+struct FileVersion {
+    std::int64_t Size = 0;
+    std::int64_t Modified = 0; // last-write time, in the platform's own units
+    bool operator==(const FileVersion&) const = default;
+};
+
+// An open file. Closed by its destructor when still open (an error then goes unseen: close it
+// by hand where the written data matters).
 class File {
 public:
     File() = default;
@@ -106,6 +119,16 @@ public:
     enum class Existing { Truncate, Exclusive };
     std::error_code Create(const PathString& path, Existing existing);
     std::error_code Size(std::int64_t& size) const;
+    std::error_code Version(FileVersion& version) const;
+    // True when the file takes less room on disk than its size: it has holes.
+    bool HasHoles() const;
+    // The next range of data at or after offset, [start, end); start is the size when only a
+    // hole follows. Where the system cannot tell holes, all of the file is data.
+    std::error_code NextData(std::int64_t offset, std::int64_t& start, std::int64_t& end) const;
+    // Moves the position of reading and writing.
+    std::error_code Seek(std::int64_t offset);
+    // Cuts or extends the file to the size; an extension is a hole.
+    std::error_code SetSize(std::int64_t size);
     // Reads up to n bytes; 0 at the end of the file.
     std::error_code Read(void* buffer, std::size_t n, std::size_t& got);
     // Writes all n bytes or fails.
@@ -115,13 +138,18 @@ public:
     // std::errc::not_supported when the two files cannot be copied this way, before any
     // byte has moved.
     std::error_code CopyFrom(File& source, std::size_t n, std::size_t& copied);
-    // Gives this file exactly the last-write time of the source.
-    std::error_code CopyTimeFrom(const File& source);
-    void Close();
+    // Gives this file exactly the last-write time of the version (of another file).
+    std::error_code SetModified(const FileVersion& version);
+    // Writes what the system still holds for the file to the disk.
+    std::error_code Flush();
+    // An error reported only at the close (a network file system's write-back, a full disk)
+    // counts like any error of writing.
+    std::error_code Close();
     bool IsOpen() const { return Handle >= 0; }
 
 private:
     std::intptr_t Handle = -1;
+    bool Written = false; // made by Create: its flush and close can fail the copy
 };
 
 // Attributes of the entry at the path, links followed.
@@ -134,6 +162,20 @@ std::int32_t WritableAttributes(std::int32_t attr);
 // The part of an attribute word that tells two files apart when their time and size agree: the
 // permission bits on POSIX, the basic eight attribute bits on Windows (read-only to normal).
 std::int32_t ComparedAttributes(std::int32_t attr);
+
+// Gives the owner what changing the entry, or the entries of a folder, takes: on POSIX the
+// owner's write bit (a folder also its read and search bits); on Windows the read-only
+// attribute cleared. A link is left as it is: what it leads to is not ours to change.
+std::error_code MakeWritable(const PathString& path);
+
+// The failures that the engine treats apart from the rest.
+enum class FailureKind {
+    Other,
+    NotFound,    // the entry, or a folder on its way, is not there
+    NameTooLong, // the file system refuses the path or a name in it for its length
+    NoSpace,     // the disk or the user's quota is full
+};
+FailureKind KindOf(std::error_code error);
 
 // True when the path names a folder, links followed.
 bool FolderExists(const PathString& path);
@@ -161,6 +203,9 @@ bool IsRootPath(const PathString& path);
 
 // Makes a path absolute against the process's current directory, without resolving links.
 PathString AbsolutePath(const PathString& path);
+// The path absolute with every link and ".." resolved, the way the file system goes; the levels
+// below the deepest existing folder are kept as written.
+PathString RealPath(const PathString& path);
 
 // True when the file system of the path's nearest existing folder finds a name whatever its
 // letter case (vfat, exFAT, an ext4 casefold folder, many SMB shares). It is asked, not

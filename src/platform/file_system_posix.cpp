@@ -9,6 +9,7 @@
 #include "platform/posix_io.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -138,8 +139,13 @@ bool FolderReader::Next(EntryInfo& entry) {
             struct stat linkStat {};
             if (Follow == FollowLinks::Yes &&
                 ::fstatat(::dirfd(dir), item->d_name, &linkStat, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISLNK(linkStat.st_mode))
-                continue; // a link that leads nowhere holds no data
+                S_ISLNK(linkStat.st_mode)) {
+                entry = EntryInfo{};
+                entry.Name = item->d_name;
+                entry.IsLink = true;
+                entry.LinkError = std::error_code(error, std::generic_category());
+                return true;
+            }
             if (error == ENOENT)
                 continue; // removed since the folder was read
             LastError = std::error_code(error, std::generic_category());
@@ -148,6 +154,7 @@ bool FolderReader::Next(EntryInfo& entry) {
         if (Follow == FollowLinks::Yes && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
             continue;
         entry.Name = item->d_name;
+        entry.LinkError.clear();
         FillEntry(entry, st);
         if (Follow == FollowLinks::No) {
             entry.IsFolder = S_ISDIR(st.st_mode);
@@ -170,6 +177,8 @@ bool FolderReader::Next(EntryInfo& entry) {
 
 std::error_code File::OpenForReading(const PathString& path) {
     Close();
+    if (std::error_code fault = CheckFault(FaultPoint::Open))
+        return fault;
     // O_NONBLOCK: should a FIFO have taken the file's place, the open must not hang.
     int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0)
@@ -199,6 +208,7 @@ std::error_code File::Create(const PathString& path, Existing existing) {
     if (fd < 0)
         return ErrnoCode();
     Handle = fd;
+    Written = true;
     return {};
 }
 
@@ -257,21 +267,93 @@ std::error_code File::CopyFrom(File& source, std::size_t n, std::size_t& copied)
 #endif
 }
 
-std::error_code File::CopyTimeFrom(const File& source) {
+std::error_code File::Version(FileVersion& version) const {
     struct stat st {};
-    if (::fstat(static_cast<int>(source.Handle), &st) != 0)
+    if (::fstat(static_cast<int>(Handle), &st) != 0)
         return ErrnoCode();
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    version.Size = st.st_size;
+    version.Modified =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return {};
+}
+
+bool File::HasHoles() const {
+    struct stat st {};
+    return ::fstat(static_cast<int>(Handle), &st) == 0 &&
+           static_cast<std::int64_t>(st.st_blocks) * 512 < static_cast<std::int64_t>(st.st_size);
+}
+
+std::error_code File::NextData(std::int64_t offset, std::int64_t& start, std::int64_t& end) const {
+    int fd = static_cast<int>(Handle);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return ErrnoCode();
+    start = st.st_size;
+    end = st.st_size;
+    if (offset >= st.st_size)
+        return {};
+    off_t data = ::lseek(fd, offset, SEEK_DATA);
+    if (data < 0) {
+        if (errno == ENXIO)
+            return {}; // only a hole up to the end
+        if (errno != EINVAL)
+            return ErrnoCode();
+        start = offset; // no way to tell holes: all is data
+        return {};
+    }
+    off_t hole = ::lseek(fd, data, SEEK_HOLE);
+    if (hole < 0)
+        return ErrnoCode();
+    start = data;
+    end = hole;
+    return {};
+}
+
+std::error_code File::Seek(std::int64_t offset) {
+    if (::lseek(static_cast<int>(Handle), offset, SEEK_SET) < 0)
+        return ErrnoCode();
+    return {};
+}
+
+std::error_code File::SetSize(std::int64_t size) {
+    if (::ftruncate(static_cast<int>(Handle), size) != 0)
+        return ErrnoCode();
+    return {};
+}
+
+std::error_code File::SetModified(const FileVersion& version) {
+    struct timespec times[2] = {};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(version.Modified / 1'000'000'000);
+    times[1].tv_nsec = static_cast<long>(version.Modified % 1'000'000'000);
+    if (times[1].tv_nsec < 0) { // before 1970
+        times[1].tv_nsec += 1'000'000'000;
+        --times[1].tv_sec;
+    }
     if (::futimens(static_cast<int>(Handle), times) != 0)
         return ErrnoCode();
     return {};
 }
 
-void File::Close() {
-    if (Handle >= 0) {
-        ::close(static_cast<int>(Handle)); // never retried on EINTR: the descriptor is gone
-        Handle = -1;
-    }
+std::error_code File::Flush() {
+    if (std::error_code fault = Written ? CheckFault(FaultPoint::Close) : std::error_code())
+        return fault;
+    if (::fdatasync(static_cast<int>(Handle)) != 0 && errno != EINVAL && errno != EROFS)
+        return ErrnoCode();
+    return {};
+}
+
+std::error_code File::Close() {
+    if (Handle < 0)
+        return {};
+    int fd = static_cast<int>(Handle);
+    Handle = -1;
+    std::error_code fault = Written ? CheckFault(FaultPoint::Close) : std::error_code();
+    Written = false;
+    // Never retried on EINTR: the descriptor is gone either way.
+    if (::close(fd) != 0 && errno != EINTR && !fault)
+        return ErrnoCode();
+    return fault;
 }
 
 // ---- Paths ----
@@ -300,6 +382,37 @@ std::int32_t WritableAttributes(std::int32_t attr) {
 
 std::int32_t ComparedAttributes(std::int32_t attr) {
     return attr & 07777;
+}
+
+std::error_code MakeWritable(const PathString& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return ErrnoCode();
+    if (S_ISLNK(st.st_mode))
+        return {};
+    mode_t wanted = S_ISDIR(st.st_mode) ? S_IRWXU : S_IWUSR;
+    if ((st.st_mode & wanted) == wanted)
+        return {};
+    if (::chmod(path.c_str(), (st.st_mode & 07777) | wanted) != 0)
+        return ErrnoCode();
+    return {};
+}
+
+FailureKind KindOf(std::error_code error) {
+    if (error.category() != std::generic_category() && error.category() != std::system_category())
+        return FailureKind::Other;
+    switch (error.value()) {
+    case ENOENT:
+    case ENOTDIR:
+        return FailureKind::NotFound;
+    case ENAMETOOLONG:
+        return FailureKind::NameTooLong;
+    case ENOSPC:
+    case EDQUOT:
+        return FailureKind::NoSpace;
+    default:
+        return FailureKind::Other;
+    }
 }
 
 bool FolderExists(const PathString& path) {
@@ -355,6 +468,26 @@ PathString AbsolutePath(const PathString& path) {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return error ? path : absolute.lexically_normal().native();
+}
+
+PathString RealPath(const PathString& path) {
+    PathString folder = WithoutTrailingSeparators(AbsolutePath(path));
+    PathString rest;
+    for (;;) {
+        if (char* real = ::realpath(folder.c_str(), nullptr)) {
+            PathString resolved(real);
+            std::free(real);
+            if (!rest.empty())
+                resolved += (resolved == "/" ? "" : "/") + rest;
+            return resolved;
+        }
+        PathString parent = ParentOf(folder);
+        if (parent == folder)
+            return WithoutTrailingSeparators(AbsolutePath(path));
+        PathString name = folder.substr(parent == "/" ? 1 : parent.size() + 1);
+        rest = rest.empty() ? name : name + "/" + rest;
+        folder = parent;
+    }
 }
 
 bool FolderIgnoresCase(const PathString& path) {

@@ -384,10 +384,12 @@ bool FolderReader::Next(EntryInfo& entry) {
         entry.IsLink = link;
         if (link && Follow == FollowLinks::Yes) {
             // A link is described by what it names, as on POSIX; one that leads nowhere (or
-            // nowhere this user may look) holds no data and is passed over.
+            // nowhere this user may look) is told apart from no entry at all.
             BY_HANDLE_FILE_INFORMATION info{};
-            if (FollowedInfo(WidePath(listing->Path + entry.Name), info))
-                continue;
+            if (std::error_code error = FollowedInfo(WidePath(listing->Path + entry.Name), info)) {
+                entry.LinkError = error;
+                return true;
+            }
             entry.IsFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
             entry.Time = PackedLocalTime(info.ftLastWriteTime);
             entry.ExactTime = win32::ExactTimeOf(info.ftLastWriteTime);
@@ -414,6 +416,8 @@ using win32::AsHandle;
 
 std::error_code File::OpenForReading(const PathString& path) {
     Close();
+    if (std::error_code fault = CheckFault(FaultPoint::Open))
+        return fault;
     // Others may go on reading and writing the file: a file another program holds open is
     // still copied. They may rename or delete it too: a long copy must not keep the user from
     // their own files (the copy goes on reading what it opened).
@@ -443,6 +447,7 @@ std::error_code File::Create(const PathString& path, Existing existing) {
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
     Handle = win32::FromHandle(handle);
+    Written = true;
     return {};
 }
 
@@ -479,20 +484,74 @@ std::error_code File::CopyFrom(File&, std::size_t, std::size_t& copied) {
     return std::make_error_code(std::errc::not_supported);
 }
 
-std::error_code File::CopyTimeFrom(const File& source) {
+std::error_code File::Version(FileVersion& version) const {
     FILETIME written{};
-    if (!::GetFileTime(AsHandle(source.Handle), nullptr, nullptr, &written))
+    if (std::error_code error = Size(version.Size))
+        return error;
+    if (!::GetFileTime(AsHandle(Handle), nullptr, nullptr, &written))
         return LastError();
+    version.Modified = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime);
+    return {};
+}
+
+// Holes are not looked for here: a sparse file is copied whole.
+bool File::HasHoles() const {
+    return false;
+}
+
+std::error_code File::NextData(std::int64_t offset, std::int64_t& start, std::int64_t& end) const {
+    std::int64_t size = 0;
+    if (std::error_code error = Size(size))
+        return error;
+    start = offset < size ? offset : size;
+    end = size;
+    return {};
+}
+
+std::error_code File::Seek(std::int64_t offset) {
+    LARGE_INTEGER distance{};
+    distance.QuadPart = offset;
+    if (!::SetFilePointerEx(AsHandle(Handle), distance, nullptr, FILE_BEGIN))
+        return LastError();
+    return {};
+}
+
+std::error_code File::SetSize(std::int64_t size) {
+    if (std::error_code error = Seek(size))
+        return error;
+    if (!::SetEndOfFile(AsHandle(Handle)))
+        return LastError();
+    return {};
+}
+
+std::error_code File::SetModified(const FileVersion& version) {
+    FILETIME written{};
+    written.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(version.Modified));
+    written.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(version.Modified) >> 32);
     if (!::SetFileTime(AsHandle(Handle), nullptr, nullptr, &written))
         return LastError();
     return {};
 }
 
-void File::Close() {
-    if (Handle >= 0) {
-        ::CloseHandle(AsHandle(Handle));
-        Handle = -1;
-    }
+std::error_code File::Flush() {
+    if (std::error_code fault = Written ? CheckFault(FaultPoint::Close) : std::error_code())
+        return fault;
+    if (!::FlushFileBuffers(AsHandle(Handle)))
+        return LastError();
+    return {};
+}
+
+std::error_code File::Close() {
+    if (Handle < 0)
+        return {};
+    HANDLE handle = AsHandle(Handle);
+    Handle = -1;
+    std::error_code fault = Written ? CheckFault(FaultPoint::Close) : std::error_code();
+    Written = false;
+    if (!::CloseHandle(handle) && !fault)
+        return LastError();
+    return fault;
 }
 
 // ---- Paths ----
@@ -547,6 +606,43 @@ std::int32_t WritableAttributes(std::int32_t) {
 
 std::int32_t ComparedAttributes(std::int32_t attr) {
     return attr & 0xFF;
+}
+
+std::error_code MakeWritable(const PathString& path) {
+    std::wstring wide = WidePath(path);
+    DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return LastError();
+    if ((attributes & FILE_ATTRIBUTE_READONLY) == 0 || PathIsLink(wide))
+        return {};
+    if (!::SetFileAttributesW(wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}))
+        return LastError();
+    return {};
+}
+
+FailureKind KindOf(std::error_code error) {
+    if (error.category() == std::generic_category()) {
+        // Errors made by this layer itself (and the fault seam) are POSIX numbers.
+        if (error == std::errc::no_such_file_or_directory)
+            return FailureKind::NotFound;
+        if (error == std::errc::filename_too_long)
+            return FailureKind::NameTooLong;
+        if (error == std::errc::no_space_on_device)
+            return FailureKind::NoSpace;
+        return FailureKind::Other;
+    }
+    switch (static_cast<DWORD>(error.value())) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return FailureKind::NotFound;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return FailureKind::NameTooLong;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return FailureKind::NoSpace;
+    default:
+        return FailureKind::Other;
+    }
 }
 
 bool FolderExists(const PathString& path) {
@@ -624,6 +720,40 @@ PathString AbsolutePath(const PathString& path) {
         return path;
     std::wstring full = FullPathOf(wide);
     return full == wide ? path : Narrow(full);
+}
+
+PathString RealPath(const PathString& path) {
+    // The nearest level that exists is asked where it really is; the levels below it are kept.
+    PathString folder = WithoutTrailingSeparators(AbsolutePath(path));
+    PathString rest;
+    for (;;) {
+        HANDLE handle = OpenEntry(WidePath(folder), FILE_READ_ATTRIBUTES, Open::Follow);
+        if (handle != INVALID_HANDLE_VALUE) {
+            std::wstring real(32768, L'\0');
+            DWORD length =
+                ::GetFinalPathNameByHandleW(handle, real.data(), static_cast<DWORD>(real.size()),
+                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+            ::CloseHandle(handle);
+            if (length == 0 || length >= real.size())
+                return WithoutTrailingSeparators(AbsolutePath(path));
+            real.resize(length);
+            if (real.starts_with(L"\\\\?\\UNC\\"))
+                real = L"\\\\" + real.substr(8);
+            else if (real.starts_with(L"\\\\?\\"))
+                real = real.substr(4);
+            PathString resolved = Narrow(real);
+            if (!rest.empty())
+                resolved = WithoutTrailingSeparators(resolved) + "\\" + rest;
+            return resolved;
+        }
+        PathString parent = ParentOf(folder);
+        if (parent == folder || parent.empty())
+            return WithoutTrailingSeparators(AbsolutePath(path));
+        std::size_t cut = parent.size() + (IsSeparator(parent.back()) ? 0 : 1);
+        PathString name = folder.substr(cut);
+        rest = rest.empty() ? name : name + "\\" + rest;
+        folder = parent;
+    }
 }
 
 bool FolderIgnoresCase(const PathString&) {

@@ -1,7 +1,9 @@
 #include "sync/file_copy.h"
 
 #include "sync/path_text.h"
+#include "sync/reason_line.h"
 #include "sync/sync_progress.h"
+#include "sync/write_access.h"
 
 #include <random>
 
@@ -45,13 +47,16 @@ std::error_code RetryIfReadOnly(const PathString& targetFile, Operation operatio
     return operation();
 }
 
-// Step taken when the target cannot be created: a path too long for the target's file system
-// is skipped with a log line and the walk goes on; anything else fails the copy.
-bool TargetRefused(const PathString& targetFile) {
-    if (Utf16Length(targetFile) <= 255)
-        return false;
-    AddLogLine(PathToText(targetFile) + " exceeded 255 characters");
-    return true;
+// Step taken when the target cannot be created. A path that the target refuses for its length,
+// and that is longer than 255 characters, is skipped with a line and the walk goes on; any
+// other refusal fails the copy and says why.
+bool TargetRefused(const PathString& targetFile, std::error_code error) {
+    if (fs::KindOf(error) == fs::FailureKind::NameTooLong && Utf16Length(targetFile) > 255) {
+        AddLogLine(PathToText(targetFile) + " exceeded 255 characters");
+        return true;
+    }
+    LogReason("create", targetFile, error);
+    return false;
 }
 
 // The kernel copies pieces of this size: a power of two keeps every piece on page boundaries,
@@ -59,55 +64,131 @@ bool TargetRefused(const PathString& targetFile) {
 // both ends, a third slower on a large file).
 constexpr std::size_t KernelPieceSize = std::size_t{1} << 20;
 
-// The copy loop: chunk after chunk until the source ends, the run is stopped, or an error.
-// CopiedBytes moves by each chunk once it has reached the target, and by the last, shorter
-// one at the end, whichever way the bytes travel.
-std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chunk) {
-    std::int64_t copied = 0;  // bytes of this file that have reached the target
-    std::int64_t counted = 0; // of those, the bytes added to CopiedBytes
-    auto count = [&](bool wholeChunksOnly) {
-        std::int64_t due =
-            wholeChunksOnly ? copied - copied % static_cast<std::int64_t>(chunk) : copied;
-        SyncProgress.CopiedBytes += due - counted;
-        counted = due;
-    };
-    for (;;) {
-        if (SyncProgress.SyncAbort) {
-            count(false);
-            return {};
-        }
+// Counts a file's bytes into CopiedBytes once they have reached the target: by whole chunks
+// while they flow, whichever way they travel, and the rest when the copy ends without an error.
+class CopiedBytesCount {
+public:
+    explicit CopiedBytesCount(std::size_t chunk) : Chunk(static_cast<std::int64_t>(chunk)) {}
+    void Add(std::size_t bytes, bool wholeChunksOnly) {
+        Copied += static_cast<std::int64_t>(bytes);
+        Count(wholeChunksOnly ? Copied - Copied % Chunk : Copied);
+    }
+    void End() { Count(Copied); }
+
+private:
+    void Count(std::int64_t due) {
+        SyncProgress.CopiedBytes += due - Counted;
+        Counted = due;
+    }
+    const std::int64_t Chunk;
+    std::int64_t Copied = 0;  // bytes of this file that have reached the target
+    std::int64_t Counted = 0; // of those, the bytes added to CopiedBytes
+};
+
+// The copy loop: chunk after chunk from the source's position, `length` bytes or to the end
+// when negative, until the run is stopped or an error. A failure is told in the run log: by its
+// side where the bytes went through this process, as one of the copy where the kernel moved
+// them.
+std::error_code CopyRange(fs::File& source, fs::File& target, std::size_t chunk,
+                          std::int64_t length, CopiedBytesCount& count,
+                          const PathString& SourceFile, const PathString& TargetFile) {
+    while (length != 0 && !SyncProgress.SyncAbort) {
         std::size_t moved = 0;
         bool kernel = KernelCopyUsable;
+        std::size_t piece = kernel ? KernelPieceSize : chunk;
+        if (length > 0 && static_cast<std::uint64_t>(length) < piece)
+            piece = static_cast<std::size_t>(length);
         if (kernel) {
-            std::error_code error = target.CopyFrom(source, KernelPieceSize, moved);
+            std::error_code error = target.CopyFrom(source, piece, moved);
             if (error == std::errc::not_supported) {
                 KernelCopyUsable = false; // no byte has moved; go on by read and write
                 continue;
             }
-            if (error)
+            if (error) {
+                if (fs::KindOf(error) == fs::FailureKind::NoSpace)
+                    LogReason("write", TargetFile, error);
+                else
+                    AddLogLine("cannot copy " + PathToText(SourceFile) + " to " +
+                               PathToText(TargetFile) + ": " + ReasonText(error));
                 return error;
+            }
         } else {
-            if (std::error_code error = source.Read(CopyBuffer, chunk, moved))
+            if (std::error_code error = source.Read(CopyBuffer, piece, moved)) {
+                LogReason("read", SourceFile, error);
                 return error;
-            if (std::error_code error = target.Write(CopyBuffer, moved))
+            }
+            if (std::error_code error = target.Write(CopyBuffer, moved)) {
+                LogReason("write", TargetFile, error);
                 return error;
+            }
         }
-        copied += static_cast<std::int64_t>(moved);
-        if (moved == 0) {
-            count(false);
-            return {};
-        }
-        count(kernel);
+        if (moved == 0)
+            return {}; // the end, also of a file that shrank meanwhile
+        if (length > 0)
+            length -= static_cast<std::int64_t>(moved);
+        count.Add(moved, kernel);
     }
+    return {};
 }
 
-bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, PathString& tempFile) {
+// The content of the source. Of a file with holes only the data travels, each range to the
+// same place in the target, so the holes stay holes and no gigabytes of zeros are read.
+std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chunk,
+                            std::int64_t size, const PathString& SourceFile,
+                            const PathString& TargetFile) {
+    CopiedBytesCount count(chunk);
+    if (!source.HasHoles()) {
+        std::error_code error = CopyRange(source, target, chunk, -1, count, SourceFile, TargetFile);
+        if (!error)
+            count.End();
+        return error;
+    }
+    for (std::int64_t offset = 0; offset < size && !SyncProgress.SyncAbort;) {
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        if (std::error_code error = source.NextData(offset, start, end)) {
+            LogReason("read", SourceFile, error);
+            return error;
+        }
+        if (start >= size)
+            break;
+        if (std::error_code error = source.Seek(start)) {
+            LogReason("read", SourceFile, error);
+            return error;
+        }
+        if (std::error_code error = target.Seek(start)) {
+            LogReason("write", TargetFile, error);
+            return error;
+        }
+        if (std::error_code error =
+                CopyRange(source, target, chunk, end - start, count, SourceFile, TargetFile))
+            return error;
+        offset = end;
+    }
+    count.End();
+    if (SyncProgress.SyncAbort)
+        return {};
+    if (std::error_code error = target.SetSize(size)) { // a hole at the end
+        LogReason("write", TargetFile, error);
+        return error;
+    }
+    return {};
+}
+
+// Copies into the target or, when one is there, into a temporary file beside it that takes its
+// place once complete. `leftover` names what must go when the copy did not succeed: the
+// temporary file, or a new target that must not look complete.
+bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, PathString& leftover) {
     fs::File source;
-    std::int64_t size = 0;
-    if (source.OpenForReading(SourceFile) || source.Size(size))
+    fs::FileVersion before;
+    std::error_code opened = source.OpenForReading(SourceFile);
+    if (opened || (opened = source.Version(before))) {
+        LogReason("read", SourceFile, opened);
         return false;
-    std::size_t chunk =
-        size > static_cast<std::int64_t>(10 * CopyBufferSize) ? CopyBufferSize : CopyChunkSize;
+    }
+    std::size_t chunk = before.Size > static_cast<std::int64_t>(10 * CopyBufferSize)
+                            ? CopyBufferSize
+                            : CopyChunkSize;
 
     // A new target has nothing to lose and is written in place; an existing one is replaced
     // only once the copy is complete.
@@ -115,34 +196,53 @@ bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, PathSt
     fs::File target;
     if (replacing) {
         if (fs::FolderExists(TargetFile))
-            return TargetRefused(TargetFile);
+            return TargetRefused(TargetFile, std::make_error_code(std::errc::is_a_directory));
         std::error_code error;
         for (int attempt = 0; attempt < 3; ++attempt) {
-            tempFile = TempPathBeside(TargetFile);
-            error = target.Create(tempFile, fs::File::Existing::Exclusive);
+            leftover = TempPathBeside(TargetFile);
+            error = WithWriteAccess(
+                leftover, [&] { return target.Create(leftover, fs::File::Existing::Exclusive); });
             if (error != std::errc::file_exists)
                 break;
         }
         if (error) {
-            tempFile.clear();
-            return TargetRefused(TargetFile);
+            leftover.clear();
+            return TargetRefused(TargetFile, error);
         }
-    } else if (RetryIfReadOnly(TargetFile, [&] {
-                   return target.Create(TargetFile, fs::File::Existing::Truncate);
+    } else if (std::error_code error = WithWriteAccess(TargetFile, [&] {
+                   return RetryIfReadOnly(TargetFile, [&] {
+                       return target.Create(TargetFile, fs::File::Existing::Truncate);
+                   });
                })) {
-        return TargetRefused(TargetFile);
+        return TargetRefused(TargetFile, error);
     }
 
-    if (CopyContent(source, target, chunk))
+    if (CopyContent(source, target, chunk, before.Size, SourceFile, TargetFile))
         return false;
     ++SyncProgress.CopiedFiles;
-    bool stopped = SyncProgress.SyncAbort;
-    if (!stopped)
-        target.CopyTimeFrom(source);
-    target.Close();
-    source.Close();
-    if (stopped)
+    if (SyncProgress.SyncAbort)
         return true; // a stopped replacement leaves the old target: the temporary file goes
+
+    // A file written while it was copied may be torn: its copy must not look complete, or the
+    // next run would take it for up to date. The copy carries the time read before it began.
+    fs::FileVersion after;
+    if (source.Version(after) || after != before) {
+        AddLogLine("cannot copy " + PathToText(SourceFile) + ": it changed while it was copied");
+        if (!replacing)
+            leftover = TargetFile;
+        return false;
+    }
+    target.SetModified(before);
+    std::error_code closed = replacing ? target.Flush() : std::error_code();
+    if (std::error_code error = target.Close(); !closed)
+        closed = error;
+    if (closed) {
+        LogReason("write", TargetFile, closed);
+        if (!replacing)
+            leftover = TargetFile;
+        return false;
+    }
+    source.Close();
 
     std::int32_t attr = 0;
     bool haveAttr = !fs::GetAttributes(SourceFile, attr);
@@ -152,10 +252,15 @@ bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, PathSt
         return true;
     }
     if (haveAttr)
-        fs::SetAttributes(tempFile, attr);
-    if (RetryIfReadOnly(TargetFile, [&] { return fs::ReplaceFile(tempFile, TargetFile); }))
-        return TargetRefused(TargetFile);
-    tempFile.clear();
+        fs::SetAttributes(leftover, attr);
+    if (std::error_code error = WithWriteAccess(TargetFile, [&] {
+            return RetryIfReadOnly(TargetFile,
+                                   [&] { return fs::ReplaceFile(leftover, TargetFile); });
+        })) {
+        LogReason("replace", TargetFile, error);
+        return false;
+    }
+    leftover.clear();
     return true;
 }
 
@@ -185,18 +290,21 @@ PathString CopyTempPathBeside(const PathString& targetFile) {
 
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFile));
-    if (SourceFile == TargetFile)
+    if (SourceFile == TargetFile) {
+        AddLogLine("cannot copy " + PathToText(SourceFile) + " onto itself");
         return false;
-    PathString tempFile;
+    }
+    PathString leftover;
     bool result = false;
     try {
         CopyBufferScope buffer;
-        result = CopyInto(SourceFile, TargetFile, tempFile);
+        result = CopyInto(SourceFile, TargetFile, leftover);
     } catch (...) {
+        LogThrown("copy", SourceFile);
         result = false;
     }
-    if (!tempFile.empty())
-        fs::DeleteFile(tempFile);
+    if (!leftover.empty())
+        WithWriteAccess(leftover, [&] { return fs::DeleteFile(leftover); });
     return result;
 }
 

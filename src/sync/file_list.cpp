@@ -1,14 +1,32 @@
 #include "sync/file_list.h"
 
+#include "platform/fault_injection.h"
 #include "platform/name_order.h"
 #include "sync/file_copy.h"
 #include "sync/sync_progress.h"
 
 #include <algorithm>
+#include <new>
 
 namespace varnholt {
+namespace {
+
+// The order of CompareFileObj, with A taken to be of the kind AType.
+int CompareAs(char16_t AType, const TZanFileObj& A, const TZanFileObj& B) {
+    if (AType != B.ItemType)
+        return AType < B.ItemType ? -1 : 1;
+    int order = A.SortKey.compare(B.SortKey);
+    if (order == 0)
+        order = platform::CompareTiedNames(A.Name, B.Name);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+} // namespace
 
 TZanFileList::TZanFileList(const PathString& Path) {
+    // A listing holds one entry per name of the folder: where memory runs out, it is here.
+    if (platform::CheckFault(platform::FaultPoint::Allocation))
+        throw std::bad_alloc();
     platform::FolderReader reader;
     ReadError = reader.Open(Path);
     if (ReadError)
@@ -18,6 +36,14 @@ TZanFileList::TZanFileList(const PathString& Path) {
     while (!SyncProgress.SyncAbort && reader.Next(entry)) {
         if (!entry.IsFolder && IsCopyTempName(entry.Name)) {
             TempFiles.push_back(std::move(entry.Name));
+            continue;
+        }
+        if (entry.LinkError) {
+            TZanFileObj link;
+            link.SortKey = platform::MakeNameSortKey(entry.Name);
+            link.Name = std::move(entry.Name);
+            link.IsLink = true;
+            Broken.push_back({std::move(link), entry.LinkError});
             continue;
         }
         TZanFileObj& item = Items.emplace_back();
@@ -35,6 +61,7 @@ TZanFileList::TZanFileList(const PathString& Path) {
         ReadError = reader.Error();
         Items.clear();
         TempFiles.clear();
+        Broken.clear();
         return;
     }
     if (!SyncProgress.SyncAbort)
@@ -43,13 +70,18 @@ TZanFileList::TZanFileList(const PathString& Path) {
         });
 }
 
+std::size_t TZanFileList::Find(char16_t ItemType, const TZanFileObj& Named) const {
+    auto found = std::lower_bound(Items.begin(), Items.end(), Named,
+                                  [ItemType](const TZanFileObj& item, const TZanFileObj& named) {
+                                      return CompareAs(ItemType, named, item) > 0;
+                                  });
+    if (found == Items.end() || CompareAs(ItemType, Named, *found) != 0)
+        return Items.size();
+    return static_cast<std::size_t>(found - Items.begin());
+}
+
 int CompareFileObj(const TZanFileObj& A, const TZanFileObj& B) {
-    if (A.ItemType != B.ItemType)
-        return A.ItemType < B.ItemType ? -1 : 1;
-    int order = A.SortKey.compare(B.SortKey);
-    if (order == 0)
-        order = platform::CompareTiedNames(A.Name, B.Name);
-    return order < 0 ? -1 : order > 0 ? 1 : 0;
+    return CompareAs(A.ItemType, A, B);
 }
 
 bool FileObjDiffers(const TZanFileObj& A, const TZanFileObj& B) {

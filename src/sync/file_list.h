@@ -45,12 +45,24 @@ public:
     std::error_code Error() const { return ReadError; }
     // The folder itself, links followed.
     platform::FolderIdentity Identity() const { return Self; }
+    // The entry of the kind ItemType ('D' or 'F') whose name the file system takes for Named's
+    // name, or Count() when there is none.
+    std::size_t Find(char16_t ItemType, const TZanFileObj& Named) const;
     // Temporary files of an earlier copy that never finished; not part of the listing.
     const std::vector<PathString>& LeftoverTempFiles() const { return TempFiles; }
+    // Links that lead nowhere this user can reach (a dangling link, a link into a share that is
+    // not mounted), with why; not part of the listing either, but not absent: what stands in
+    // the backup under their names is kept.
+    struct Unreachable {
+        TZanFileObj Entry;
+        std::error_code Error;
+    };
+    const std::vector<Unreachable>& UnreachableLinks() const { return Broken; }
 
 private:
     std::vector<TZanFileObj> Items;
     std::vector<PathString> TempFiles;
+    std::vector<Unreachable> Broken;
     std::error_code ReadError;
     platform::FolderIdentity Self;
 };

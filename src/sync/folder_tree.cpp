@@ -1,73 +1,151 @@
 #include "sync/folder_tree.h"
 
 #include "sync/file_copy.h"
+#include "sync/folder_overlap.h"
 #include "sync/path_text.h"
+#include "sync/reason_line.h"
 #include "sync/sync_progress.h"
+#include "sync/write_access.h"
 
 #include <vector>
 
 namespace varnholt {
+namespace {
+
+namespace fs = platform;
+
+bool RemoveFile(const PathString& path) {
+    if (std::error_code error = WithWriteAccess(path, [&] { return fs::DeleteFile(path); })) {
+        LogReason("delete", path, error);
+        return false;
+    }
+    ++SyncProgress.DeletedFiles;
+    return true;
+}
+
+bool RemoveTree(const PathString& Folder) {
+    if (fs::IsLink(Folder))
+        return RemoveFile(Folder); // the link goes, never what it leads to
+    std::vector<PathString> folders;
+    std::vector<PathString> others;
+    {
+        // A read-only folder is opened up first: everything in it goes.
+        fs::MakeWritable(Folder);
+        fs::FolderReader reader;
+        if (std::error_code error = reader.Open(Folder, fs::FollowLinks::No)) {
+            if (fs::KindOf(error) == fs::FailureKind::NotFound)
+                return true;
+            LogReason("delete folder", Folder, error);
+            return false;
+        }
+        fs::EntryInfo entry;
+        while (reader.Next(entry))
+            (entry.IsFolder ? folders : others).push_back(std::move(entry.Name));
+    }
+    bool result = true;
+    for (const PathString& name : folders)
+        result = RemoveTree(JoinPath(Folder, name)) && result;
+    for (const PathString& name : others)
+        result = RemoveFile(JoinPath(Folder, name)) && result;
+    if (std::error_code error = WithWriteAccess(Folder, [&] { return fs::RemoveFolder(Folder); })) {
+        // Whatever stayed inside has been told already.
+        if (result)
+            LogReason("delete folder", Folder, error);
+        return false;
+    }
+    ++SyncProgress.DeletedFolders;
+    return result;
+}
+
+} // namespace
+
+bool JobTarget::Gone() {
+    if (fs::FolderExists(Folder))
+        return false;
+    if (!Reported)
+        AddLogLine("target folder is no longer reachable: " + PathToText(Folder));
+    Reported = true;
+    return true;
+}
+
+bool JobTarget::Holds(const PathString& sourceFolder, const fs::FolderIdentity& identity,
+                      bool throughLink) {
+    bool held = identity == Identity;
+    if (!held && throughLink) {
+        if (RealFolder.empty())
+            RealFolder = fs::RealPath(Folder);
+        held = RealFolderWithin(fs::RealPath(sourceFolder), RealFolder);
+    }
+    if (held)
+        AddLogLine("cannot copy " + PathToText(sourceFolder) +
+                   ": it leads into the target folder, and a backup never copies itself");
+    return held;
+}
 
 bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFolder,
                     const FolderChain* Above) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
-    platform::FolderReader reader;
-    if (reader.Open(SourceFolder))
+    fs::FolderReader reader;
+    if (std::error_code error = reader.Open(SourceFolder)) {
+        LogReason("read folder", SourceFolder, error);
         return false;
+    }
     if (Above != nullptr && Above->Contains(reader.Identity()))
         return true; // a link back up the tree: passed over
-    PathString target = StripSeparator(TargetFolder);
-    platform::CreateFolder(target);
-    if (!platform::FolderExists(target))
+    if (Above != nullptr && Above->IsJobTarget(SourceFolder, reader.Identity(), false))
         return false;
+    PathString target = StripSeparator(TargetFolder);
+    std::error_code made = fs::CreateFolder(target);
+    if (!fs::FolderExists(target)) {
+        LogReason("create folder", target,
+                  made ? made : std::make_error_code(std::errc::not_a_directory));
+        return false;
+    }
 
-    const FolderChain here{reader.Identity(), Above};
+    const FolderChain here =
+        Above != nullptr ? Above->Below(reader.Identity()) : FolderChain{reader.Identity()};
     bool result = true;
-    platform::EntryInfo entry;
+    fs::EntryInfo entry;
     while (reader.Next(entry)) {
         if (SyncProgress.SyncAbort)
             return result;
+        if (entry.LinkError)
+            continue; // a link that leads nowhere: nothing to copy, nothing in the way
+        bool copied;
         if (!entry.IsFolder) {
             if (IsCopyTempName(entry.Name))
                 continue;
             ++SyncProgress.FileCount;
-            result = CopyFileData(JoinPath(SourceFolder, entry.Name), JoinPath(target, entry.Name));
+            copied = CopyFileData(JoinPath(SourceFolder, entry.Name), JoinPath(target, entry.Name));
         } else {
             ++SyncProgress.FolderCount;
-            result = CopyFolderTree(JoinPath(SourceFolder, entry.Name),
-                                    JoinPath(target, entry.Name), &here);
+            const PathString folder = JoinPath(SourceFolder, entry.Name);
+            copied = !(entry.IsLink && here.IsJobTarget(folder, {}, true)) &&
+                     CopyFolderTree(folder, JoinPath(target, entry.Name), &here);
         }
-        if (!result)
-            return false;
+        if (!copied) {
+            // The copy goes on with the next entry, unless the target itself has gone.
+            result = false;
+            if (here.TargetGone())
+                return false;
+        }
     }
     // A folder that could not be read to its end was not copied: say so.
-    return !reader.Error() || SyncProgress.SyncAbort;
+    if (reader.Error() && !SyncProgress.SyncAbort) {
+        LogReason("read folder", SourceFolder, reader.Error());
+        return false;
+    }
+    return result;
 }
 
 bool DeleteFolderTree(const PathString& FolderGiven) {
-    // A final separator would make the link tests below follow a link to a folder, and the
-    // removal would empty the folder the link points to.
-    const PathString Folder = StripSeparator(FolderGiven);
-    if (platform::IsLink(Folder)) {
-        platform::DeleteFile(Folder);
-        return true;
-    }
-    std::vector<PathString> folders;
-    std::vector<PathString> others;
-    {
-        platform::FolderReader reader;
-        if (!reader.Open(Folder, platform::FollowLinks::No)) {
-            platform::EntryInfo entry;
-            while (reader.Next(entry))
-                (entry.IsFolder ? folders : others).push_back(std::move(entry.Name));
-        }
-    }
-    for (const PathString& name : folders)
-        DeleteFolderTree(JoinPath(Folder, name));
-    for (const PathString& name : others)
-        platform::DeleteFile(JoinPath(Folder, name));
-    platform::RemoveFolder(Folder);
-    return true;
+    // A final separator would make the link tests follow a link to a folder, and the removal
+    // would empty the folder the link points to.
+    return RemoveTree(StripSeparator(FolderGiven));
+}
+
+bool DeleteBackupFile(const PathString& Path) {
+    return RemoveFile(Path);
 }
 
 } // namespace varnholt

@@ -8,11 +8,35 @@ namespace varnholt {
 
 using platform::PathString;
 
-// The folders being walked, innermost first: a link that leads back to one of them is passed
-// over, since following it would never end.
+// The job's target folder as the steps below it see it. Once the folder itself has gone (a
+// share that dropped in the middle of a run), every later step would fail the same way, so the
+// walk ends instead of writing a line for each. And the backup never copies itself: a source
+// folder that is the target folder, or a link that leads into it, is passed over.
+class JobTarget {
+public:
+    JobTarget(PathString folder, platform::FolderIdentity identity)
+        : Folder(std::move(folder)), Identity(identity) {}
+    // True when the folder is no longer there; the first time also says so in the run log.
+    bool Gone();
+    // True when the source folder is the target folder itself, or leads into it through a link
+    // (the path is then looked at as the file system resolves it); says so in the run log.
+    bool Holds(const PathString& sourceFolder, const platform::FolderIdentity& identity,
+               bool throughLink);
+
+private:
+    PathString Folder;
+    platform::FolderIdentity Identity;
+    PathString RealFolder; // found at the first link that needs it
+    bool Reported = false;
+};
+
+// What the levels of one walk share: the folders being walked, innermost first (a link that
+// leads back to one of them is passed over, since following it would never end), and the
+// job's target folder.
 struct FolderChain {
     platform::FolderIdentity Identity;
     const FolderChain* Up = nullptr;
+    JobTarget* Job = nullptr;
 
     bool Contains(const platform::FolderIdentity& identity) const {
         for (const FolderChain* link = this; link != nullptr; link = link->Up)
@@ -20,16 +44,34 @@ struct FolderChain {
                 return true;
         return false;
     }
+    // The next level down.
+    FolderChain Below(const platform::FolderIdentity& identity) const {
+        return {identity, this, Job};
+    }
+    // True when the step that just failed failed because the job's target has gone.
+    bool TargetGone() const { return Job != nullptr && Job->Gone(); }
+    // True when a source folder must be passed over as the job's target (see JobTarget).
+    bool IsJobTarget(const PathString& sourceFolder, const platform::FolderIdentity& identity,
+                     bool throughLink) const {
+        return Job != nullptr && Job->Holds(sourceFolder, identity, throughLink);
+    }
 };
 
 // Copies SourceFolder with everything below it into TargetFolder, which is created when
-// missing. True when copied or stopped by SyncAbort; false when the source cannot be read,
-// the target cannot be made, or a copy below failed.
+// missing. An entry that cannot be copied is told in the run log and the copy goes on with the
+// next. True when everything was copied or the copy was stopped by SyncAbort; false when the
+// source cannot be read, the target cannot be made, or a copy below failed.
 bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFolder,
                     const FolderChain* Above = nullptr);
 
-// Removes Folder with everything below it, as far as it can; always true. A link is removed
-// itself: the removal never reaches what a link points to.
+// Removes Folder with everything below it, as far as it can. A link is removed itself: the
+// removal never reaches what a link points to. Read-only entries of the backup are made
+// writable first. True when everything went; each entry that stays is told in the run log.
 bool DeleteFolderTree(const PathString& Folder);
+
+// Removes one file (or link) of the backup. When the file or its folder is read-only, as a
+// backup copy of a read-only source is, they are made writable first; the folder gets its mode
+// back afterwards. A failure is told in the run log.
+bool DeleteBackupFile(const PathString& Path);
 
 } // namespace varnholt

@@ -18,6 +18,14 @@ PathString StripSeparator(PathString path) {
     return path;
 }
 
+PathString ParentPath(const PathString& path) {
+    PathString folder = StripSeparator(path);
+    std::size_t slash = folder.find_last_of(PathSeparator);
+    if (slash == PathString::npos || platform::IsRootPath(folder))
+        return folder;
+    return StripSeparator(folder.substr(0, slash + 1));
+}
+
 PathString JoinPath(const PathString& folder, const PathString& name) {
     PathString path;
     path.reserve(folder.size() + name.size() + 1);

@@ -14,6 +14,8 @@ using platform::PathString;
 PathString AddSeparator(PathString path);
 // The path without its final separator; a root stays as it is.
 PathString StripSeparator(PathString path);
+// The folder that holds the path's last level; a root stays as it is.
+PathString ParentPath(const PathString& path);
 // Folder, a separator when the folder does not end with one, and the name.
 PathString JoinPath(const PathString& folder, const PathString& name);
 // The path as UTF-8 text, for the run log and the status.

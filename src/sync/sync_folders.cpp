@@ -2,10 +2,17 @@
 
 #include "sync/file_copy.h"
 #include "sync/file_list.h"
+#include "sync/folder_overlap.h"
 #include "sync/path_text.h"
+#include "sync/reason_line.h"
 #include "sync/sync_progress.h"
+#include "sync/write_access.h"
 
+#include <algorithm>
+#include <exception>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace varnholt {
 namespace {
@@ -16,13 +23,27 @@ void LogFailedStep(int comparison, const PathString& SourceFolder, const PathStr
 }
 
 bool DeleteTargetEntry(const PathString& TargetFolder, const TZanFileObj& entry) {
-    PathString path = JoinPath(TargetFolder, entry.Name);
     if (entry.IsFolder())
-        return DeleteFolderTree(path);
-    return !platform::DeleteFile(path);
+        return DeleteFolderTree(JoinPath(TargetFolder, entry.Name));
+    return DeleteBackupFile(JoinPath(TargetFolder, entry.Name));
 }
 
-// The merge of the two sorted listings. Returns the running result.
+// A source entry whose name the target holds as the other kind (a folder where the backup has
+// a file, or the other way round). Mirror mode removes the target's entry, so the source's can
+// take its place in the same run; copy mode deletes nothing, so the step fails and says why.
+bool MakeRoomForSwap(const PathString& SourceFolder, const PathString& TargetFolder,
+                     const TZanFileObj& S, const TZanFileObj& T, bool mirror) {
+    if (mirror)
+        return DeleteTargetEntry(TargetFolder, T);
+    AddLogLine("cannot copy " + PathToText(JoinPath(SourceFolder, S.Name)) + ": the backup has " +
+               (T.IsFolder() ? "a folder" : "a file") +
+               " of that name, and copy mode deletes nothing");
+    return false;
+}
+
+// The merge of the two sorted listings. A step that fails writes its line and the walk goes on
+// with the next entry; the result is false once any step failed. Only a stop, or the job's
+// target going away, ends it early.
 bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, std::uint8_t Flags,
               const TZanFileList& sources, const TZanFileList& targets, const FolderChain& here) {
     const bool mirror = (Flags & SyncMirror) != 0;
@@ -31,6 +52,36 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
     std::size_t s = 0;
     std::size_t t = 0;
     bool result = true;
+    // Target entries dealt with out of merge order, as the other half of a swap.
+    std::vector<std::size_t> settled;
+    auto isSettled = [&](std::size_t index) {
+        return !settled.empty() &&
+               std::find(settled.begin(), settled.end(), index) != settled.end();
+    };
+    // The target entry of the other kind with the source entry's name, made room for.
+    auto swapped = [&](const TZanFileObj& S) {
+        std::size_t other = targets.Find(S.IsFolder() ? u'F' : u'D', S);
+        if (other == targetCount || isSettled(other))
+            return true;
+        settled.push_back(other);
+        return MakeRoomForSwap(SourceFolder, TargetFolder, S, targets[other], mirror);
+    };
+
+    // A source link that leads nowhere is no absent entry (a link to an unplugged disk, a share
+    // not mounted): what the backup holds under its name stays, and the run says why it fails.
+    for (const TZanFileList::Unreachable& link : sources.UnreachableLinks()) {
+        bool kept = false;
+        for (char16_t kind : {u'D', u'F'})
+            if (std::size_t found = targets.Find(kind, link.Entry); found != targetCount) {
+                settled.push_back(found);
+                kept = true;
+            }
+        if (kept) {
+            AddLogLine("cannot follow link " + PathToText(JoinPath(SourceFolder, link.Entry.Name)) +
+                       ": " + ReasonText(link.Error) + ", so its backup is kept");
+            result = false;
+        }
+    }
 
     // Main phase: runs through the source listing in merge order.
     while (true) {
@@ -39,43 +90,50 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
         int comparison = sourceCount == 0   ? 1
                          : t >= targetCount ? -1
                                             : CompareFileObj(sources[s], targets[t]);
+        bool done = true;
         if (comparison == 0) {
             const TZanFileObj& S = sources[s];
             const TZanFileObj& T = targets[t];
             if (S.IsFolder()) {
                 ++SyncProgress.FolderCount;
                 PathString target = JoinPath(TargetFolder, T.Name);
-                if (mirror && T.IsLink) {
+                if (S.IsLink && here.IsJobTarget(JoinPath(SourceFolder, S.Name), {}, true)) {
+                    done = false;
+                } else if (mirror && T.IsLink) {
                     // Mirroring through a link would delete in the folder it leads to, outside
                     // the target: the link goes and a real folder takes its place.
-                    DeleteFolderTree(target);
-                    result = CopyFolderTree(JoinPath(SourceFolder, S.Name), target, &here);
+                    done = DeleteFolderTree(target) &&
+                           CopyFolderTree(JoinPath(SourceFolder, S.Name), target, &here);
                 } else {
-                    result = SyncFolderPair(JoinPath(SourceFolder, S.Name), target, Flags, &here);
+                    done = SyncFolderPair(JoinPath(SourceFolder, S.Name), target, Flags, &here);
                 }
             } else {
                 ++SyncProgress.FileCount;
                 if (FileObjDiffers(S, T))
-                    result = CopyFileData(JoinPath(SourceFolder, S.Name),
-                                          JoinPath(TargetFolder, T.Name));
+                    done = CopyFileData(JoinPath(SourceFolder, S.Name),
+                                        JoinPath(TargetFolder, T.Name));
             }
         } else if (comparison < 0) {
             const TZanFileObj& S = sources[s];
             if (S.IsFolder()) {
                 ++SyncProgress.FolderCount;
-                result = CopyFolderTree(JoinPath(SourceFolder, S.Name),
-                                        JoinPath(TargetFolder, S.Name), &here);
+                const PathString source = JoinPath(SourceFolder, S.Name);
+                done = !(S.IsLink && here.IsJobTarget(source, {}, true)) && swapped(S) &&
+                       CopyFolderTree(source, JoinPath(TargetFolder, S.Name), &here);
             } else {
                 ++SyncProgress.FileCount;
-                result =
-                    CopyFileData(JoinPath(SourceFolder, S.Name), JoinPath(TargetFolder, S.Name));
+                // In mirror mode a folder of the file's name sorted first and has gone already.
+                done = (mirror || swapped(S)) &&
+                       CopyFileData(JoinPath(SourceFolder, S.Name), JoinPath(TargetFolder, S.Name));
             }
-        } else if (mirror) {
-            result = DeleteTargetEntry(TargetFolder, targets[t]);
+        } else if (mirror && !isSettled(t)) {
+            done = DeleteTargetEntry(TargetFolder, targets[t]);
         }
-        if (!result) {
+        if (!done) {
             LogFailedStep(comparison, SourceFolder, TargetFolder);
-            return result;
+            result = false;
+            if (here.TargetGone())
+                return false;
         }
         if (comparison <= 0)
             ++s;
@@ -85,26 +143,67 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
             break;
     }
 
-    // Tail phase: the target entries after the last source entry.
+    // Tail phase: the target entries after the last source entry. A failed deletion writes no
+    // line at this level.
     for (; t < targetCount; ++t) {
         if (SyncProgress.SyncAbort)
             return result;
-        if (mirror && !DeleteTargetEntry(TargetFolder, targets[t]))
-            return false;
+        if (mirror && !isSettled(t) && !DeleteTargetEntry(TargetFolder, targets[t])) {
+            result = false;
+            if (here.TargetGone())
+                return false;
+        }
     }
     return result;
 }
 
+// Whether anything at all stands in the folder; one that cannot be read counts as holding
+// something, since nothing is known of it.
+bool HoldsEntries(const PathString& folder) {
+    platform::FolderReader reader;
+    if (reader.Open(folder, platform::FollowLinks::No))
+        return true;
+    platform::EntryInfo entry;
+    return reader.Next(entry) || reader.Error();
+}
+
 } // namespace
+
+std::string EmptySourceRefusal(const PathString& SourceFolder, const PathString& TargetFolder,
+                               std::uint8_t Flags) {
+    if ((Flags & SyncMirror) == 0 || (Flags & SyncAllowEmptySource) != 0 ||
+        HoldsEntries(SourceFolder) || !HoldsEntries(TargetFolder))
+        return {};
+    return "source folder is empty, its backup is kept: " + PathToText(TargetFolder);
+}
 
 bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
                  std::uint8_t Flags) {
     CopyBufferScope buffer;
     if (!platform::FolderExists(TargetFolder))
         platform::CreateFolder(StripSeparator(TargetFolder));
-    if (!platform::FolderExists(SourceFolder) || !platform::FolderExists(TargetFolder))
+    if (!platform::FolderExists(SourceFolder)) {
+        AddLogLine("source folder not reachable: " + PathToText(SourceFolder));
         return false;
-    return SyncFolderPair(SourceFolder, TargetFolder, Flags);
+    }
+    if (!platform::FolderExists(TargetFolder)) {
+        AddLogLine("target folder not reachable: " + PathToText(TargetFolder));
+        return false;
+    }
+    if (std::string overlap = FolderOverlap(SourceFolder, TargetFolder); !overlap.empty()) {
+        AddLogLine(overlap);
+        return false;
+    }
+    if (std::string empty = EmptySourceRefusal(SourceFolder, TargetFolder, Flags); !empty.empty()) {
+        AddLogLine(empty);
+        return false;
+    }
+    try {
+        return SyncFolderPair(SourceFolder, TargetFolder, Flags);
+    } catch (...) {
+        LogThrown("go on in", SourceFolder);
+        return false;
+    }
 }
 
 bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFolder,
@@ -113,24 +212,38 @@ bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFold
     const TZanFileList sources(SourceFolder);
     if (!sources.Error() && Above != nullptr && Above->Contains(sources.Identity()))
         return true; // a link back up the tree: passed over
+    if (!sources.Error() && Above != nullptr &&
+        Above->IsJobTarget(SourceFolder, sources.Identity(), false))
+        return false;
     const TZanFileList targets(TargetFolder);
     // A folder that cannot be read is not an empty one: deleting its counterpart's content
     // would destroy the backup.
     if (sources.Error() || targets.Error()) {
+        if (sources.Error())
+            LogReason("read folder", SourceFolder, sources.Error());
+        else
+            LogReason("read folder", TargetFolder, targets.Error());
         LogFailedStep(0, SourceFolder, TargetFolder);
         return false;
     }
-    for (const PathString& name : targets.LeftoverTempFiles())
-        platform::DeleteFile(JoinPath(TargetFolder, name));
+    for (const PathString& name : targets.LeftoverTempFiles()) {
+        const PathString leftover = JoinPath(TargetFolder, name);
+        WithWriteAccess(leftover, [&] { return platform::DeleteFile(leftover); });
+    }
     if (sources.Count() == 0 && targets.Count() == 0)
         return true;
+    // The walk's top level watches the target it was given; the levels below share that watch.
+    std::optional<JobTarget> job;
+    if (Above == nullptr)
+        job.emplace(TargetFolder, targets.Identity());
+    const FolderChain here = Above != nullptr ? Above->Below(sources.Identity())
+                                              : FolderChain{sources.Identity(), nullptr, &*job};
     try {
-        return WalkPair(SourceFolder, TargetFolder, Flags, sources, targets,
-                        FolderChain{sources.Identity(), Above});
+        return WalkPair(SourceFolder, TargetFolder, Flags, sources, targets, here);
     } catch (...) {
-        // A step that threw (out of memory) ends this folder; a failing step always ended the
-        // walk before the next began, so what was done so far succeeded.
-        return true;
+        // A step that threw (out of memory) ends this folder's walk as a failure.
+        LogThrown("go on in", SourceFolder);
+        return false;
     }
 }
 

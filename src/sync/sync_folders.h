@@ -6,6 +6,7 @@
 #include "sync/folder_tree.h"
 
 #include <cstdint>
+#include <string>
 
 namespace varnholt {
 
@@ -14,9 +15,19 @@ using platform::PathString;
 // Mode flags of a run. Only SyncMirror acts: without it nothing is ever deleted.
 inline constexpr std::uint8_t SyncMirror = 1;
 inline constexpr std::uint8_t SyncCopy = 2;
+// With it, a mirror run over an empty source empties the target, as asked.
+inline constexpr std::uint8_t SyncAllowEmptySource = 4;
+
+// Why a mirror run must not begin, or "": the source folder holds nothing while its backup holds
+// something. An unmounted share or an unplugged disk looks like this, and mirroring it would
+// delete the whole backup. Only SyncAllowEmptySource lets such a run go on.
+std::string EmptySourceRefusal(const PathString& SourceFolder, const PathString& TargetFolder,
+                               std::uint8_t Flags);
 
 // Runs one job's walk: creates the target's last level when missing, then walks the pair.
-// True when the whole walk succeeded or was stopped by SyncAbort.
+// True when the whole walk succeeded or was stopped by SyncAbort. A run whose folders cannot
+// be reached or overlap, or a mirror run over an empty source (unless SyncAllowEmptySource),
+// deletes nothing and fails with a line that says why.
 bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
                  std::uint8_t Flags);
 

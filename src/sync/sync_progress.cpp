@@ -11,11 +11,14 @@ void ResetProgress(std::string statusText) {
     SyncProgress.FileCount = 0;
     SyncProgress.CopiedFiles = 0;
     SyncProgress.CopiedBytes = 0;
+    SyncProgress.DeletedFiles = 0;
+    SyncProgress.DeletedFolders = 0;
 }
 
 ProgressCounters ReadCounters() {
-    return {SyncProgress.FolderCount.load(), SyncProgress.FileCount.load(),
-            SyncProgress.CopiedFiles.load(), SyncProgress.CopiedBytes.load()};
+    return {SyncProgress.FolderCount.load(),  SyncProgress.FileCount.load(),
+            SyncProgress.CopiedFiles.load(),  SyncProgress.CopiedBytes.load(),
+            SyncProgress.DeletedFiles.load(), SyncProgress.DeletedFolders.load()};
 }
 
 void AddLogLine(std::string_view text) {

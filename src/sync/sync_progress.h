@@ -41,6 +41,9 @@ struct TSyncProgress {
     std::atomic<std::int64_t> FileCount{0};
     std::atomic<std::int64_t> CopiedFiles{0};
     std::atomic<std::int64_t> CopiedBytes{0};
+    // Entries a mirror run removed from the target, folders counted apart from files.
+    std::atomic<std::int64_t> DeletedFiles{0};
+    std::atomic<std::int64_t> DeletedFolders{0};
     std::atomic<bool> Paused{false};
     std::atomic<bool> BackupRunning{false};
     std::atomic<bool> SyncAbort{false};
@@ -49,12 +52,14 @@ struct TSyncProgress {
 
 extern TSyncProgress SyncProgress;
 
-// The four counters at one moment.
+// The counters at one moment.
 struct ProgressCounters {
     std::int64_t FolderCount = 0;
     std::int64_t FileCount = 0;
     std::int64_t CopiedFiles = 0;
     std::int64_t CopiedBytes = 0;
+    std::int64_t DeletedFiles = 0;
+    std::int64_t DeletedFolders = 0;
 };
 ProgressCounters ReadCounters();
 

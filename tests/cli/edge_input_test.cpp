@@ -166,18 +166,20 @@ TEST_F(EdgeInputTest, MissingAndRefusedFoldersFailAndNameThePlace) {
     const FolderCase cases[] = {
         {"missing source", "nothing", "dst", nullptr,
          "source folder not found or not a folder: {S}",
-         "Backup #1 failed: source or target folder not reachable ({S} -> {T})"},
+         "Backup #1 failed: source folder not reachable: {S}"},
         {"source is a file", "src/a.txt", "dst", nullptr,
          "source folder not found or not a folder: {S}",
-         "Backup #1 failed: source or target folder not reachable ({S} -> {T})"},
+         "Backup #1 failed: source folder not reachable: {S}"},
         {"target's parent missing", "src", "share/dst", nullptr,
          "target folder cannot be created: {T}",
-         "Backup #1 failed: source or target folder not reachable ({S} -> {T})"},
+         "Backup #1 failed: target folder not reachable: {T}"},
 #ifndef _WIN32
-        {"source refused", "src", "dst", "src", "0 ||| {S} ||| {T}\n",
-         "Backup #1 failed: 0 ||| {S} ||| {T}"},
-        {"target refused", "src", "dst", "dst", "0 ||| {S} ||| {T}\n",
-         "Backup #1 failed: 0 ||| {S} ||| {T}"},
+        {"source refused", "src", "dst", "src",
+         "cannot read folder {S}: Permission denied\n0 ||| {S} ||| {T}\n",
+         "Backup #1 failed: cannot read folder {S}: Permission denied"},
+        {"target refused", "src", "dst", "dst",
+         "cannot read folder {T}: Permission denied\n0 ||| {S} ||| {T}\n",
+         "Backup #1 failed: cannot read folder {T}: Permission denied"},
 #endif
     };
     for (const FolderCase& c : cases) {
@@ -285,7 +287,6 @@ TEST_F(EdgeInputTest, FullTargetDiskFailsTheRunAndKeepsTheOldFilesWhole) {
         }
         if (command.ViaRun)
             WriteFile(JobFile(), Header + JobLine(1, Temp / "src", Temp / "disk/dst"));
-        const std::set<std::string> before = TreeOf(Temp / "disk/dst");
 
         disk.RunFull(command.WritesBeforeTheCopy);
         CliResult full =
@@ -298,9 +299,9 @@ TEST_F(EdgeInputTest, FullTargetDiskFailsTheRunAndKeepsTheOldFilesWhole) {
                 << full.Out;
             EXPECT_NE(full.Err.find("the run failed"), std::string::npos) << full.Err;
         }
-        EXPECT_EQ(TreeOf(Temp / "disk/dst"), before) << "no temporary file is left";
+        EXPECT_EQ(TreeOf(Temp / "disk/dst"), (std::set<std::string>{"big.bin", "same.txt"}))
+            << "no temporary file is left; the walk went on past the failure";
         EXPECT_EQ(ReadFile(Temp / "disk/dst/big.bin"), oldBig) << "the old file is whole";
-        EXPECT_EQ(ReadFile(Temp / "disk/dst/gone.txt"), "only in the backup");
 
         CliResult freed =
             command.ViaRun ? RunCli({"run"}) : RunCli({"sync", Temp / "src", Temp / "disk/dst"});

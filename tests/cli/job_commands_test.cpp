@@ -143,7 +143,7 @@ TEST_F(JobCommandsTest, RunMakesOnePassAndReportsEachJob) {
     CliResult run = RunCli({"run"});
     EXPECT_EQ(run.Status, cli::ExitFailed) << "a job failed";
     EXPECT_NE(run.Out.find("Backup #1 finished."), std::string::npos) << run.Out;
-    EXPECT_NE(run.Out.find("Backup #2 failed: source or target folder not reachable"),
+    EXPECT_NE(run.Out.find("Backup #2 failed: source folder not reachable: " + Temp / "missing/"),
               std::string::npos)
         << run.Out;
     EXPECT_NE(run.Out.find("folders 0, files 1, copied files 1, copied bytes 5 B (5)"),

@@ -77,7 +77,8 @@ TEST_F(SyncCommandTest, MirrorAndCopyModes) {
     CliResult mirror = RunCli({"sync", Temp / "src", Temp / "dst"});
     EXPECT_EQ(mirror.Status, cli::ExitOk) << mirror.Err;
     EXPECT_EQ(TreeOf(Temp / "dst"), (std::set<std::string>{"a.txt", "sub/", "sub/b.txt"}));
-    EXPECT_NE(mirror.Out.find("folders 1, files 2, copied files 0, copied bytes 0 B (0), elapsed "),
+    EXPECT_NE(mirror.Out.find("folders 1, files 2, copied files 0, copied bytes 0 B (0), deleted 1 "
+                              "files, 0 folders, elapsed "),
               std::string::npos)
         << mirror.Out;
 }
@@ -87,7 +88,8 @@ TEST_F(SyncCommandTest, SummaryCountsTheRunAndTargetIsCreated) {
     WriteFile(Temp / "src/s/b.txt", "678");
     CliResult result = RunCli({"sync", "--mode", "mirror", Temp / "src", Temp / "new"});
     EXPECT_EQ(result.Status, cli::ExitOk) << result.Err;
-    EXPECT_NE(result.Out.find("folders 1, files 2, copied files 2, copied bytes 8 B (8), elapsed "),
+    EXPECT_NE(result.Out.find("folders 1, files 2, copied files 2, copied bytes 8 B (8), deleted 0 "
+                              "files, 0 folders, elapsed "),
               std::string::npos)
         << result.Out;
     EXPECT_EQ(ReadFile(Temp / "new/s/b.txt"), "678");
@@ -110,6 +112,50 @@ TEST_F(SyncCommandTest, MissingSourceFailsWithoutTouchingTheTarget) {
     EXPECT_FALSE(stdfs::exists(Temp / "dst"));
 }
 
+TEST_F(SyncCommandTest, EmptySourceIsRefusedUnlessAllowed) {
+    stdfs::create_directories(Temp / "mount-point"); // a share that is not mounted
+    WriteFile(Temp / "backup/photo.jpg", "kept");
+
+    CliResult refused = RunCli({"sync", Temp / "mount-point", Temp / "backup"});
+    EXPECT_EQ(refused.Status, cli::ExitFailed);
+    EXPECT_NE(refused.Err.find("source folder is empty, its backup is kept: " + Temp / "backup/"),
+              std::string::npos)
+        << refused.Err;
+    EXPECT_NE(refused.Err.find("--allow-empty-source"), std::string::npos) << refused.Err;
+    EXPECT_EQ(ReadFile(Temp / "backup/photo.jpg"), "kept");
+
+    CliResult copy = RunCli({"sync", "--mode", "copy", Temp / "mount-point", Temp / "backup"});
+    EXPECT_EQ(copy.Status, cli::ExitOk) << "copy mode deletes nothing anyway";
+
+    CliResult allowed =
+        RunCli({"sync", "--allow-empty-source", Temp / "mount-point", Temp / "backup"});
+    EXPECT_EQ(allowed.Status, cli::ExitOk) << allowed.Err;
+    EXPECT_TRUE(TreeOf(Temp / "backup").empty());
+}
+
+TEST_F(SyncCommandTest, OverlappingFoldersAreRefusedAndNothingChanges) {
+    WriteFile(Temp / "Photos/2023/a.jpg", "a");
+    WriteFile(Temp / "Photos/b.jpg", "b");
+    const auto before = TreeOf(Temp / "Photos");
+    std::vector<std::vector<std::string>> commands = {
+        {"sync", Temp / "Photos/2023", Temp / "Photos"},
+        {"sync", Temp / "Photos", Temp / "Photos/backup"},
+        {"sync", Temp / "Photos", Temp / "Photos/2023/../backup"},
+    };
+#ifndef _WIN32
+    stdfs::create_directory_symlink(Temp / "Photos", Temp / "link");
+    commands.push_back({"sync", Temp / "Photos", Temp / "link/backup"});
+    commands.push_back({"sync", Temp / "link/2023", Temp / "Photos"});
+#endif
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[1] + " -> " + args[2]);
+        CliResult result = RunCli(args);
+        EXPECT_EQ(result.Status, cli::ExitFailed);
+        EXPECT_NE(result.Err.find("lies inside the"), std::string::npos) << result.Err;
+        EXPECT_EQ(TreeOf(Temp / "Photos"), before);
+    }
+}
+
 #ifndef _WIN32
 TEST_F(SyncCommandTest, FailedRunPrintsTheLogAndStatusOne) {
     WriteFile(Temp / "src/closed/a.txt", "a");
@@ -120,7 +166,8 @@ TEST_F(SyncCommandTest, FailedRunPrintsTheLogAndStatusOne) {
         return std::to_string(result.Status) + "\n" + result.Out + result.Err;
     });
     EXPECT_TRUE(output.starts_with("1\n")) << output;
-    EXPECT_NE(output.find("0 ||| " + Temp / "src/closed ||| " + Temp / "dst/closed\n"),
+    EXPECT_NE(output.find("cannot read folder " + Temp / "src/closed: Permission denied\n0 ||| " +
+                          Temp / "src/closed ||| " + Temp / "dst/closed\n"),
               std::string::npos)
         << output;
     EXPECT_NE(output.find("the run failed"), std::string::npos) << output;

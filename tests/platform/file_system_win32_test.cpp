@@ -114,22 +114,22 @@ TEST_F(WindowsRulesTest, ReadOnlyFileIsNotDeletedUntilItsAttributeIsCleared) {
     EXPECT_FALSE(platform::EntryExists(file));
 }
 
-TEST_F(WindowsRulesTest, TreeRemovalLeavesAReadOnlyFileWithTheFoldersAboveIt) {
+TEST_F(WindowsRulesTest, TreeRemovalTakesReadOnlyFilesAndFoldersToo) {
     Put("tree/a.txt", "a");
     Put("tree/sub/deeper/ro.txt", "ro", FILE_ATTRIBUTE_READONLY);
-    Put("tree/sub/b.txt", "b");
+    Put("tree/sub/b.txt", "b", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
     Put("tree/other/c.txt", "c");
+    SetAttributesOrThrow(At("tree/other"), FILE_ATTRIBUTE_READONLY);
+
     EXPECT_TRUE(DeleteFolderTree(At("tree")));
-    EXPECT_EQ(NamesIn(Temp.Path()), (std::set<std::string>{"tree\\"}));
-    EXPECT_EQ(NamesIn(At("tree")), (std::set<std::string>{"sub\\"}));
-    EXPECT_EQ(NamesIn(At("tree/sub")), (std::set<std::string>{"deeper\\"}));
-    EXPECT_EQ(NamesIn(At("tree/sub/deeper")), (std::set<std::string>{"ro.txt"}));
+
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+    EXPECT_TRUE(NamesIn(Temp.Path()).empty());
 }
 
 struct ReadOnlyTargetCase {
     const char* Name;
     const char* TargetOnly; // a read-only file only the target has
-    bool Logged;            // before the last source entry: the main phase logs the step
 
     friend void PrintTo(const ReadOnlyTargetCase& c, std::ostream* os) { *os << c.Name; }
 };
@@ -137,23 +137,25 @@ struct ReadOnlyTargetCase {
 class MirrorOverReadOnly : public WindowsRulesTest,
                            public ::testing::WithParamInterface<ReadOnlyTargetCase> {};
 
-TEST_P(MirrorOverReadOnly, ReadOnlyTargetFileThatTheSourceLacksFailsTheWalk) {
+// A backup copy of a read-only source file is read-only itself: once its source is gone, mirror
+// must still remove it, wherever it stands in the walk.
+TEST_P(MirrorOverReadOnly, ReadOnlyBackupFileThatTheSourceLacksIsDeleted) {
     const ReadOnlyTargetCase& c = GetParam();
     Put("src/b.txt", "b");
-    Put(std::string("tgt/") + c.TargetOnly, "stays", FILE_ATTRIBUTE_READONLY);
+    Put(std::string("tgt/") + c.TargetOnly, "gone", FILE_ATTRIBUTE_READONLY);
     std::string source = AddSeparator(At("src"));
     std::string target = AddSeparator(At("tgt"));
-    EXPECT_FALSE(SyncFolders(source, target, SyncMirror));
-    EXPECT_EQ(SyncProgress.RunLog.Get(),
-              c.Logged ? "1 ||| " + source + " ||| " + target + "\r\n" : std::string());
-    EXPECT_EQ(ReadFile(At(std::string("tgt/") + c.TargetOnly)), "stays");
+
+    EXPECT_TRUE(SyncFolders(source, target, SyncMirror));
+
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+    EXPECT_EQ(NamesIn(At("tgt")), (std::set<std::string>{"b.txt"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, MirrorOverReadOnly,
-    ::testing::Values(ReadOnlyTargetCase{"BeforeTheLastSourceEntry", "a.txt", true},
-                      ReadOnlyTargetCase{"AfterTheLastSourceEntry", "c.txt", false}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Positions, MirrorOverReadOnly,
+                         ::testing::Values(ReadOnlyTargetCase{"BeforeTheLastSourceEntry", "a.txt"},
+                                           ReadOnlyTargetCase{"AfterTheLastSourceEntry", "c.txt"}),
+                         CaseName());
 
 // ---- Writing a file anew ----
 

@@ -302,8 +302,15 @@ TEST_F(BackupThreadTest, PassRunsDueJobsInTableOrderEachWithItsOwnLog) {
 
     std::vector<Finish> finished = Reports();
     ASSERT_EQ(FinishedIds(), (std::vector<std::int32_t>{1, 2, 3, 4}));
-    const std::string line2 = "-1 ||| " + JobFolder("s2") + " ||| " + JobFolder("t2") + "\r\n";
-    const std::string line3 = "-1 ||| " + JobFolder("s3") + " ||| " + JobFolder("t3") + "\r\n";
+    auto conflict = [&](const std::string& source, const std::string& target,
+                        const std::string& name) {
+        return "cannot copy " + JobFolder(source) + name +
+               ": the backup has a folder of that name, and copy mode deletes nothing\r\n-1 ||| " +
+               JobFolder(source) + " ||| " + JobFolder(target) + "\r\n";
+    };
+    const std::string line2 = conflict("s2", "t2", "x");
+    const std::string line3 = conflict("s3", "t3", "y");
+    const std::string line4 = "source folder not reachable: " + JobFolder("missing") + "\r\n";
     EXPECT_TRUE(finished[0].Ok);
     EXPECT_EQ(finished[0].Log, "");
     EXPECT_FALSE(finished[1].Ok);
@@ -311,7 +318,7 @@ TEST_F(BackupThreadTest, PassRunsDueJobsInTableOrderEachWithItsOwnLog) {
     EXPECT_FALSE(finished[2].Ok);
     EXPECT_EQ(finished[2].Log, line3) << "only its own run's lines";
     EXPECT_FALSE(finished[3].Ok);
-    EXPECT_EQ(finished[3].Log, "") << "a walk that cannot begin logs nothing";
+    EXPECT_EQ(finished[3].Log, line4) << "a walk that cannot begin says why";
 
     // The counters add up over the pass.
     EXPECT_EQ(finished[0].FileCount, 2);
@@ -346,7 +353,7 @@ TEST_F(BackupThreadTest, PassRunsDueJobsInTableOrderEachWithItsOwnLog) {
     EXPECT_EQ(TextOf(saved.at(1), JobField::Log), "<null>");
     EXPECT_EQ(TextOf(saved.at(2), JobField::Log), line2);
     EXPECT_EQ(TextOf(saved.at(3), JobField::Log), line3);
-    EXPECT_EQ(TextOf(saved.at(4), JobField::Log), "<null>");
+    EXPECT_EQ(TextOf(saved.at(4), JobField::Log), line4);
     EXPECT_EQ(ReadFile(Temp / "t1/b.txt"), "defg");
 
     // The failed jobs stay due and are tried again at the next pass; the others are not.

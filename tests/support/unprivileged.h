@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace varnholt::test {
 
@@ -14,6 +15,12 @@ namespace varnholt::test {
 // action's effects on the process (counters, run log) stay in the child: return what the
 // test needs to see. On Windows, where the whole suite runs unprivileged, the action runs in
 // this process.
-std::string RunUnprivileged(const std::string& root, const std::function<std::string()>& action);
+// The entries named in keptByRoot stay root's: out of the unprivileged user's reach, even for a
+// change of their mode (only when running as root; see KeepsEntriesFromUnprivileged).
+std::string RunUnprivileged(const std::string& root, const std::function<std::string()>& action,
+                            const std::vector<std::string>& keptByRoot = {});
+
+// True when RunUnprivileged can keep entries out of the unprivileged user's reach.
+bool KeepsEntriesFromUnprivileged();
 
 } // namespace varnholt::test

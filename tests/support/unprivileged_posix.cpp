@@ -25,10 +25,14 @@ void GiveTree(const std::string& root) {
 
 } // namespace
 
-std::string RunUnprivileged(const std::string& root, const std::function<std::string()>& action) {
+std::string RunUnprivileged(const std::string& root, const std::function<std::string()>& action,
+                            const std::vector<std::string>& keptByRoot) {
     bool root_user = ::geteuid() == 0;
-    if (root_user)
+    if (root_user) {
         GiveTree(root);
+        for (const std::string& kept : keptByRoot)
+            ::lchown(kept.c_str(), 0, 0);
+    }
     int channel[2];
     if (::pipe(channel) != 0)
         throw std::runtime_error("pipe failed");
@@ -71,6 +75,10 @@ std::string RunUnprivileged(const std::string& root, const std::function<std::st
         throw std::runtime_error("the unprivileged action failed with status " +
                                  std::to_string(status));
     return result;
+}
+
+bool KeepsEntriesFromUnprivileged() {
+    return ::geteuid() == 0;
 }
 
 } // namespace varnholt::test

@@ -4,9 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace varnholt {
 namespace {
@@ -132,7 +140,11 @@ std::string CopyOutcome(const std::string& source, const std::string& target) {
 }
 
 TEST_F(FileCopyTest, MissingSourceFailsWithoutCreatingTheTarget) {
-    EXPECT_EQ(CopyOutcome(Temp / "src/missing", Temp / "tgt/f"), "false|0,0");
+    std::string outcome = CopyOutcome(Temp / "src/missing", Temp / "tgt/f");
+
+    EXPECT_TRUE(outcome.starts_with("false|" + ReasonPrefix("read", Temp / "src/missing")))
+        << outcome;
+    EXPECT_TRUE(outcome.ends_with("\r\n0,0")) << outcome;
     EXPECT_TRUE(TreeOf(Temp / "tgt").empty());
 }
 
@@ -144,7 +156,8 @@ TEST_F(FileCopyTest, SourceThatCannotBeReadFailsWithoutCreatingTheTarget) {
         return CopyOutcome(unreadable, Temp / "tgt/f");
     });
 
-    EXPECT_EQ(outcome, "false|0,0");
+    EXPECT_EQ(outcome,
+              "false|" + ReasonLine("read", unreadable, std::errc::permission_denied) + "0,0");
     EXPECT_TRUE(TreeOf(Temp / "tgt").empty());
 }
 #endif
@@ -152,6 +165,7 @@ TEST_F(FileCopyTest, SourceThatCannotBeReadFailsWithoutCreatingTheTarget) {
 struct FaultCase {
     const char* Name;
     FaultPoint Point;
+    std::errc Error;
     bool TargetExists;
 
     friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.Name; }
@@ -167,13 +181,23 @@ TEST_P(FileCopyFaults, FailurePartwayKeepsEarlierBytesAndNeverHarmsAnOldTarget) 
     if (c.TargetExists)
         old = ReadFile(MakeOldTarget(target));
     // Two chunks go through, the third fails.
-    platform::InjectFault(c.Point, std::errc::no_space_on_device, 2);
+    platform::InjectFault(c.Point, c.Error, 2);
 
     EXPECT_FALSE(CopyFileData(source, target));
 
     EXPECT_EQ(SyncProgress.CopiedFiles, 0);
     EXPECT_EQ(SyncProgress.CopiedBytes, static_cast<std::int64_t>(2 * CopyChunkSize));
-    EXPECT_EQ(SyncProgress.RunLog.Get(), "") << "the walk logs the failure, not the copy";
+    // One line that names the file and the system's reason; a full target says so plainly.
+    const std::string log = SyncProgress.RunLog.Get();
+    if (c.Error == std::errc::no_space_on_device) {
+        EXPECT_EQ(log, "no space left on the target: " + target + "\r\n");
+    } else {
+        EXPECT_NE(log.find(source), std::string::npos) << log;
+        EXPECT_TRUE(log.starts_with("cannot ") &&
+                    log.ends_with(": " + ReasonText(std::make_error_code(c.Error)) + "\r\n") &&
+                    log.find("\r\n") == log.size() - 2)
+            << log;
+    }
     EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{"f"}) << "no temporary file stays";
     if (c.TargetExists) {
         EXPECT_EQ(ReadFile(target), old);
@@ -192,12 +216,14 @@ TEST_P(FileCopyFaults, FailurePartwayKeepsEarlierBytesAndNeverHarmsAnOldTarget) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadAndWrite, FileCopyFaults,
-                         ::testing::Values(FaultCase{"ReadNewTarget", FaultPoint::Read, false},
-                                           FaultCase{"ReadOldTarget", FaultPoint::Read, true},
-                                           FaultCase{"WriteNewTarget", FaultPoint::Write, false},
-                                           FaultCase{"WriteOldTarget", FaultPoint::Write, true}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    ReadAndWrite, FileCopyFaults,
+    ::testing::Values(
+        FaultCase{"ReadNewTarget", FaultPoint::Read, std::errc::io_error, false},
+        FaultCase{"ReadOldTarget", FaultPoint::Read, std::errc::io_error, true},
+        FaultCase{"WriteNewTarget", FaultPoint::Write, std::errc::no_space_on_device, false},
+        FaultCase{"WriteOldTarget", FaultPoint::Write, std::errc::no_space_on_device, true}),
+    CaseName());
 
 TEST_F(FileCopyTest, ReplacementThatCannotTakeTheTargetsPlaceFailsAndKeepsTheOldTarget) {
     std::string source = MakeSource(3'000'000);
@@ -220,8 +246,120 @@ TEST_F(FileCopyTest, TargetThatCannotBeCreatedFailsWithoutCounting) {
     EXPECT_TRUE(TreeOf(Temp / "tgt").empty());
     EXPECT_EQ(SyncProgress.CopiedFiles, 0);
     EXPECT_EQ(SyncProgress.CopiedBytes, 0);
-    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "no space left on the target: " + Temp / "tgt/f\r\n");
 }
+
+// ---- A copy is stamped with what was read, and every write error counts ----
+
+struct TornCase {
+    const char* Name;
+    bool TargetExists;
+
+    friend void PrintTo(const TornCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class FileCopyTorn : public FileCopyTest, public ::testing::WithParamInterface<TornCase> {};
+
+TEST_P(FileCopyTorn, FileRewrittenWhileItIsCopiedLeavesNoCopyThatLooksComplete) {
+    const TornCase& c = GetParam();
+    std::string source = MakeSource(3'000'000);
+    std::string target = Temp / "tgt/f";
+    std::string old;
+    if (c.TargetExists)
+        old = ReadFile(MakeOldTarget(target));
+    // After the first chunk another program writes the file anew: same size, another time.
+    platform::InjectAction(
+        FaultPoint::Read,
+        [&] {
+            WriteFile(source, Pattern(3'000'000, 2));
+            SetModifiedExactly(source, SourceSeconds + 60, 0);
+        },
+        1);
+
+    EXPECT_FALSE(CopyFileData(source, target));
+
+    EXPECT_EQ(SyncProgress.RunLog.Get(),
+              "cannot copy " + source + ": it changed while it was copied\r\n");
+    if (c.TargetExists) {
+        EXPECT_EQ(ReadFile(target), old) << "the old backup stays";
+        EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{"f"});
+    } else {
+        EXPECT_TRUE(TreeOf(Temp / "tgt").empty()) << "a torn new copy goes";
+    }
+
+    // The next run copies it whole.
+    SyncProgress.RunLog.Clear();
+    EXPECT_TRUE(CopyFileData(source, target));
+    EXPECT_EQ(ReadFile(target), Pattern(3'000'000, 2));
+    EXPECT_EQ(ModifiedNs(target), ModifiedNs(source));
+}
+
+TEST_P(FileCopyTorn, WriteErrorReportedOnlyAtTheCloseFailsTheCopy) {
+    const TornCase& c = GetParam();
+    std::string source = MakeSource(700'000);
+    std::string target = Temp / "tgt/f";
+    std::string old;
+    if (c.TargetExists)
+        old = ReadFile(MakeOldTarget(target));
+    // A network file system with write-back caching says "no space" only now.
+    platform::InjectFault(FaultPoint::Close, std::errc::no_space_on_device, 0, 1);
+
+    EXPECT_FALSE(CopyFileData(source, target));
+
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "no space left on the target: " + target + "\r\n");
+    if (c.TargetExists) {
+        EXPECT_EQ(ReadFile(target), old) << "the old backup stays";
+        EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{"f"}) << "the temporary file goes";
+    } else {
+        EXPECT_TRUE(TreeOf(Temp / "tgt").empty()) << "a copy that could not be closed goes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NewAndReplaced, FileCopyTorn,
+                         ::testing::Values(TornCase{"NewTarget", false},
+                                           TornCase{"OldTarget", true}),
+                         CaseName());
+
+#ifndef _WIN32
+TEST_F(FileCopyTest, HolesStayHolesAndAreNeverRead) {
+    // 4 GiB with 8 KiB of data: a page at the start and one in the middle.
+    constexpr std::int64_t Size = std::int64_t{4} << 30;
+    std::string source = Temp / "src/sparse";
+    {
+        int fd = ::open(source.c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        std::string page = Pattern(4096, 3);
+        ASSERT_EQ(::pwrite(fd, page.data(), page.size(), 0), 4096);
+        ASSERT_EQ(::pwrite(fd, page.data(), page.size(), Size / 2), 4096);
+        ASSERT_EQ(::ftruncate(fd, Size), 0);
+        ::close(fd);
+    }
+    auto allocated = [](const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return static_cast<std::int64_t>(st.st_blocks) * 512;
+    };
+    if (allocated(source) >= Size)
+        GTEST_SKIP() << "the temporary folder's file system keeps no holes";
+    std::string target = Temp / "tgt/sparse";
+
+    EXPECT_TRUE(CopyFileData(source, target));
+
+    EXPECT_EQ(stdfs::file_size(target), static_cast<std::uintmax_t>(Size));
+    EXPECT_LT(allocated(target), 1 << 20) << "the holes stay holes";
+    EXPECT_EQ(SyncProgress.CopiedBytes, 8192) << "only the data travels";
+    int fd = ::open(target.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::string page(4096, '\0');
+    std::string between(4096, 'x');
+    EXPECT_EQ(::pread(fd, page.data(), page.size(), Size / 2), 4096);
+    EXPECT_EQ(page, Pattern(4096, 3));
+    EXPECT_EQ(::pread(fd, between.data(), between.size(), Size / 4), 4096);
+    EXPECT_EQ(between, std::string(4096, '\0'));
+    ::close(fd);
+    EXPECT_EQ(ModifiedNs(target), ModifiedNs(source));
+}
+#endif
 
 TEST_F(FileCopyTest, StoppedCopyOfANewFileLeavesItEmptyAndCountsIt) {
     std::string source = MakeSource(3'000'000, 0755);
@@ -281,29 +419,19 @@ TEST_F(FileCopyTest, StopFromAnotherThreadNeverLeavesAHalfReplacedTarget) {
 }
 
 #ifndef _WIN32
-// A target folder that refuses new entries takes an unprivileged user and POSIX permissions;
-// the Windows platform tests give long paths their own cases.
-
-// A name that brings the target path to exactly `units` UTF-16 code units, built from the
-// given character (of `charUnits` units) and padded with ASCII. The folder is ASCII.
-std::string NameForPathLength(const std::string& folder, std::size_t units,
-                              const std::string& character, std::size_t charUnits) {
-    std::size_t left = units - (folder.size() + 1);
-    std::string name;
-    while (left >= charUnits + 1) {
-        name += character;
-        left -= charUnits;
-    }
-    return name + std::string(left, 'x');
-}
+// Names the file system refuses for their length, and a folder that refuses new entries,
+// take POSIX limits and an unprivileged user; the Windows platform tests give long paths their
+// own cases.
 
 struct LongPathCase {
     const char* Name;
-    std::size_t Units;
-    const char* Character;
-    std::size_t CharUnits;
-    bool TargetExists;
-    bool Logged;
+    const char* Character; // the name is made of it
+    std::size_t CharUnits; // its UTF-16 code units
+    std::size_t NameBytes; // over 255 bytes, the file system refuses the name for its length
+    std::size_t PathUnits; // the target path's length in UTF-16 code units
+    bool OthersFolder; // the target folder belongs to another user: nothing can be created there
+    std::errc Refusal; // the reason told, unless the path is skipped with the 255 line
+    bool Skipped;
 
     friend void PrintTo(const LongPathCase& c, std::ostream* os) { *os << c.Name; }
 };
@@ -311,43 +439,53 @@ struct LongPathCase {
 class FileCopyLongPaths : public FileCopyTest,
                           public ::testing::WithParamInterface<LongPathCase> {};
 
-TEST_P(FileCopyLongPaths, UncreatableTargetBeyond255UnitsIsSkippedWithALogLine) {
+TEST_P(FileCopyLongPaths, OnlyAPathRefusedForItsLengthBeyond255UnitsIsSkippedWithALine) {
     const LongPathCase& c = GetParam();
-    std::string folder = Temp / "tgt";
-    bool ascii = std::all_of(folder.begin(), folder.end(), [](char ch) { return ch > 0; });
-    if (folder.size() > 200 || !ascii)
+    std::string name;
+    while (name.size() < c.NameBytes)
+        name += c.Character;
+    std::size_t nameUnits = name.size() / std::strlen(c.Character) * c.CharUnits;
+    // A folder whose path brings the target path to the length wanted.
+    std::string folder = Temp / "tgt/";
+    if (folder.size() + 1 + nameUnits > c.PathUnits)
         GTEST_SKIP() << "the temporary folder's path does not suit this test";
-    std::string target =
-        folder + "/" + NameForPathLength(folder, c.Units, c.Character, c.CharUnits);
+    folder += std::string(c.PathUnits - nameUnits - 1 - folder.size(), 'p');
+    stdfs::create_directories(folder);
+    const std::string target = folder + "/" + name;
     std::string source = MakeSource(1000);
-    std::string old;
-    if (c.TargetExists)
-        old = ReadFile(MakeOldTarget(target));
+    if (c.OthersFolder && !KeepsEntriesFromUnprivileged())
+        GTEST_SKIP() << "a folder out of an ordinary user's reach takes running as root";
 
-    std::string outcome = RunUnprivileged(Temp.Path(), [&] {
-        ChangeMode(folder, 0555); // nothing can be created in the target folder
-        bool result = CopyFileData(source, target);
-        return Outcome(result) + "|" + std::to_string(SyncProgress.CopiedFiles) + "," +
-               std::to_string(SyncProgress.CopiedBytes);
-    });
+    std::string outcome = RunUnprivileged(
+        Temp.Path(),
+        [&] {
+            bool result = CopyFileData(source, target);
+            return Outcome(result) + "|" + std::to_string(SyncProgress.CopiedFiles) + "," +
+                   std::to_string(SyncProgress.CopiedBytes);
+        },
+        c.OthersFolder ? std::vector<std::string>{folder} : std::vector<std::string>{});
 
-    std::string expected =
-        c.Logged ? "true|" + target + " exceeded 255 characters\r\n|0,0" : "false||0,0";
+    std::string expected = c.Skipped ? "true|" + target + " exceeded 255 characters\r\n|0,0"
+                                     : "false|" + ReasonLine("create", target, c.Refusal) + "|0,0";
     EXPECT_EQ(outcome, expected);
-    if (c.TargetExists) {
-        EXPECT_EQ(ReadFile(target), old);
-    }
+    EXPECT_TRUE(TreeOf(folder).empty());
 }
+
+constexpr auto TooLong = std::errc::filename_too_long;
+constexpr auto Refused = std::errc::permission_denied;
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, FileCopyLongPaths,
-    ::testing::Values(LongPathCase{"Ascii255", 255, "x", 1, false, false},
-                      LongPathCase{"Ascii256", 256, "x", 1, false, true},
-                      LongPathCase{"Ascii256Existing", 256, "x", 1, true, true},
-                      // Two bytes in UTF-8, one unit: over 255 bytes is not over 255 units.
-                      LongPathCase{"TwoByteCharacters255", 255, "\xc3\xa4", 1, false, false},
-                      // Four bytes in UTF-8, two units: fewer characters than units.
-                      LongPathCase{"SurrogatePairs256", 256, "\xf0\x9f\x98\x80", 2, false, true}),
+    ::testing::Values(
+        LongPathCase{"AsciiNameTooLong", "x", 1, 256, 300, false, TooLong, true},
+        // Two bytes in UTF-8, one unit: a name over 255 bytes in a path under 255 units.
+        LongPathCase{"TwoByteNameTooLongInAShortPath", "\xc3\xa4", 1, 256, 250, false, TooLong,
+                     false},
+        // Four bytes in UTF-8, two units: fewer characters than units.
+        LongPathCase{"SurrogatePairNameTooLong", "\xf0\x9f\x98\x80", 2, 256, 256, false, TooLong,
+                     true},
+        // A long path refused for another reason fails with that reason.
+        LongPathCase{"LongPathInAnotherUsersFolder", "x", 1, 200, 260, true, Refused, false}),
     CaseName());
 #endif
 

@@ -77,7 +77,11 @@ std::string TreeCopyOutcome(const std::string& source, const std::string& target
 }
 
 TEST_F(FolderTreeTest, MissingSourceFailsAndCreatesNothing) {
-    EXPECT_EQ(TreeCopyOutcome(Temp / "src", Temp / "tgt"), "false|0");
+    std::string outcome = TreeCopyOutcome(Temp / "src", Temp / "tgt");
+
+    EXPECT_TRUE(outcome.starts_with("false|" + ReasonPrefix("read folder", Temp / "src")))
+        << outcome;
+    EXPECT_TRUE(outcome.ends_with("\r\n0")) << outcome;
     EXPECT_FALSE(stdfs::exists(Temp / "tgt/a"));
 }
 
@@ -98,23 +102,32 @@ TEST_F(FolderTreeTest, SourceThatCannotBeEnteredFailsAndCreatesNothing) {
             return TreeCopyOutcome(source, temp / "tgt");
         });
 
-        EXPECT_EQ(outcome, "false|0");
+        EXPECT_EQ(outcome,
+                  "false|" + ReasonLine("read folder", source, std::errc::permission_denied) + "0");
         EXPECT_FALSE(stdfs::exists(temp / "tgt/a"));
     }
 }
 #endif
 
-TEST_F(FolderTreeTest, FailingFileCopyEndsTheTreeCopyAtOnce) {
+TEST_F(FolderTreeTest, FailingFileCopyIsToldAndTheTreeCopyGoesOn) {
     for (const char* name : {"a", "b", "c", "d"})
         WriteFile(Temp / "src" + "/" + name, name);
-    // The first file's target is created, the second's is refused.
-    platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device, 1);
+    // The first file's target is created, the second's is refused at both tries, the rest are
+    // created.
+    platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device, 1, 2);
 
     EXPECT_FALSE(CopyFolderTree(Temp / "src", Temp / "tgt"));
 
-    EXPECT_EQ(TreeOf(Temp / "tgt").size(), 1u) << "later entries are not looked at";
-    EXPECT_EQ(SyncProgress.FileCount, 2) << "the failing file is counted too";
-    EXPECT_EQ(SyncProgress.CopiedFiles, 1);
+    const Tree copied = TreeOf(Temp / "tgt");
+    EXPECT_EQ(copied.size(), 3u) << "the entries after the failing one are copied";
+    EXPECT_EQ(SyncProgress.FileCount, 4) << "the failing file is counted too";
+    EXPECT_EQ(SyncProgress.CopiedFiles, 3);
+    std::string missing;
+    for (const char* name : {"a", "b", "c", "d"})
+        if (!copied.contains(name))
+            missing = name;
+    EXPECT_EQ(SyncProgress.RunLog.Get(),
+              "no space left on the target: " + Temp / "tgt/" + missing + "\r\n");
 }
 
 TEST_F(FolderTreeTest, FailureInASubfolderEndsTheWholeCopy) {
@@ -199,8 +212,12 @@ TEST_F(FolderTreeTest, RemovesTheWholeTreeReadOnlyAndHiddenEntriesIncluded) {
     ChangeMode(Temp / "gone/s/read-only", 0444);
     ChangeMode(Temp / "gone/a", 0444);
 
-    // An ordinary user removes a read-only file from a folder it may write to.
+    // An ordinary user removes read-only files, and read-only folders of the backup with
+    // everything in them.
     std::string outcome = RunUnprivileged(Temp.Path(), [&] {
+        ChangeMode(Temp / "gone/s", 0555);
+        ChangeMode(Temp / "gone/.hidden-folder/t", 0000);
+        ChangeMode(Temp / "gone", 0500);
         bool result = DeleteFolderTree(Temp / "gone");
         return Outcome(result) + std::to_string(stdfs::exists(Temp / "gone"));
     });
@@ -218,18 +235,25 @@ TEST_F(FolderTreeTest, MissingFolderIsTrueAndChangesNothing) {
 }
 
 #ifndef _WIN32
-TEST_F(FolderTreeTest, EntriesThatCannotBeDeletedStayWithEveryFolderAboveThem) {
+TEST_F(FolderTreeTest, EntriesThatCannotBeDeletedStayWithEveryFolderAboveThemAndAreTold) {
+    if (!KeepsEntriesFromUnprivileged())
+        GTEST_SKIP() << "a folder out of an ordinary user's reach takes running as root";
     WriteFile(Temp / "t/x", "x");
     WriteFile(Temp / "t/gone/g", "g");
     WriteFile(Temp / "t/kept/inner/f", "f");
     WriteFile(Temp / "t/kept/inner/sub/h", "h");
 
-    std::string outcome = RunUnprivileged(Temp.Path(), [&] {
-        ChangeMode(Temp / "t/kept/inner", 0555); // its entries cannot be removed
-        return Outcome(DeleteFolderTree(Temp / "t"));
-    });
+    // Another user's folder: its entries cannot be removed, and it cannot be opened up.
+    std::string outcome =
+        RunUnprivileged(Temp.Path(), [&] { return Outcome(DeleteFolderTree(Temp / "t")); },
+                        {Temp / "t/kept/inner"});
 
-    EXPECT_EQ(outcome, "true|");
+    EXPECT_EQ(
+        outcome,
+        "false|" +
+            ReasonLine("delete folder", Temp / "t/kept/inner/sub", std::errc::permission_denied) +
+            ReasonLine("delete", Temp / "t/kept/inner/f", std::errc::permission_denied))
+        << "a folder that only stays for what stays inside is not told again";
     EXPECT_EQ((TreeOf(Temp / "t")),
               (Tree{"kept/", "kept/inner/", "kept/inner/f", "kept/inner/sub/"}));
 }

@@ -4,6 +4,10 @@
 // leaves at least the source's files and never touches the others; a run right after copies
 // nothing; and a run stopped at any moment, followed by a whole one, ends in the same place.
 //
+// Among the changes are files with holes, entries made unreadable and files and folders that swap
+// places: after a run everything readable is mirrored exactly, nothing under an unreadable entry
+// changes, and the run says it failed.
+//
 // Each case runs in a child process as an unprivileged user when the suite runs as root, so
 // that read-only files in the target are as read-only as a user meets them.
 
@@ -16,11 +20,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace varnholt {
@@ -42,13 +49,28 @@ struct Node {
 // Relative path -> entry; folders end with '/'.
 using Snapshot = std::map<std::string, Node>;
 
-Snapshot Take(const std::string& root, bool withContent = true) {
+// Paths (relative, folders ending with '/') that a snapshot leaves out with all below them.
+using Skipped = std::set<std::string>;
+
+bool IsSkipped(const std::string& relative, const Skipped& skipped) {
+    for (const std::string& path : skipped)
+        if (relative == path || (path.ends_with('/') && relative.starts_with(path)) ||
+            relative + "/" == path)
+            return true;
+    return false;
+}
+
+Snapshot Take(const std::string& root, bool withContent = true, const Skipped& skipped = {}) {
     Snapshot tree;
     if (!stdfs::exists(root))
         return tree;
     for (auto it = stdfs::recursive_directory_iterator(root);
          it != stdfs::recursive_directory_iterator(); ++it) {
         std::string relative = stdfs::relative(it->path(), root).string();
+        if (IsSkipped(relative, skipped)) {
+            it.disable_recursion_pending();
+            continue;
+        }
         struct stat st {};
         if (::lstat(it->path().c_str(), &st) != 0)
             throw std::runtime_error("cannot stat " + it->path().string());
@@ -135,7 +157,8 @@ public:
             Problems.push_back(std::string("exception: ") + error.what());
         }
         std::ostringstream text;
-        text << Files << " files, " << Changes << " changes, " << Copies << " copies, " << Stopped
+        text << Files << " files, " << Changes << " changes (" << Swaps << " swaps, "
+             << Unreadable.size() << " unreadable), " << Copies << " copies, " << Stopped
              << " runs stopped\n";
         for (std::size_t i = 0; i < Problems.size() && i < 20; ++i)
             text << Problems[i] << "\n";
@@ -207,6 +230,21 @@ private:
         ++Files;
     }
 
+    // A file with holes: data at its start and somewhere in the middle, a hole at its end.
+    void MakeSparseFile(const std::string& folder) {
+        const std::string path = Src + "/" + folder + NewName();
+        const std::int64_t size = Between(1 << 20, 8 << 20);
+        const std::string data = Bytes(Between(1, 9000));
+        int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        if (fd < 0 || ::pwrite(fd, data.data(), data.size(), 0) < 0 ||
+            ::pwrite(fd, data.data(), data.size(), size / 2) < 0 || ::ftruncate(fd, size) != 0)
+            throw std::runtime_error("cannot make a file with holes: " + path);
+        ::close(fd);
+        ChangeMode(path, RandomMode());
+        SetTime(path, RandomSeconds());
+        ++Files;
+    }
+
     std::string MakeFolder(const std::string& parent, const std::string& tail = "") {
         std::string folder = parent + NewName() + tail + "/";
         stdfs::create_directory(Src + "/" + folder);
@@ -232,11 +270,13 @@ private:
             MakeFile(Pick(folders), 1048575 + Between(-1, 1) + (Chance(1, 4) ? 1048575 : 0));
         if (Chance(1, 3)) // a few MiB
             MakeFile(Pick(folders), Between(2 << 20, 5 << 20));
+        if (Chance(1, 3))
+            MakeSparseFile(Pick(folders));
     }
 
     std::vector<std::string> SourceFiles() {
         std::vector<std::string> files;
-        for (const auto& [path, node] : Take(Src, false))
+        for (const auto& [path, node] : Take(Src, false, Unreadable))
             if (!node.Folder)
                 files.push_back(path);
         return files;
@@ -245,16 +285,31 @@ private:
     // The source's folders with a final '/', the top one as "".
     std::vector<std::string> SourceFolders() {
         std::vector<std::string> folders{""};
-        for (const auto& [path, node] : Take(Src, false))
+        for (const auto& [path, node] : Take(Src, false, Unreadable))
             if (node.Folder)
                 folders.push_back(path);
+        return folders;
+    }
+
+    // The folders below the top that may be renamed or removed: none that holds an unreadable
+    // entry, which must stay where it is.
+    std::vector<std::string> MovableFolders() {
+        std::vector<std::string> folders;
+        for (const std::string& folder : SourceFolders())
+            if (!folder.empty() &&
+                std::none_of(Unreadable.begin(), Unreadable.end(),
+                             [&](const std::string& path) { return path.starts_with(folder); }))
+                folders.push_back(folder);
         return folders;
     }
 
     void ChangeSource() {
         ++Changes;
         std::vector<std::string> files = SourceFiles();
-        int kind = files.empty() ? 0 : Between(0, 10);
+        int kind = files.empty() ? 0 : Between(0, 13);
+        // Copy mode deletes nothing, so a swap would fail every run after it: none there.
+        if ((Flags & SyncMirror) == 0 && (kind == 11 || kind == 12))
+            kind = 10;
         const std::string file = files.empty() ? std::string() : Src + "/" + Pick(files);
         struct stat st {};
         if (!file.empty() && ::stat(file.c_str(), &st) != 0)
@@ -292,8 +347,7 @@ private:
             stdfs::remove(file);
             return;
         case 5: { // a file or a folder renamed in letter case only
-            std::vector<std::string> folders = SourceFolders();
-            folders.erase(folders.begin()); // never the source folder itself
+            std::vector<std::string> folders = MovableFolders();
             std::string path = Chance(1, 2) && !folders.empty() ? Src + "/" + Pick(folders) : file;
             while (path.ends_with('/'))
                 path.pop_back();
@@ -320,10 +374,36 @@ private:
             return;
         }
         case 9: { // a folder removed with everything in it
-            std::vector<std::string> folders = SourceFolders();
-            folders.erase(folders.begin()); // never the source folder itself
+            std::vector<std::string> folders = MovableFolders();
             if (!folders.empty())
                 stdfs::remove_all(Src + "/" + Pick(folders));
+            return;
+        }
+        case 11: { // a file becomes a folder of the same name, with a file in it
+            ++Swaps;
+            stdfs::remove(file);
+            stdfs::create_directory(file);
+            MakeFile(stdfs::relative(file, Src).string() + "/", SmallSize());
+            return;
+        }
+        case 12: { // a folder becomes a file of the same name
+            std::vector<std::string> folders = MovableFolders();
+            if (folders.empty())
+                return;
+            ++Swaps;
+            std::string folder = Src + "/" + Pick(folders);
+            folder.pop_back();
+            stdfs::remove_all(folder);
+            Put(folder, Bytes(SmallSize()), RandomMode(), RandomSeconds());
+            return;
+        }
+        case 13: { // a file or a folder nobody may read any more
+            std::vector<std::string> folders = MovableFolders();
+            std::string path = Chance(1, 3) && !folders.empty()
+                                   ? Pick(folders)
+                                   : stdfs::relative(file, Src).string();
+            ChangeMode(Src + "/" + path, 0);
+            Unreadable.insert(path);
             return;
         }
         default: // other permission bits, the time unchanged
@@ -374,18 +454,30 @@ private:
         Problems.push_back(phase + ": " + text);
     }
 
+    // A run over a source with unreadable entries fails and says why; any other succeeds with
+    // an empty log.
     void CheckRun(const std::string& phase, bool ok) {
-        if (!ok)
-            Problem(phase, "the run failed");
-        if (std::string log = SyncProgress.RunLog.Get(); !log.empty())
-            Problem(phase, "run log: " + log);
+        std::string log = SyncProgress.RunLog.Get();
+        if (Unreadable.empty()) {
+            if (!ok)
+                Problem(phase, "the run failed");
+            if (!log.empty())
+                Problem(phase, "run log: " + log);
+            return;
+        }
+        if (ok)
+            Problem(phase, "the run succeeded over unreadable entries");
+        for (const std::string& path : Unreadable)
+            if (log.find(path.ends_with('/') ? path.substr(0, path.size() - 1) : path) ==
+                std::string::npos)
+                Problem(phase, "the run log does not name " + path + ": " + log);
     }
 
     // A whole run; before it, `before` is what the target held.
     void Check(const std::string& phase) {
         const Snapshot before = Take(Tgt);
         CheckRun(phase, RunOnce());
-        CheckResult(phase, before, Take(Src), Take(Tgt));
+        CheckResult(phase, before, Take(Src, true, Unreadable), Take(Tgt));
     }
 
     void CheckResult(const std::string& phase, const Snapshot& before, const Snapshot& source,
@@ -401,6 +493,15 @@ private:
         for (const auto& [path, node] : after) {
             if (source.contains(path))
                 continue;
+            if (IsSkipped(path, Unreadable)) {
+                // What stands in the target for an unreadable entry is never touched.
+                auto old = before.find(path);
+                if (old == before.end())
+                    problems.push_back(path + ": appeared for an unreadable entry");
+                else
+                    Compare(path, node, old->second, problems);
+                continue;
+            }
             if (IsTempPath(path)) {
                 problems.push_back(path + ": a temporary file stayed");
                 continue;
@@ -411,10 +512,12 @@ private:
             else
                 Compare(path, node, old->second, problems);
         }
-        if ((Flags & SyncMirror) == 0)
-            for (const auto& [path, node] : before)
-                if (!source.contains(path) && !IsTempPath(path) && !after.contains(path))
-                    problems.push_back(path + ": a copy run removed it");
+        for (const auto& [path, node] : before)
+            if (!source.contains(path) && !IsTempPath(path) && !after.contains(path) &&
+                ((Flags & SyncMirror) == 0 || IsSkipped(path, Unreadable)))
+                problems.push_back(path + ((Flags & SyncMirror) == 0
+                                               ? ": a copy run removed it"
+                                               : ": removed for an unreadable entry"));
         for (const std::string& text : problems)
             Problem(phase, text);
     }
@@ -447,7 +550,7 @@ private:
     void StoppedRun(std::int64_t stopAfter) {
         const std::string phase = "stopped run";
         const Snapshot before = Take(Tgt);
-        const Snapshot source = Take(Src);
+        const Snapshot source = Take(Src, true, Unreadable);
         ResetProgress("");
         SyncProgress.RunLog.Clear();
         SyncProgress.SyncAbort = false;
@@ -467,7 +570,8 @@ private:
         if (SyncProgress.SyncAbort)
             ++Stopped;
         Copies += SyncProgress.CopiedFiles;
-        CheckRun(phase, ok);
+        if (Unreadable.empty() || !SyncProgress.SyncAbort)
+            CheckRun(phase, ok); // a stop may come before the walk meets what it cannot read
         SyncProgress.SyncAbort = false;
 
         for (const auto& [path, node] : Take(Tgt)) {
@@ -503,7 +607,9 @@ private:
     int Files = 0;
     int Changes = 0;
     std::int64_t Copies = 0;
-    int Stopped = 0; // runs that were stopped before their end
+    int Stopped = 0;    // runs that were stopped before their end
+    int Swaps = 0;      // files that became folders and folders that became files
+    Skipped Unreadable; // source entries made unreadable, relative, folders ending with '/'
     std::vector<std::string> Problems;
 };
 

@@ -1,10 +1,13 @@
 #include "sync/sync_folders.h"
 
+#include "sync/path_text.h"
+
 #include "sync/sync_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -237,37 +240,51 @@ TEST_F(SyncFoldersTest, CountsEveryVisitedSourceEntryButNoTargetOnlyOne) {
 
 // ---- Files and folders of the same name ----
 
-TEST_F(SyncFoldersTest, FolderMeetingAFileOfItsNameFailsAndLeavesTheFile) {
-    for (std::uint8_t flags : {SyncMirror, SyncCopy}) {
-        SCOPED_TRACE(static_cast<int>(flags));
-        TempFolder temp;
-        std::string src = temp / "src";
-        std::string tgt = temp / "tgt";
-        WriteFile(Below(src, "x/inside"), "i");
-        WriteFile(Below(tgt, "x"), "a file");
+struct SwapCase {
+    const char* Name;
+    std::uint8_t Flags;
+    Names SourceNames;
+    Names TargetNames;
+    std::string Conflict; // what copy mode finds in the way: "file" or "folder"
+};
+
+class SyncSwaps : public SyncFoldersTest, public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(SyncSwaps, MirrorConvergesInOneRunAndCopyModeKeepsBothAndSaysWhy) {
+    const SwapCase& c = GetParam();
+    Source(c.SourceNames);
+    Target(c.TargetNames);
+    Source({"later", "z/", "z/inside"}); // entries after the swap are backed up all the same
+    const Tree before = TreeOf(Tgt);
+    const bool mirror = c.Flags == SyncMirror;
+
+    bool result = SyncFolderPair(Src, Tgt, c.Flags);
+
+    EXPECT_EQ(result, mirror);
+    if (mirror) {
+        EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+        EXPECT_EQ(TreeOf(Tgt), TreeOf(Src));
         ResetProgress("");
-        SyncProgress.RunLog.Clear();
-
-        EXPECT_FALSE(SyncFolderPair(src, tgt, flags));
-
-        EXPECT_EQ(SyncProgress.RunLog.Get(), Line(-1, src, tgt));
-        EXPECT_EQ(ReadFile(Below(tgt, "x")), "a file");
+        EXPECT_TRUE(SyncFolderPair(Src, Tgt, c.Flags));
+        EXPECT_EQ(SyncProgress.CopiedFiles, 0) << "a second run finds nothing to do";
+    } else {
+        EXPECT_EQ(SyncProgress.RunLog.Get(),
+                  "cannot copy " + Below(Src, "x") + ": the backup has a " + c.Conflict +
+                      " of that name, and copy mode deletes nothing\r\n" + Line(-1, Src, Tgt));
+        Tree expected = before;
+        expected.insert({"later", "z/", "z/inside"});
+        EXPECT_EQ(TreeOf(Tgt), expected) << "the backup's entry stays";
     }
 }
 
-TEST_F(SyncFoldersTest, FileMeetingAFolderOfItsNameReplacesItOnlyInMirrorMode) {
-    Source({"x"});
-    Target({"x/", "x/inside"});
-
-    EXPECT_FALSE(SyncFolderPair(Src, Tgt, SyncCopy));
-    EXPECT_EQ(SyncProgress.RunLog.Get(), Line(-1, Src, Tgt));
-    EXPECT_EQ((TreeOf(Tgt)), (Tree{"x/", "x/inside"}));
-
-    SyncProgress.RunLog.Clear();
-    EXPECT_TRUE(SyncFolderPair(Src, Tgt, SyncMirror));
-    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
-    EXPECT_EQ(ReadFile(Below(Tgt, "x")), "new x") << "the folder went first, then the file came";
-}
+INSTANTIATE_TEST_SUITE_P(
+    FileAndFolder, SyncSwaps,
+    ::testing::Values(SwapCase{"MirrorFolderOverFile", SyncMirror, {"x/", "x/inside"}, {"x"}, ""},
+                      SwapCase{"MirrorFileOverFolder", SyncMirror, {"x"}, {"x/", "x/inside"}, ""},
+                      SwapCase{"CopyFolderOverFile", SyncCopy, {"x/", "x/inside"}, {"x"}, "file"},
+                      SwapCase{
+                          "CopyFileOverFolder", SyncCopy, {"x"}, {"x/", "x/inside"}, "folder"}),
+    CaseName());
 
 // ---- Order of the steps, seen through a copy that fails ----
 
@@ -277,6 +294,7 @@ struct OrderCase {
     Names TargetNames;
     int PassingCreates;
     Tree Expected;
+    std::string Failed; // the entry whose copy fails
     int LoggedValue;
 
     friend void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.Name; }
@@ -284,45 +302,63 @@ struct OrderCase {
 
 class SyncOrderCases : public SyncFoldersTest, public ::testing::WithParamInterface<OrderCase> {};
 
-TEST_P(SyncOrderCases, StepsBeforeAFailingCopyAreDoneAndNoneAfterIt) {
+TEST_P(SyncOrderCases, AFailingCopyIsToldAndEveryOtherStepIsDone) {
     const OrderCase& c = GetParam();
     Source(c.SourceNames);
     Target(c.TargetNames);
-    platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device, c.PassingCreates);
+    // Two refusals: the creation of a new file is tried a second time.
+    platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device, c.PassingCreates, 2);
 
     EXPECT_FALSE(SyncFolderPair(Src, Tgt, SyncMirror));
 
     EXPECT_EQ(TreeOf(Tgt), c.Expected);
-    EXPECT_EQ(SyncProgress.RunLog.Get(), Line(c.LoggedValue, Src, Tgt));
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "no space left on the target: " + Below(Tgt, c.Failed) +
+                                             "\r\n" + Line(c.LoggedValue, Src, Tgt));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Mirror, SyncOrderCases,
     ::testing::Values(
         // a sorts first: it is deleted before b's copy fails.
-        OrderCase{"DeletionBeforeCopy", {"b"}, {"a"}, 0, {}, -1},
-        // a's copy fails first: b, sorting after it, is never deleted.
-        OrderCase{"CopyBeforeDeletion", {"a"}, {"b"}, 0, {"b"}, -1},
+        OrderCase{"DeletionBeforeCopy", {"b"}, {"a"}, 0, {}, "b", -1},
+        // a's copy fails first: b, sorting after it, is still deleted.
+        OrderCase{"CopyBeforeDeletion", {"a"}, {"b"}, 0, {}, "a", -1},
         // Folders first, then names ignoring case: s, a, B, c; the second file fails.
-        OrderCase{"SourceInNameOrder", {"c", "B", "a", "s/"}, {}, 1, {"s/", "a"}, -1},
-        // A matched file that cannot be replaced: the value is 0 and the rest waits.
-        OrderCase{"MatchedFile", {"a", "b"}, {"a", "c"}, 0, {"a", "c"}, 0}),
+        OrderCase{"SourceInNameOrder", {"c", "B", "a", "s/"}, {}, 1, {"s/", "a", "c"}, "B", -1},
+        // A matched file that cannot be replaced keeps its old backup; the value is 0.
+        OrderCase{"MatchedFile", {"a", "b"}, {"a", "c"}, 0, {"a", "b"}, "a", 0}),
     CaseName());
 
-TEST_F(SyncFoldersTest, FailureDeepDownWritesOneLinePerLevelInnermostFirst) {
+TEST_F(SyncFoldersTest, FailureDeepDownIsToldOnceWithOneLinePerLevelAndTheRestIsBackedUp) {
     Source({"d1/", "d1/d2/", "d1/d2/changed", "d1/d2/later", "d1/z", "z"});
     Target({"d1/", "d1/d2/", "d1/d2/changed"});
     const std::string old = ReadFile(Below(Tgt, "d1/d2/changed"));
-    platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device);
+    // Refused twice: the replacement's once, and once the next new file's first try.
+    platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device, 0, 2);
 
     EXPECT_FALSE(SyncFolders(Below(Src, ""), Below(Tgt, ""), SyncMirror));
 
-    EXPECT_EQ(SyncProgress.RunLog.Get(), Line(0, Below(Src, "d1/d2"), Below(Tgt, "d1/d2")) +
-                                             Line(0, Below(Src, "d1"), Below(Tgt, "d1")) +
-                                             Line(0, Below(Src, ""), Below(Tgt, "")))
+    EXPECT_EQ(SyncProgress.RunLog.Get(),
+              "no space left on the target: " + Below(Tgt, "d1/d2/changed") + "\r\n" +
+                  Line(0, Below(Src, "d1/d2"), Below(Tgt, "d1/d2")) +
+                  Line(0, Below(Src, "d1"), Below(Tgt, "d1")) +
+                  Line(0, Below(Src, ""), Below(Tgt, "")))
         << "the outermost line names the job's folders as passed";
     EXPECT_EQ(ReadFile(Below(Tgt, "d1/d2/changed")), old);
-    EXPECT_EQ((TreeOf(Tgt)), (Tree{"d1/", "d1/d2/", "d1/d2/changed"})) << "nothing after it";
+    EXPECT_EQ(TreeOf(Tgt), TreeOf(Src)) << "every later entry at every level";
+}
+
+TEST_F(SyncFoldersTest, StepThatThrowsFailsItsFolderWithAReasonAndTheLevelsAboveGoOn) {
+    Source({"d/", "d/a/", "d/a/f", "d/b", "z"});
+    Target({"d/", "d/a/"});
+    // The listings of the top pair and of d go through; the listing of d/a runs out of memory.
+    platform::InjectFault(FaultPoint::Allocation, std::errc::not_enough_memory, 4, 1);
+
+    EXPECT_FALSE(SyncFolderPair(Src, Tgt, SyncMirror));
+
+    EXPECT_EQ(SyncProgress.RunLog.Get(),
+              "cannot go on in " + Below(Src, "d") + ": out of memory\r\n" + Line(0, Src, Tgt));
+    EXPECT_EQ((TreeOf(Tgt)), (Tree{"d/", "d/a/", "z"})) << "d's walk ends, the top goes on";
 }
 
 #ifndef _WIN32
@@ -335,114 +371,195 @@ struct RefusalCase {
     Names SourceNames;
     Names TargetNames;
     Names SameNames;
-    std::string Closed; // a folder below the temporary root made unwritable, or ""
+    std::string Closed; // a folder below the temporary root that stays root's
     Tree Expected;
-    std::string LoggedLines; // "S" and "T" stand for the two top folders
+    std::string LoggedLines; // "{" and "}" stand for the two top folders
 
     friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class SyncRefusals : public SyncFoldersTest, public ::testing::WithParamInterface<RefusalCase> {};
 
+// The expected log with its placeholders: "{" and "}" the top source and target folders, "[" and
+// "]" the source and target folders "sub" below them.
 std::string WithFolders(std::string text, const std::string& src, const std::string& tgt) {
     std::string out;
     for (char ch : text)
-        out += ch == 'S' ? src : ch == 'T' ? tgt : std::string(1, ch);
+        out += ch == '{'   ? src
+               : ch == '}' ? tgt
+               : ch == '[' ? Below(src, "sub")
+               : ch == ']' ? Below(tgt, "sub")
+                           : std::string(1, ch);
     return out;
 }
 
-TEST_P(SyncRefusals, RefusedDeletionsAndCopiesEndTheWalkAsTheirPhaseSays) {
+TEST_P(SyncRefusals, RefusedDeletionsAndCopiesAreToldAndTheWalkGoesOn) {
+    if (!KeepsEntriesFromUnprivileged())
+        GTEST_SKIP() << "a folder out of an ordinary user's reach takes running as root";
     const RefusalCase& c = GetParam();
     Source(c.SourceNames);
     Target(c.TargetNames);
     for (const std::string& name : c.SameNames)
         Same(name);
 
-    std::string outcome = RunUnprivileged(Temp.Path(), [&] {
-        if (!c.Closed.empty())
-            ChangeMode(Temp / c.Closed, 0555);
-        return Outcome(SyncFolderPair(Src, Tgt, c.Flags));
-    });
+    std::string outcome = RunUnprivileged(
+        Temp.Path(), [&] { return Outcome(SyncFolderPair(Src, Tgt, c.Flags)); }, {Temp / c.Closed});
 
     EXPECT_EQ(outcome, WithFolders(c.LoggedLines, Src, Tgt));
     EXPECT_EQ(TreeOf(Tgt), c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Unprivileged, SyncRefusals,
-                         ::testing::Values(RefusalCase{"MainPhaseDeletionRefused",
-                                                       SyncMirror,
-                                                       {"b"},
-                                                       {"a"},
-                                                       {},
-                                                       "tgt",
-                                                       {"a"},
-                                                       "false|1 ||| S ||| T\r\n"},
-                                           RefusalCase{"TailPhaseDeletionRefused",
-                                                       SyncMirror,
-                                                       {},
-                                                       {"b", "c"},
-                                                       {"a"},
-                                                       "tgt",
-                                                       {"a", "b", "c"},
-                                                       "false|"},
-                                           RefusalCase{"TailPhaseDeletionRefusedOneLevelDown",
-                                                       SyncMirror,
-                                                       {},
-                                                       {"sub/b"},
-                                                       {"sub/a"},
-                                                       "tgt/sub",
-                                                       {"sub/", "sub/a", "sub/b"},
-                                                       "false|0 ||| S ||| T\r\n"},
-                                           RefusalCase{"CopyModeDeletesNothing",
-                                                       SyncCopy,
-                                                       {},
-                                                       {"b", "c"},
-                                                       {"a"},
-                                                       "tgt",
-                                                       {"a", "b", "c"},
-                                                       "true|"},
-                                           RefusalCase{"ReplacementRefused",
-                                                       SyncMirror,
-                                                       {"a"},
-                                                       {"a"},
-                                                       {},
-                                                       "tgt",
-                                                       {"a"},
-                                                       "false|0 ||| S ||| T\r\n"}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Unprivileged, SyncRefusals,
+    ::testing::Values(
+        RefusalCase{"MainPhaseDeletionRefused",
+                    SyncMirror,
+                    {"b"},
+                    {"a"},
+                    {},
+                    "tgt",
+                    {"a"},
+                    "false|cannot delete }/a: Permission denied\r\n1 ||| { ||| }\r\n"
+                    "cannot create }/b: Permission denied\r\n-1 ||| { ||| }\r\n"},
+        RefusalCase{"TailPhaseDeletionsRefusedEachTold",
+                    SyncMirror,
+                    {},
+                    {"b", "c"},
+                    {"a"},
+                    "tgt",
+                    {"a", "b", "c"},
+                    "false|cannot delete }/b: Permission denied\r\n"
+                    "cannot delete }/c: Permission denied\r\n"},
+        RefusalCase{"TailPhaseDeletionRefusedOneLevelDown",
+                    SyncMirror,
+                    {},
+                    {"sub/b"},
+                    {"sub/a"},
+                    "tgt/sub",
+                    {"sub/", "sub/a", "sub/b"},
+                    "false|cannot delete ]/b: Permission denied\r\n0 ||| { ||| }\r\n"},
+        RefusalCase{"CopyModeDeletesNothing",
+                    SyncCopy,
+                    {},
+                    {"b", "c"},
+                    {"a"},
+                    "tgt",
+                    {"a", "b", "c"},
+                    "true|"},
+        RefusalCase{"ReplacementRefused",
+                    SyncMirror,
+                    {"a"},
+                    {"a"},
+                    {},
+                    "tgt",
+                    {"a"},
+                    "false|cannot create }/a: Permission denied\r\n0 ||| { ||| }\r\n"}),
+    CaseName());
 
-TEST_F(SyncFoldersTest, ReadOnlyFilesInTheTargetAreDeletedOrReplacedByAnOrdinaryUser) {
-    Source({"replaced"});
-    Target({"replaced", "deleted"});
-    ChangeMode(Below(Tgt, "replaced"), 0444);
-    ChangeMode(Below(Tgt, "deleted"), 0444);
+struct BadEntryCase {
+    const char* Name;
+    std::string Entry;                             // below src/a/b, sorting before its sibling z
+    std::function<void(const std::string&)> Spoil; // makes the source entry bad
+    std::string Reason;                            // the reason line's start: what and the path
+    std::errc Error;
+};
 
-    std::string outcome =
-        RunUnprivileged(Temp.Path(), [&] { return Outcome(SyncFolderPair(Src, Tgt, SyncMirror)); });
+TEST_F(SyncFoldersTest, BadEntryInTheMiddleIsToldAndEverythingElseIsBackedUp) {
+    for (const BadEntryCase& c : {
+             BadEntryCase{"unreadable file", "m", [](const std::string& m) { ChangeMode(m, 0); },
+                          "read", std::errc::permission_denied},
+             BadEntryCase{"file gone between listing and copy", "m",
+                          [](const std::string&) {
+                              platform::InjectFault(FaultPoint::Open,
+                                                    std::errc::no_such_file_or_directory, 0, 1);
+                          },
+                          "read", std::errc::no_such_file_or_directory},
+             BadEntryCase{"unreadable new folder", "m/",
+                          [](const std::string& m) { ChangeMode(m, 0); }, "read folder",
+                          std::errc::permission_denied},
+         }) {
+        SCOPED_TRACE(c.Name);
+        TempFolder temp;
+        const std::string src = temp / "src";
+        const std::string tgt = temp / "tgt";
+        Make(src, {"a/", "a/b/", "a/b/" + c.Entry, "a/b/m2", "a/b/z", "a/zz", "zzz"}, "new");
+        Make(tgt, {"a/", "a/b/", "a/b/gone", "gone"}, "old");
+        Tree expected = TreeOf(src);
+        expected.erase("a/b/" + c.Entry);
+        const std::string bad = Below(src, "a/b/m");
 
-    EXPECT_EQ(outcome, "true|");
-    EXPECT_EQ((TreeOf(Tgt)), (Tree{"replaced"}));
-    EXPECT_EQ(ReadFile(Below(Tgt, "replaced")), "new replaced");
+        std::string outcome = RunUnprivileged(temp.Path(), [&] {
+            c.Spoil(bad);
+            return Outcome(SyncFolderPair(src, tgt, SyncMirror));
+        });
+        platform::ClearFaults();
+        ChangeMode(bad, 0755);
+
+        EXPECT_EQ(outcome, "false|" + ReasonLine(c.Reason, bad, c.Error) +
+                               Line(-1, Below(src, "a/b"), Below(tgt, "a/b")) +
+                               Line(0, Below(src, "a"), Below(tgt, "a")) + Line(0, src, tgt));
+        EXPECT_EQ(TreeOf(tgt), expected) << "every other entry at every level, deletions too";
+    }
 }
 
-TEST_F(SyncFoldersTest, FolderThatCannotBeReadStopsThePairAndDeletesNothing) {
+TEST_F(SyncFoldersTest, ReadOnlyFilesAndFoldersOfTheBackupAreChangedByAnOrdinaryUser) {
+    Source({"replaced", "ro/", "ro/replaced", "ro/added"});
+    Target({"replaced", "deleted", "ro/", "ro/replaced", "ro/deleted", "gone/", "gone/s/",
+            "gone/s/f"});
+    for (const char* file : {"replaced", "deleted", "ro/replaced", "ro/deleted", "gone/s/f"})
+        ChangeMode(Below(Tgt, file), 0444);
+
+    std::string outcome = RunUnprivileged(Temp.Path(), [&] {
+        // Backup copies of read-only folders.
+        for (const char* folder : {"ro", "gone/s", "gone"})
+            ChangeMode(Below(Tgt, folder), 0555);
+        return Outcome(SyncFolderPair(Src, Tgt, SyncMirror));
+    });
+
+    EXPECT_EQ(outcome, "true|");
+    EXPECT_EQ(TreeOf(Tgt), TreeOf(Src));
+    for (const char* file : {"replaced", "ro/replaced", "ro/added"})
+        EXPECT_EQ(ReadFile(Below(Tgt, file)), ReadFile(Below(Src, file))) << file;
+    EXPECT_EQ(Permissions(Below(Tgt, "ro")), 0555u) << "the folder keeps its mode";
+}
+
+TEST_F(SyncFoldersTest, FolderThatCannotBeReadIsToldAndNothingBelowItIsDeleted) {
     struct Case {
         const char* Name;
         std::uint8_t Flags;
         std::string Closed;
         unsigned Mode;
-        std::string Logged; // "s" and "t" stand for src/sub and tgt/sub
+        std::string Logged; // placeholders as WithFolders has them
+        Tree Expected;
     };
+    const Tree kept{"sub/", "sub/a", "sub/only-in-target"};
+    const Tree mirrored{"sub/", "sub/a", "sub/only-in-target", "z"};
     for (const Case& c : {
              Case{"source closed", SyncMirror, "src/sub", 0000,
-                  "0 ||| s ||| t\r\n0 ||| S ||| T\r\n"},
+                  "cannot read folder [: Permission denied\r\n0 ||| [ ||| ]\r\n"
+                  "0 ||| { ||| }\r\n",
+                  mirrored},
              Case{"source not enterable", SyncMirror, "src/sub", 0400,
-                  "0 ||| s ||| t\r\n0 ||| S ||| T\r\n"},
+                  "cannot read folder [: Permission denied\r\n0 ||| [ ||| ]\r\n"
+                  "0 ||| { ||| }\r\n",
+                  mirrored},
              Case{"target closed", SyncMirror, "tgt/sub", 0000,
-                  "0 ||| s ||| t\r\n0 ||| S ||| T\r\n"},
-             Case{"source closed, copy mode", SyncCopy, "src/sub", 0000,
-                  "0 ||| s ||| t\r\n0 ||| S ||| T\r\n"},
-             Case{"top source closed", SyncMirror, "src", 0000, "0 ||| S ||| T\r\n"},
+                  "cannot read folder ]: Permission denied\r\n0 ||| [ ||| ]\r\n"
+                  "0 ||| { ||| }\r\n",
+                  mirrored},
+             Case{"source closed, copy mode",
+                  SyncCopy,
+                  "src/sub",
+                  0000,
+                  "cannot read folder [: Permission denied\r\n0 ||| [ ||| ]\r\n"
+                  "0 ||| { ||| }\r\n",
+                  {"sub/", "sub/a", "sub/only-in-target", "y", "z"}},
+             Case{"top source closed",
+                  SyncMirror,
+                  "src",
+                  0000,
+                  "cannot read folder {: Permission denied\r\n0 ||| { ||| }\r\n",
+                  {"sub/", "sub/a", "sub/only-in-target", "y"}},
          }) {
         SCOPED_TRACE(c.Name);
         TempFolder temp;
@@ -452,7 +569,7 @@ TEST_F(SyncFoldersTest, FolderThatCannotBeReadStopsThePairAndDeletesNothing) {
         WriteFile(Below(src, "z"), "z");
         WriteFile(Below(tgt, "sub/a"), "old a");
         WriteFile(Below(tgt, "sub/only-in-target"), "keep");
-        WriteFile(Below(tgt, "y"), "keep too");
+        WriteFile(Below(tgt, "y"), "only the top level's");
 
         std::string outcome = RunUnprivileged(temp.Path(), [&] {
             ChangeMode(temp / c.Closed, c.Mode);
@@ -460,21 +577,14 @@ TEST_F(SyncFoldersTest, FolderThatCannotBeReadStopsThePairAndDeletesNothing) {
         });
         ChangeMode(temp / c.Closed, 0755);
 
-        std::string logged = c.Logged;
-        std::string expected = "false|";
-        for (char ch : logged)
-            expected += ch == 's'   ? Below(src, "sub")
-                        : ch == 't' ? Below(tgt, "sub")
-                        : ch == 'S' ? src
-                        : ch == 'T' ? tgt
-                                    : std::string(1, ch);
-        EXPECT_EQ(outcome, expected);
-        EXPECT_EQ((TreeOf(tgt)), (Tree{"sub/", "sub/a", "sub/only-in-target", "y"}));
+        EXPECT_EQ(outcome, "false|" + WithFolders(c.Logged, src, tgt));
+        EXPECT_EQ(TreeOf(tgt), c.Expected);
         EXPECT_EQ(ReadFile(Below(tgt, "sub/a")), "old a");
+        EXPECT_TRUE(TreeOf(tgt).contains("sub/only-in-target")) << "never under such a folder";
     }
 }
 
-TEST_F(SyncFoldersTest, NewFolderThatCannotBeReadFailsItsTreeCopy) {
+TEST_F(SyncFoldersTest, NewFolderThatCannotBeReadFailsItsTreeCopyAndSaysWhy) {
     Source({"new/", "new/a"});
 
     std::string outcome = RunUnprivileged(Temp.Path(), [&] {
@@ -482,26 +592,31 @@ TEST_F(SyncFoldersTest, NewFolderThatCannotBeReadFailsItsTreeCopy) {
         return Outcome(SyncFolderPair(Src, Tgt, SyncMirror));
     });
 
-    EXPECT_EQ(outcome, "false|" + Line(-1, Src, Tgt));
+    EXPECT_EQ(outcome,
+              "false|" +
+                  ReasonLine("read folder", Below(Src, "new"), std::errc::permission_denied) +
+                  Line(-1, Src, Tgt));
     EXPECT_TRUE(TreeOf(Tgt).empty());
 }
 
-TEST_F(SyncFoldersTest, TooLongTargetPathIsSkippedWithALineAndTheWalkGoesOn) {
-    std::size_t nameLength = 260 - (Below(Tgt, "sub/")).size();
-    if (nameLength < 10 || nameLength > 255)
-        GTEST_SKIP() << "the temporary folder's path does not suit this test";
-    const std::string name(nameLength, 'n');
-    Source({"sub/" + name, "z"});
-    Target({"sub/"});
+TEST_F(SyncFoldersTest, PathTheTargetRefusesForItsLengthIsSkippedWithALineAndTheWalkGoesOn) {
+    // A target folder so deep that a name below it passes the system's limit for a whole path,
+    // while the source's paths stay short.
+    std::string deep = Tgt;
+    while (deep.size() + 201 <= 4000)
+        deep += "/" + std::string(200, 'd');
+    if (deep.size() + 2 <= 4000)
+        deep += "/" + std::string(4000 - deep.size() - 1, 'd');
+    stdfs::create_directories(deep);
+    const std::string name(200, 'n');
+    Source({"sub/", "sub/" + name, "z"});
 
-    std::string outcome = RunUnprivileged(Temp.Path(), [&] {
-        ChangeMode(Below(Tgt, "sub"), 0555);
-        bool result = SyncFolderPair(Src, Tgt, SyncMirror);
-        return Outcome(result) + std::to_string(SyncProgress.CopiedFiles);
-    });
+    EXPECT_TRUE(SyncFolderPair(Src, deep, SyncMirror));
 
-    EXPECT_EQ(outcome, "true|" + Below(Tgt, "sub/") + name + " exceeded 255 characters\r\n1");
-    EXPECT_EQ((TreeOf(Tgt)), (Tree{"sub/", "z"}));
+    EXPECT_EQ(SyncProgress.RunLog.Get(),
+              Below(deep, "sub/") + name + " exceeded 255 characters\r\n");
+    EXPECT_EQ((TreeOf(deep)), (Tree{"sub/", "z"}));
+    EXPECT_EQ(SyncProgress.CopiedFiles, 1);
 }
 
 // ---- Links, entries without data, leftovers ----
@@ -592,6 +707,137 @@ TEST_F(SyncFoldersTest, StoppedRunTouchesNothingAndSucceeds) {
     }
 }
 
+// ---- What a run never destroys ----
+
+TEST_F(SyncFoldersTest, EmptySourceNeverWipesItsBackupUnlessAskedTo) {
+    struct Case {
+        const char* Name;
+        std::uint8_t Flags;
+        Names TargetNames;
+        bool Result;
+        bool Logged;
+        Tree Expected;
+    };
+    const Names backup{"a", "s/", "s/b"};
+    for (const Case& c : {
+             Case{"mirror keeps the backup", SyncMirror, backup, false, true, {"a", "s/", "s/b"}},
+             Case{"mirror asked to empty it",
+                  SyncMirror | SyncAllowEmptySource,
+                  backup,
+                  true,
+                  false,
+                  {}},
+             Case{"copy mode deletes nothing anyway",
+                  SyncCopy,
+                  backup,
+                  true,
+                  false,
+                  {"a", "s/", "s/b"}},
+             Case{"both empty", SyncMirror, {}, true, false, {}},
+         }) {
+        SCOPED_TRACE(c.Name);
+        stdfs::remove_all(Tgt);
+        stdfs::create_directory(Tgt);
+        Target(c.TargetNames);
+        SyncProgress.RunLog.Clear();
+
+        EXPECT_EQ(SyncFolders(Below(Src, ""), Below(Tgt, ""), c.Flags), c.Result);
+
+        EXPECT_EQ(SyncProgress.RunLog.Get(),
+                  c.Logged
+                      ? "source folder is empty, its backup is kept: " + Below(Tgt, "") + "\r\n"
+                      : "");
+        EXPECT_EQ(TreeOf(Tgt), c.Expected);
+    }
+}
+
+#ifndef _WIN32
+TEST_F(SyncFoldersTest, SourceAndTargetThatOverlapAreRefusedBeforeAnythingIsTouched) {
+    Source({"a", "backup/", "sub/", "sub/b"});
+    MakeLink(Src, Temp / "link-to-src");
+    const Tree before = TreeOf(Src);
+    struct Case {
+        const char* Name;
+        std::string Source;
+        std::string Target;
+        std::string Logged;
+    };
+    for (const Case& c : {
+             Case{"target inside the source", Src, Below(Src, "backup"),
+                  "the target folder lies inside the source folder, so the backup would copy "
+                  "itself: " +
+                      Below(Src, "backup")},
+             Case{"target inside the source through a link", Src, Temp / "link-to-src/backup",
+                  "the target folder lies inside the source folder, so the backup would copy "
+                  "itself: " +
+                      Below(Src, "backup")},
+             Case{"source inside the target", Below(Src, "sub"), Src,
+                  "the source folder lies inside the target folder, so mirroring would delete "
+                  "it: " +
+                      Below(Src, "sub")},
+             Case{"the same folder by another way", Src, Temp / "link-to-src/sub/..",
+                  "source and target are the same folder: " + Src},
+         }) {
+        SCOPED_TRACE(c.Name);
+        SyncProgress.RunLog.Clear();
+
+        EXPECT_FALSE(SyncFolders(AddSeparator(c.Source), AddSeparator(c.Target), SyncMirror));
+
+        EXPECT_EQ(SyncProgress.RunLog.Get(), c.Logged + "\r\n");
+        EXPECT_EQ(TreeOf(Src), before);
+    }
+}
+
+TEST_F(SyncFoldersTest, LinkInTheSourceThatLeadsNowhereKeepsItsBackup) {
+    // Music was a link to a disk that is unplugged now; the backup of it must stay.
+    Source({"a", "z"});
+    MakeLink(Temp / "unplugged/Music", Below(Src, "Music"));
+    MakeLink(Temp / "unplugged/notes.txt", Below(Src, "notes.txt"));
+    MakeLink(Temp / "nowhere", Below(Src, "never-backed-up"));
+    Target({"Music/", "Music/song", "notes.txt", "gone"});
+
+    EXPECT_FALSE(SyncFolders(Src, Tgt, SyncMirror));
+
+    EXPECT_EQ(SyncProgress.RunLog.Get(),
+              "cannot follow link " + Below(Src, "Music") +
+                  ": No such file or directory, so its backup is kept\r\n"
+                  "cannot follow link " +
+                  Below(Src, "notes.txt") +
+                  ": No such file or directory, so its backup is kept\r\n");
+    EXPECT_EQ((TreeOf(Tgt)), (Tree{"Music/", "Music/song", "a", "notes.txt", "z"}))
+        << "the rest is mirrored; a dangling link without a backup is passed over";
+}
+
+TEST_F(SyncFoldersTest, LinkInTheSourceToTheTargetsShareIsPassedOverAndNeverCopiedIntoItself) {
+    // The share holds the backup; the source holds a link to the share.
+    WriteFile(Temp / "nas/other/x", "x");
+    const std::string target = Temp / "nas/backup-home";
+    stdfs::create_directories(target);
+    Source({"a"});
+    MakeLink(Temp / "nas", Below(Src, "nas"));
+    MakeLink(target, Below(Src, "straight-in"));
+
+    const std::string never =
+        ": it leads into the target folder, and a backup never copies itself\r\n";
+    const std::string top = Below(Src, "");
+    const std::string backup = Below(target, "");
+    const std::string straightIn =
+        "cannot copy " + Below(Src, "straight-in") + never + Line(-1, top, backup);
+
+    // The first run copies the share as a new folder, the second walks it as a matched one.
+    EXPECT_FALSE(SyncFolders(top, backup, SyncMirror));
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "cannot copy " + Below(Src, "nas/backup-home") + never +
+                                             Line(-1, top, backup) + straightIn);
+    SyncProgress.RunLog.Clear();
+    EXPECT_FALSE(SyncFolders(top, backup, SyncMirror));
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "cannot copy " + Below(Src, "nas/backup-home") + never +
+                                             Line(-1, Below(Src, "nas"), Below(target, "nas")) +
+                                             Line(0, top, backup) + straightIn);
+    EXPECT_EQ((TreeOf(target)), (Tree{"a", "nas/", "nas/other/", "nas/other/x"}))
+        << "nothing nests";
+}
+#endif
+
 TEST_F(SyncFoldersTest, RunNeverChangesTheCurrentDirectory) {
     Source({"a", "s/", "s/t/", "s/t/b", "new/", "new/c"});
     Target({"s/", "s/gone/", "s/gone/d", "old/", "old/e"});
@@ -602,19 +848,22 @@ TEST_F(SyncFoldersTest, RunNeverChangesTheCurrentDirectory) {
     EXPECT_EQ(CurrentDirectory(), before);
 }
 
-TEST_F(SyncFoldersTest, RunCreatesTheTargetsLastLevelOnlyAndNeedsBothFolders) {
+TEST_F(SyncFoldersTest, RunCreatesTheTargetsLastLevelOnlyAndNeedsBothFoldersOrSaysWhich) {
     struct Case {
         const char* Name;
         std::string Source;
         std::string Target;
         bool Result;
         bool TargetMade;
+        std::string Logged;
     };
     Source({"a"});
     for (const Case& c : {
-             Case{"missing target", Below(Src, ""), Temp / "made/", true, true},
-             Case{"missing target's parent", Src, Temp / "no/parent", false, false},
-             Case{"missing source", Temp / "missing/", Temp / "made-anyway/", false, true},
+             Case{"missing target", Below(Src, ""), Temp / "made/", true, true, ""},
+             Case{"missing target's parent", Src, Temp / "no/parent", false, false,
+                  "target folder not reachable: " + Temp / "no/parent\r\n"},
+             Case{"missing source", Temp / "missing/", Temp / "made-anyway/", false, true,
+                  "source folder not reachable: " + Temp / "missing/\r\n"},
          }) {
         SCOPED_TRACE(c.Name);
         SyncProgress.RunLog.Clear();
@@ -622,7 +871,7 @@ TEST_F(SyncFoldersTest, RunCreatesTheTargetsLastLevelOnlyAndNeedsBothFolders) {
         EXPECT_EQ(SyncFolders(c.Source, c.Target, SyncMirror), c.Result);
 
         EXPECT_EQ(stdfs::is_directory(c.Target), c.TargetMade);
-        EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+        EXPECT_EQ(SyncProgress.RunLog.Get(), c.Logged) << "a run that cannot begin says why";
         if (c.Result) {
             EXPECT_EQ((TreeOf(c.Target)), (Tree{"a"}));
         }

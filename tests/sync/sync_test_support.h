@@ -7,6 +7,7 @@
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "support/temp_folder.h"
+#include "sync/reason_line.h"
 #include "sync/sync_progress.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,16 @@ inline std::string Below(const std::string& folder, std::string_view relative) {
 // back and the test can compare it whole.
 inline std::string Outcome(bool result) {
     return std::string(result ? "true" : "false") + "|" + SyncProgress.RunLog.Get();
+}
+
+// The start of a reason line, up to the system's words for why, which differ between systems.
+inline std::string ReasonPrefix(const std::string& what, const std::string& path) {
+    return "cannot " + what + " " + path + ": ";
+}
+
+// A whole reason line for an error of the generic (POSIX) numbering.
+inline std::string ReasonLine(const std::string& what, const std::string& path, std::errc error) {
+    return ReasonPrefix(what, path) + ReasonText(std::make_error_code(error)) + "\r\n";
 }
 
 // A content of the given size whose bytes depend on their position and on the seed, so

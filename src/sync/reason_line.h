@@ -1,0 +1,26 @@
+#pragma once
+
+// Why a step of a run failed, as one line of the run log, written before the walk's own lines:
+// what could not be done, the entry, and the system's words for why. These lines never hold
+// " ||| ", so that they are never taken for a line of the walk.
+
+#include "platform/file_system.h"
+
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace varnholt {
+
+using platform::PathString;
+
+// The system's words for an error, without the full stop and line end some systems add.
+std::string ReasonText(std::error_code error);
+
+// "cannot <what> PATH: reason"; a full disk or quota says so plainly, whatever the step.
+void LogReason(std::string_view what, const PathString& path, std::error_code error);
+
+// Inside a catch block: "cannot <what> PATH: " and what was thrown (out of memory, mostly).
+void LogThrown(std::string_view what, const PathString& path);
+
+} // namespace varnholt
