@@ -322,14 +322,17 @@ std::error_code File::SetSize(std::int64_t size) {
 }
 
 std::error_code File::SetModified(const FileVersion& version) {
-    struct timespec times[2] = {};
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(version.Modified / 1'000'000'000);
-    times[1].tv_nsec = static_cast<long>(version.Modified % 1'000'000'000);
-    if (times[1].tv_nsec < 0) { // before 1970
-        times[1].tv_nsec += 1'000'000'000;
-        --times[1].tv_sec;
+    struct timespec modified = {};
+    modified.tv_sec = static_cast<time_t>(version.Modified / 1'000'000'000);
+    modified.tv_nsec = static_cast<long>(version.Modified % 1'000'000'000);
+    if (modified.tv_nsec < 0) { // before 1970
+        modified.tv_nsec += 1'000'000'000;
+        --modified.tv_sec;
     }
+    // The access time is set too, to the same: exfat-fuse takes an access time left as it is
+    // (UTIME_OMIT) for the current time and sets that as the modification time as well, so
+    // that every backup there would look changed at the next run.
+    struct timespec times[2] = {modified, modified};
     if (::futimens(static_cast<int>(Handle), times) != 0)
         return ErrnoCode();
     return {};
