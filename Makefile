@@ -52,8 +52,9 @@ test-tsan: deps
 
 # The core, the CLI and their tests cross-built for 64-bit Windows with mingw-w64, the tests
 # run under wine as an unprivileged user (tools/wine-test.sh). The desktop program joins the
-# build where CMAKE_PREFIX_PATH names a Qt 6 for Windows.
-WIN_DIR ?= build-win
+# build where CMAKE_PREFIX_PATH names a Qt 6 for Windows. The build lies where that user can
+# read it: in build-win, or outside a clone that only root may enter (tools/windows-build-dir.sh).
+WIN_DIR ?= $(shell bash tools/windows-build-dir.sh)
 
 test-windows:
 	@VARNHOLT_WINDOWS_DEPS=1 bash tools/install-deps.sh

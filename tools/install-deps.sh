@@ -14,6 +14,11 @@ command -v clang-format >/dev/null || missing+=(clang-format)
 # offscreen platform its tests run on.
 dpkg-query -W -f='${Status}' qt6-base-dev 2>/dev/null | grep -q 'ok installed' || missing+=(qt6-base-dev)
 [ -d /usr/share/fonts/truetype/dejavu ] || missing+=(fonts-dejavu-core)
+# The tests on real mounted file systems: NTFS through ntfs-3g, exFAT through exfat-fuse,
+# SFTP through sshfs from a local sshd; fuse3 brings fusermount3 for a user who is not root.
+for package in ntfs-3g exfatprogs exfat-fuse sshfs openssh-server fuse3; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
+done
 # The sanitizer builds of make test link g++'s ASan, UBSan and TSan runtimes, which come with
 # the libgcc-N-dev of g++'s major version (a fresh g++ brings them along).
 if command -v g++ >/dev/null; then

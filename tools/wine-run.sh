@@ -15,7 +15,15 @@ if [ "$(id -u)" -eq 0 ]; then
     user="${VARNHOLT_WINE_USER:-nobody}"
     home="${VARNHOLT_WINE_HOME:-/var/tmp/varnholt-wine-$user}"
     install -d -o "$user" -m 700 "$home"
-    exec runuser -u "$user" -- env HOME="$home" WINEPREFIX="$home/prefix" "$0" "$@"
+    # This script may lie where that user cannot enter (a clone in root's home): the user
+    # runs a copy in its own home, put there whole in one step, since other tests may be
+    # starting it at the same time.
+    if ! cmp -s "$0" "$home/wine-run.sh"; then
+        copy="$(mktemp "$home/.wine-run.XXXXXX")"
+        install -o "$user" -m 755 "$0" "$copy"
+        mv -f "$copy" "$home/wine-run.sh"
+    fi
+    exec runuser -u "$user" -- env HOME="$home" WINEPREFIX="$home/prefix" "$home/wine-run.sh" "$@"
 fi
 
 export WINEPREFIX="${WINEPREFIX:-$HOME/.varnholt-wine}"

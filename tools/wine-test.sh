@@ -9,6 +9,15 @@ shift
 here="$(cd "$(dirname "$0")" && pwd)"
 export VARNHOLT_WINE_HOME="${VARNHOLT_WINE_HOME:-$build/wine-home}"
 
+# As root the programs run as an unprivileged user, who must be able to read them.
+user="${VARNHOLT_WINE_USER:-nobody}"
+if [ "$(id -u)" -eq 0 ] && ! runuser -u "$user" -- test -x "$build" 2>/dev/null; then
+    echo "error: the Windows tests run as $user, who cannot enter $build (a folder above it is" >&2
+    echo "private, as root's home is). Build them where $user can: make test-windows does so by" >&2
+    echo "itself, in $(cd "$here/.." && bash tools/windows-build-dir.sh)." >&2
+    exit 1
+fi
+
 # The prefix is made here, before the tests start, and one wine server serves them all. Its
 # first program also starts wine's own background processes, which hold on to the output of
 # that program: give them none of a test's, which ctest would wait for to the end.

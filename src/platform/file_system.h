@@ -31,18 +31,40 @@ struct FolderIdentity {
     bool operator==(const FolderIdentity&) const = default;
 };
 
+// A point in time to the nanosecond, in UTC: whole seconds since 1 January 1970 (negative
+// before it) and the nanoseconds after that second, 0 to 999,999,999. Comparisons need the
+// time as the file system keeps it, which the packed local time cuts to two seconds, clamps
+// to 1980 to 2107, and shifts with the daylight-saving rules.
+struct UtcTime {
+    std::int64_t Seconds = 0;
+    std::int32_t Nanoseconds = 0;
+    auto operator<=>(const UtcTime&) const = default;
+};
+
+// Why an entry that a listing shows must not be read or entered.
+enum class EntryError {
+    // A placeholder of a cloud sync client: reading the file would download it, entering the
+    // folder would fetch its listing, and a backup must not pull a whole cloud folder down.
+    CloudOnly = 1,
+};
+std::error_code MakeErrorCode(EntryError error);
+
 // One entry of a folder as a listing sees it.
 struct EntryInfo {
     PathString Name;
     bool IsFolder = false;
     bool IsLink = false;   // the entry itself is a symbolic link (what it names is described)
     std::int32_t Time = 0; // last-write time, packed local date-time (two-second steps)
+    UtcTime ExactTime;     // the same last-write time as the file system keeps it
     std::int64_t Size = 0; // bytes
     std::int32_t Attr = 0; // attribute word of the platform
     // Following links, a link that leads nowhere this user can reach (a dangling link, one
     // into a share that is not mounted) is listed with the reason and nothing else set: it is
     // not the same as no entry at all.
     std::error_code LinkError;
+    // Set where the entry must not be read or entered (an EntryError); the walk leaves it and
+    // its backup as they are and says why.
+    std::error_code NotReadable;
 };
 
 enum class FollowLinks { Yes, No };

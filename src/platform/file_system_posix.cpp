@@ -5,6 +5,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/folder_levels.h"
+#include "platform/letter_case.h"
 #include "platform/posix_io.h"
 
 #include <cerrno>
@@ -46,6 +47,8 @@ std::int32_t PackedLocalTime(const struct timespec& time) {
 void FillEntry(EntryInfo& entry, const struct stat& st) {
     entry.IsFolder = S_ISDIR(st.st_mode);
     entry.Time = PackedLocalTime(st.st_mtim);
+    entry.ExactTime = {static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                       static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
     entry.Size = entry.IsFolder ? 0 : static_cast<std::int64_t>(st.st_size);
     entry.Attr = static_cast<std::int32_t>(st.st_mode);
 }
@@ -73,23 +76,6 @@ bool SameEntry(const PathString& first, const PathString& second) {
     struct stat other {};
     return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0 &&
            one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
-// Swaps upper and lower case of the ASCII letters between begin and end; false when there
-// are none, so the flipped path would be the same text.
-bool FlipLetterCase(PathString& path, std::size_t begin, std::size_t end) {
-    bool flipped = false;
-    for (std::size_t i = begin; i < end; ++i) {
-        char c = path[i];
-        if (c >= 'a' && c <= 'z')
-            path[i] = static_cast<char>(c - 'a' + 'A');
-        else if (c >= 'A' && c <= 'Z')
-            path[i] = static_cast<char>(c - 'A' + 'a');
-        else
-            continue;
-        flipped = true;
-    }
-    return flipped;
 }
 
 } // namespace
@@ -331,14 +317,17 @@ std::error_code File::SetSize(std::int64_t size) {
 }
 
 std::error_code File::SetModified(const FileVersion& version) {
-    struct timespec times[2] = {};
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(version.Modified / 1'000'000'000);
-    times[1].tv_nsec = static_cast<long>(version.Modified % 1'000'000'000);
-    if (times[1].tv_nsec < 0) { // before 1970
-        times[1].tv_nsec += 1'000'000'000;
-        --times[1].tv_sec;
+    struct timespec modified = {};
+    modified.tv_sec = static_cast<time_t>(version.Modified / 1'000'000'000);
+    modified.tv_nsec = static_cast<long>(version.Modified % 1'000'000'000);
+    if (modified.tv_nsec < 0) { // before 1970
+        modified.tv_nsec += 1'000'000'000;
+        --modified.tv_sec;
     }
+    // The access time is set too, to the same: exfat-fuse takes an access time left as it is
+    // (UTIME_OMIT) for the current time and sets that as the modification time as well, so
+    // that every backup there would look changed at the next run.
+    struct timespec times[2] = {modified, modified};
     if (::futimens(static_cast<int>(Handle), times) != 0)
         return ErrnoCode();
     return {};

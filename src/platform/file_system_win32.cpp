@@ -11,12 +11,17 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 // windows.h names its own DeleteFile and ReplaceFile as macros; ours are meant here.
 #undef DeleteFile
 #undef ReplaceFile
 
 namespace varnholt::platform {
+
+using win32::WidePath;
+
 namespace {
 
 bool IsSeparator(wchar_t c) {
@@ -31,11 +36,6 @@ bool IsDriveLetter(wchar_t c) {
     return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
 }
 
-// From this length on a path takes the "\\?\" form: below it every call, CreateDirectoryW
-// included (whose limit lies 12 under MAX_PATH), takes the plain form, and a listing's "\*"
-// still fits.
-constexpr std::size_t LongPathFrom = MAX_PATH - 12 - 2;
-
 std::wstring FullPathOf(const std::wstring& path) {
     DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (size == 0)
@@ -48,25 +48,25 @@ std::wstring FullPathOf(const std::wstring& path) {
     return full;
 }
 
-// The path as the Win32 calls take it. A long absolute path goes in the "\\?\" form, which
-// lifts the length limit but takes the text as it stands, so "." and ".." and "/" are
-// resolved first.
-std::wstring WidePath(const PathString& path) {
-    std::wstring wide = Widen(path);
-    if (wide.size() < LongPathFrom)
-        return wide;
-    bool drive =
-        wide.size() >= 3 && IsDriveLetter(wide[0]) && wide[1] == L':' && IsSeparator(wide[2]);
-    bool share = wide.size() >= 3 && IsSeparator(wide[0]) && IsSeparator(wide[1]) &&
-                 wide[2] != L'?' && wide[2] != L'.';
-    if (!drive && !share)
-        return wide; // already in a device form, or relative
-    std::wstring full = FullPathOf(wide);
-    while (full.size() > 3 && IsSeparator(full.back()))
-        full.pop_back();
-    if (share)
-        return L"\\\\?\\UNC\\" + full.substr(2);
-    return L"\\\\?\\" + full;
+// Appends the names of a path below its root, resolving "." and ".." as text and dropping
+// empty names (doubled or final separators); ".." never climbs above the root.
+void AppendNames(std::wstring& result, std::size_t rootLength, std::wstring_view names) {
+    std::size_t begin = 0;
+    while (begin <= names.size()) {
+        std::size_t end = begin;
+        while (end < names.size() && !IsSeparator(names[end]))
+            ++end;
+        std::wstring_view name = names.substr(begin, end - begin);
+        if (name == L"..") {
+            std::size_t slash = result.find_last_of(L'\\');
+            result.resize(slash == std::wstring::npos || slash < rootLength ? rootLength : slash);
+        } else if (!name.empty() && name != L".") {
+            if (result.size() > rootLength)
+                result.push_back(L'\\');
+            result += name;
+        }
+        begin = end + 1;
+    }
 }
 
 FolderIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
@@ -210,28 +210,115 @@ constexpr DWORD SettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HI
                                      FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY |
                                      FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// The pieces of one listing: the folder, held open so that its path names the same folder
-// while the listing reads it, and the enumeration with its first entry.
+// The pieces of one listing: the folder, held open, and its entries read through that very
+// handle a buffer at a time, so that what is listed is the folder that was opened even when
+// its path names something else meanwhile.
 struct Listing {
     HANDLE Folder = INVALID_HANDLE_VALUE;
-    HANDLE Find = INVALID_HANDLE_VALUE;
     PathString Path; // the folder, ending with a separator
-    WIN32_FIND_DATAW Data{};
-    bool Pending = false; // Data holds an entry not handed out yet
+    // Records of FILE_ID_BOTH_DIR_INFO, which start on 8-byte boundaries.
+    std::vector<LONGLONG> Buffer = std::vector<LONGLONG>(8192);
+    std::size_t Offset = 0; // of the next record in Buffer
+    bool Filled = false;    // Buffer holds records not handed out yet
+    bool Started = false;   // the first read, which starts at the folder's first entry, is done
+    bool Ended = false;
 
     ~Listing() {
-        if (Find != INVALID_HANDLE_VALUE)
-            ::FindClose(Find);
         if (Folder != INVALID_HANDLE_VALUE)
             ::CloseHandle(Folder);
     }
+
+    // The next record; null at the end, or on an error, which `error` then tells.
+    const FILE_ID_BOTH_DIR_INFO* NextRecord(std::error_code& error) {
+        if (!Filled) {
+            if (Ended)
+                return nullptr;
+            auto kind = Started ? FileIdBothDirectoryInfo : FileIdBothDirectoryRestartInfo;
+            if (!::GetFileInformationByHandleEx(Folder, kind, Buffer.data(),
+                                                static_cast<DWORD>(Buffer.size() * 8))) {
+                error = LastError();
+                // Only the root of an empty drive lists nothing at all, not even ".".
+                if (error.value() == ERROR_NO_MORE_FILES || error.value() == ERROR_FILE_NOT_FOUND)
+                    error = {};
+                Ended = true;
+                return nullptr;
+            }
+            Started = true;
+            Filled = true;
+            Offset = 0;
+        }
+        const auto* record = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(
+            reinterpret_cast<const char*>(Buffer.data()) + Offset);
+        if (record->NextEntryOffset == 0)
+            Filled = false;
+        else
+            Offset += record->NextEntryOffset;
+        return record;
+    }
 };
 
-bool IsDotName(const wchar_t* name) {
-    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+FILETIME AsFileTime(LARGE_INTEGER time) {
+    FILETIME result{};
+    result.dwLowDateTime = time.LowPart;
+    result.dwHighDateTime = static_cast<DWORD>(time.HighPart);
+    return result;
+}
+
+constexpr DWORD HiddenSystem = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// A cloud sync client's placeholder fetches its data when it is read, or its content when it
+// is opened (values of the Windows SDK, which mingw-w64 does not name).
+constexpr DWORD RecallOnOpen = 0x00040000;       // FILE_ATTRIBUTE_RECALL_ON_OPEN
+constexpr DWORD RecallOnDataAccess = 0x00400000; // FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS
+
+std::error_code ReadRefusal(DWORD attributes) {
+    if ((attributes & (RecallOnOpen | RecallOnDataAccess)) != 0)
+        return MakeErrorCode(EntryError::CloudOnly);
+    return {};
+}
+
+bool IsDotName(std::wstring_view name) {
+    return name == L"." || name == L"..";
 }
 
 } // namespace
+
+// An absolute path goes in the "\\?\" form, which hands the text to the file system as it
+// stands: a name ending in a dot or a space, or one such as aux.txt that the plain form takes
+// for a device, then names the file of that name, and no length limit applies. As that form
+// resolves nothing, "/" becomes "\", and "." and ".." are resolved here as text, without the
+// plain form's stripping of final dots and spaces.
+std::wstring win32::WidePath(const PathString& path) {
+    std::wstring wide = Widen(path);
+    bool drive =
+        wide.size() >= 3 && IsDriveLetter(wide[0]) && wide[1] == L':' && IsSeparator(wide[2]);
+    bool share = wide.size() >= 3 && IsSeparator(wide[0]) && IsSeparator(wide[1]) &&
+                 wide[2] != L'?' && wide[2] != L'.';
+    if (!drive && !share)
+        return wide; // already in a device form, or relative
+    std::wstring result;
+    std::size_t rest = 0;
+    if (drive) {
+        result = L"\\\\?\\" + wide.substr(0, 2) + L"\\";
+        rest = 3;
+    } else {
+        // The server and the share are the root; ".." stays below them.
+        result = L"\\\\?\\UNC\\";
+        std::size_t end = 2;
+        for (int part = 0; part < 2; ++part) {
+            std::size_t begin = end;
+            while (end < wide.size() && !IsSeparator(wide[end]))
+                ++end;
+            result.append(wide, begin, end - begin);
+            result.push_back(L'\\');
+            if (end < wide.size())
+                ++end;
+        }
+        rest = end;
+    }
+    AppendNames(result, result.size(), std::wstring_view(wide).substr(rest));
+    return result;
+}
 
 // ---- FolderReader ----
 
@@ -246,13 +333,14 @@ std::error_code FolderReader::Open(const PathString& folder, FollowLinks follow)
     LastError = {};
     auto listing = std::make_unique<Listing>();
     std::wstring path = WidePath(folder);
-    // No FILE_SHARE_DELETE: while the folder is open nobody can rename it away and put
-    // something else, a link say, under its path.
+    // Shared for deletion too: a backup reading a folder must not keep its user from renaming
+    // or deleting it. The entries are read through this handle, so a rename does not change
+    // what is listed.
     DWORD flags =
         FILE_FLAG_BACKUP_SEMANTICS | (follow == FollowLinks::No ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    listing->Folder =
-        ::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
+    listing->Folder = ::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, flags, nullptr);
     if (listing->Folder == INVALID_HANDLE_VALUE)
         return varnholt::platform::LastError();
     BY_HANDLE_FILE_INFORMATION info{};
@@ -267,42 +355,32 @@ std::error_code FolderReader::Open(const PathString& folder, FollowLinks follow)
     listing->Path = folder;
     if (listing->Path.empty() || !IsSeparator(listing->Path.back()))
         listing->Path.push_back(PathSeparator);
-    while (path.size() > 3 && IsSeparator(path.back()))
-        path.pop_back();
-    if (!IsSeparator(path.back()))
-        path.push_back(L'\\');
-    listing->Find = ::FindFirstFileExW((path + L"*").c_str(), FindExInfoBasic, &listing->Data,
-                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (listing->Find == INVALID_HANDLE_VALUE) {
-        std::error_code error = varnholt::platform::LastError();
-        // Only the root of an empty drive lists nothing at all, not even ".".
-        if (error.value() != ERROR_FILE_NOT_FOUND)
-            return error;
-    } else {
-        listing->Pending = true;
-    }
     Stream = listing.release();
     return {};
 }
 
 bool FolderReader::Next(EntryInfo& entry) {
     auto* listing = static_cast<Listing*>(Stream);
-    if (listing == nullptr || listing->Find == INVALID_HANDLE_VALUE)
+    if (listing == nullptr)
         return false;
-    WIN32_FIND_DATAW& data = listing->Data;
     for (;;) {
-        if (!listing->Pending && !::FindNextFileW(listing->Find, &data)) {
-            std::error_code error = varnholt::platform::LastError();
-            if (error.value() != ERROR_NO_MORE_FILES)
-                LastError = error;
+        const FILE_ID_BOTH_DIR_INFO* record = listing->NextRecord(LastError);
+        if (record == nullptr)
             return false;
-        }
-        listing->Pending = false;
-        if (IsDotName(data.cFileName))
+        std::wstring_view name(record->FileName, record->FileNameLength / sizeof(wchar_t));
+        if (IsDotName(name))
             continue;
-        bool link = IsLinkTag(data.dwFileAttributes, data.dwReserved0);
+        DWORD attributes = record->FileAttributes;
+        // For a reparse point the folder gives its tag where the size of extended attributes
+        // would stand.
+        bool link = IsLinkTag(attributes, record->EaSize);
+        // The junctions a profile keeps for old programs ("Application Data", "My Documents")
+        // are hidden and system, and lead to folders the walk meets anyway, some back up the
+        // tree: such a link is not followed.
+        if (link && Follow == FollowLinks::Yes && (attributes & HiddenSystem) == HiddenSystem)
+            continue;
         entry = EntryInfo{};
-        entry.Name = Narrow(data.cFileName);
+        entry.Name = Narrow(name);
         entry.IsLink = link;
         if (link && Follow == FollowLinks::Yes) {
             // A link is described by what it names, as on POSIX; one that leads nowhere (or
@@ -314,15 +392,20 @@ bool FolderReader::Next(EntryInfo& entry) {
             }
             entry.IsFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
             entry.Time = PackedLocalTime(info.ftLastWriteTime);
+            entry.ExactTime = win32::ExactTimeOf(info.ftLastWriteTime);
             entry.Size = entry.IsFolder ? 0 : SizeOf(info.nFileSizeHigh, info.nFileSizeLow);
             entry.Attr = static_cast<std::int32_t>(info.dwFileAttributes);
+            entry.NotReadable = ReadRefusal(info.dwFileAttributes);
             return true;
         }
         // Not following, a link to a folder is no folder: removal takes the link itself.
-        entry.IsFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !link;
-        entry.Time = PackedLocalTime(data.ftLastWriteTime);
-        entry.Size = entry.IsFolder ? 0 : SizeOf(data.nFileSizeHigh, data.nFileSizeLow);
-        entry.Attr = static_cast<std::int32_t>(data.dwFileAttributes);
+        FILETIME written = AsFileTime(record->LastWriteTime);
+        entry.IsFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !link;
+        entry.Time = PackedLocalTime(written);
+        entry.ExactTime = win32::ExactTimeOf(written);
+        entry.Size = entry.IsFolder ? 0 : record->EndOfFile.QuadPart;
+        entry.Attr = static_cast<std::int32_t>(attributes);
+        entry.NotReadable = ReadRefusal(attributes);
         return true;
     }
 }
@@ -336,10 +419,12 @@ std::error_code File::OpenForReading(const PathString& path) {
     if (std::error_code fault = CheckFault(FaultPoint::Open))
         return fault;
     // Others may go on reading and writing the file: a file another program holds open is
-    // still copied.
-    HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // still copied. They may rename or delete it too: a long copy must not keep the user from
+    // their own files (the copy goes on reading what it opened).
+    HANDLE handle =
+        ::CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
     if (::GetFileType(handle) != FILE_TYPE_DISK) {

@@ -285,6 +285,10 @@ bool IsCopyTempName(const PathString& name) {
            name.ends_with(TempSuffix);
 }
 
+PathString CopyTempPathBeside(const PathString& targetFile) {
+    return TempPathBeside(targetFile);
+}
+
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFile));
     if (SourceFile == TargetFile) {

@@ -43,5 +43,7 @@ bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile);
 // Temporary files of a copy carry names of this form; one left behind by a crash is removed
 // by the next walk of its folder and is never copied.
 bool IsCopyTempName(const PathString& name);
+// A path for a new temporary file beside the target file, with a name of that form.
+PathString CopyTempPathBeside(const PathString& targetFile);
 
 } // namespace varnholt

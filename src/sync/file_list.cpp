@@ -54,6 +54,8 @@ TZanFileList::TZanFileList(const PathString& Path) {
         item.SortKey = platform::MakeNameSortKey(entry.Name);
         item.Name = std::move(entry.Name);
         item.IsLink = entry.IsLink;
+        item.ExactTime = entry.ExactTime;
+        item.NotReadable = entry.NotReadable;
     }
     if (reader.Error()) {
         ReadError = reader.Error();
@@ -85,6 +87,52 @@ int CompareFileObj(const TZanFileObj& A, const TZanFileObj& B) {
 bool FileObjDiffers(const TZanFileObj& A, const TZanFileObj& B) {
     return A.Time != B.Time || A.Size != B.Size ||
            platform::ComparedAttributes(A.Attr) != platform::ComparedAttributes(B.Attr);
+}
+
+namespace {
+
+// Seconds divided by the step, rounded down also before 1970.
+std::int64_t StepOf(std::int64_t seconds, std::int64_t step) {
+    return seconds / step - (seconds % step < 0 ? 1 : 0);
+}
+
+bool TimesDiffer(platform::UtcTime source, platform::UtcTime target,
+                 const platform::TargetCapabilities& Target) {
+    constexpr std::int64_t NsPerSecond = 1000000000;
+    std::int64_t step =
+        std::max<std::int64_t>(2, (Target.TimeStepNs + NsPerSecond - 1) / NsPerSecond);
+    if (Target.EarliestTime) {
+        source = std::max(source, *Target.EarliestTime);
+        target = std::max(target, *Target.EarliestTime);
+    }
+    std::int64_t later = StepOf(target.Seconds, step) - StepOf(source.Seconds, step);
+    auto same = [&](std::int64_t steps) {
+        return later == steps || (Target.TimesRoundUp && later == steps + 1);
+    };
+    if (same(0))
+        return false;
+    constexpr std::int64_t Hour = 3600;
+    return !(Target.KeepsLocalTimes && Hour % step == 0 &&
+             (same(Hour / step) || same(-Hour / step)));
+}
+
+} // namespace
+
+int CompareFileObj(const TZanFileObj& A, const TZanFileObj& B,
+                   const platform::TargetCapabilities& Target) {
+    int order = CompareFileObj(A, B);
+    if (order != 0 && Target.IgnoresCase && A.ItemType == B.ItemType && A.SortKey == B.SortKey &&
+        platform::FoldNameCase(A.Name) == platform::FoldNameCase(B.Name))
+        return 0;
+    return order;
+}
+
+bool FileObjDiffers(const TZanFileObj& A, const TZanFileObj& B,
+                    const platform::TargetCapabilities& Target) {
+    std::int32_t attributes =
+        platform::ComparedAttributes(A.Attr) ^ platform::ComparedAttributes(B.Attr);
+    return A.Size != B.Size || (attributes & Target.KeptAttributes) != 0 ||
+           TimesDiffer(A.ExactTime, B.ExactTime, Target);
 }
 
 } // namespace varnholt

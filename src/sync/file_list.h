@@ -5,6 +5,7 @@
 // breaking ties.
 
 #include "platform/file_system.h"
+#include "platform/target_capabilities.h"
 
 #include <cstdint>
 #include <string>
@@ -25,6 +26,9 @@ public:
     std::int32_t ExcludeAttr = 0; // the listing passes nothing over by attribute: always 0
     std::string SortKey;          // the locale's case-insensitive key of Name, built once
     bool IsLink = false;          // the entry is a link; the other fields describe what it names
+    platform::UtcTime ExactTime;  // the last-write time as the file system keeps it
+    // Set where the entry must not be read or entered (a file kept only in the cloud).
+    std::error_code NotReadable;
 
     bool IsFolder() const { return ItemType == u'D'; }
 };
@@ -69,5 +73,22 @@ int CompareFileObj(const TZanFileObj& A, const TZanFileObj& B);
 
 // True when two file entries differ in time, size or the basic attribute bits.
 bool FileObjDiffers(const TZanFileObj& A, const TZanFileObj& B);
+
+// The same two questions asked of a source entry A and a target entry B, as the target can
+// answer them; with the capabilities of a target that keeps everything they give what the two
+// above give, but for the time, which is exact here.
+//
+// The order of A against B, 0 also for names that differ only in letter case where the
+// target finds a name whatever its case: there the two are one entry.
+int CompareFileObj(const TZanFileObj& A, const TZanFileObj& B,
+                   const platform::TargetCapabilities& Target);
+// True when the target entry B is no copy of the source entry A: they differ in size, in an
+// attribute bit the target keeps, or in time. Times compare in UTC in steps of two seconds or
+// the target's own step, whichever is coarser; where the target rounds up, one step later is
+// the same time; a time before the earliest the target keeps is that earliest time; and on a
+// target that keeps local times, exactly an hour either way is the same time (a change of
+// daylight-saving time in between).
+bool FileObjDiffers(const TZanFileObj& A, const TZanFileObj& B,
+                    const platform::TargetCapabilities& Target);
 
 } // namespace varnholt

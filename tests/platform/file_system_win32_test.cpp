@@ -10,6 +10,7 @@
 #include "platform/name_order.h"
 #include "platform/replacing_file.h"
 #include "platform/win32_text.h"
+#include "support/under_wine.h"
 #include "sync/file_copy.h"
 #include "sync/file_list.h"
 #include "sync/folder_tree.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <winioctl.h>
 
+#include <cstring>
 #include <iterator>
 #include <set>
 #include <stdexcept>
@@ -35,13 +37,6 @@ namespace varnholt::test {
 namespace {
 
 using platform::Widen;
-
-// Wine maps the Windows rules onto a Linux file system and leaves a few out; a test of such a
-// rule says so instead of passing for the wrong reason.
-bool UnderWine() {
-    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
 
 DWORD Attributes(const std::string& path) {
     return ::GetFileAttributesW(Widen(path).c_str());
@@ -249,14 +244,74 @@ TEST_F(WindowsRulesTest, TargetHeldOpenWithoutSharingFailsTheCopyAndKeepsIt) {
     EXPECT_EQ(NamesIn(Temp.Path()), (std::set<std::string>{"src.txt", "tgt.txt"}));
 }
 
-TEST_F(WindowsRulesTest, FolderBeingListedCannotBeRenamedAway) {
+// A backup reading the user's files must not keep the user from renaming or deleting them.
+TEST_F(WindowsRulesTest, FileBeingCopiedAndFolderBeingListedCanBeRenamedMeanwhile) {
     Put("folder/a.txt", "a");
+    Put("folder/b.txt", "b");
+    platform::File source;
+    ASSERT_FALSE(source.OpenForReading(At("folder/a.txt")));
+    EXPECT_TRUE(::MoveFileExW(Widen(At("folder/a.txt")).c_str(),
+                              Widen(At("folder/renamed.txt")).c_str(), 0));
+    char buffer[8];
+    std::size_t got = 0;
+    EXPECT_FALSE(source.Read(buffer, sizeof buffer, got));
+    EXPECT_EQ(std::string(buffer, got), "a"); // the copy goes on with what it opened
+    source.Close();
+
     platform::FolderReader reader;
     ASSERT_FALSE(reader.Open(At("folder")));
-    EXPECT_FALSE(::MoveFileExW(Widen(At("folder")).c_str(), Widen(At("moved")).c_str(), 0));
+    EXPECT_TRUE(::MoveFileExW(Widen(At("folder")).c_str(), Widen(At("moved")).c_str(), 0));
+    std::set<std::string> names;
     platform::EntryInfo entry;
-    ASSERT_TRUE(reader.Next(entry));
-    EXPECT_EQ(entry.Name, "a.txt");
+    while (reader.Next(entry))
+        names.insert(entry.Name);
+    EXPECT_EQ(names, (std::set<std::string>{"b.txt", "renamed.txt"}));
+}
+
+// Makes a junction at `link` that leads to the folder `to`; false where the file system makes
+// none.
+bool MakeJunction(const std::string& link, const std::string& to) {
+    if (!::CreateDirectoryW(Widen(link).c_str(), nullptr))
+        return false;
+    HANDLE handle =
+        ::CreateFileW(Widen(link).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    // The mount-point form of a reparse buffer: tag, length, reserved; the offsets and lengths
+    // of the substitute and the print name; then both names, each ended by a zero.
+    std::wstring substitute = L"\\??\\" + Widen(to);
+    std::wstring print = Widen(to);
+    std::vector<WORD> data = {0, static_cast<WORD>(substitute.size() * 2),
+                              static_cast<WORD>((substitute.size() + 1) * 2),
+                              static_cast<WORD>(print.size() * 2)};
+    data.insert(data.end(), substitute.begin(), substitute.end());
+    data.push_back(0);
+    data.insert(data.end(), print.begin(), print.end());
+    data.push_back(0);
+    std::vector<char> buffer(8 + data.size() * 2);
+    DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    WORD length = static_cast<WORD>(data.size() * 2);
+    std::memcpy(buffer.data(), &tag, 4);
+    std::memcpy(buffer.data() + 4, &length, 2);
+    std::memcpy(buffer.data() + 8, data.data(), data.size() * 2);
+    DWORD returned = 0;
+    bool made =
+        ::DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(),
+                          static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
+    ::CloseHandle(handle);
+    return made;
+}
+
+// A profile's junctions for old programs ("My Documents", "Application Data") are hidden and
+// system and lead to folders the walk meets anyway, one of them back up the tree.
+TEST_F(WindowsRulesTest, HiddenSystemJunctionsAreNotFollowedAndOtherLinksAre) {
+    Put("profile/Documents/a.txt", "a");
+    if (!MakeJunction(At("profile/My Documents"), At("profile/Documents")) ||
+        !MakeJunction(At("profile/Link"), At("profile/Documents")))
+        GTEST_SKIP() << "this file system (wine's) makes no junctions";
+    SetAttributesOrThrow(At("profile/My Documents"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    EXPECT_EQ(NamesIn(At("profile")), (std::set<std::string>{"Documents\\", "Link\\"}));
 }
 
 // ---- Letter case ----
@@ -506,6 +561,29 @@ TEST_F(WindowsRulesTest, PathsBeyond260CharactersWorkThroughTheLongForm) {
     EXPECT_EQ(NamesIn(JoinPath(deep, "sub")), (std::set<std::string>{"g.txt"}));
     EXPECT_TRUE(DeleteFolderTree(At(std::string(60, 'a'))));
     EXPECT_EQ(NamesIn(Temp.Path()), (std::set<std::string>{"src\\"}));
+}
+
+// The plain form drops a final dot or space and takes aux.txt for a device; every absolute
+// path goes in the "\\?\" form, where each names the file of that very name.
+TEST_F(WindowsRulesTest, NamesEndingInADotOrASpaceAndDeviceNamesAreFilesOfTheirOwn) {
+    std::string source = Put("src.txt", "content");
+    stdfs::create_directories(At("target"));
+    const std::set<std::string> names = {"dot.", "space ", "aux.txt", "con", "nul.tar.gz"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(CopyFileData(source, At("target/" + name)));
+        platform::File copy;
+        ASSERT_FALSE(copy.OpenForReading(At("target/" + name)));
+        char buffer[16];
+        std::size_t got = 0;
+        EXPECT_FALSE(copy.Read(buffer, sizeof buffer, got));
+        EXPECT_EQ(std::string(buffer, got), "content");
+    }
+    EXPECT_EQ(NamesIn(At("target")), names);
+    EXPECT_EQ(NamesIn(At("target/sub/../.")), names); // "." and ".." resolve as text
+    for (const std::string& name : names)
+        EXPECT_FALSE(platform::DeleteFile(At("target/" + name))) << name;
+    EXPECT_EQ(NamesIn(At("target")), std::set<std::string>{});
 }
 
 TEST_F(WindowsRulesTest, NameLongerThanTheFileSystemTakesIsSkippedWithALogLine) {

@@ -1,0 +1,73 @@
+#pragma once
+
+// What a target file system keeps of what a copy gives it. NTFS and exFAT drives, FAT, many
+// SMB and FUSE mounts keep no permission bits, some keep coarser times or none before 1980,
+// some find names whatever their letter case. A copy onto such a target never looks like
+// its source in those respects, so comparing them would copy every file again at every run.
+// The answers come from a probe file on the target itself, not from the file system's name.
+
+#include "platform/file_system.h"
+
+#include <cstdint>
+#include <optional>
+#include <system_error>
+
+namespace varnholt::platform {
+
+struct TargetCapabilities {
+    // The bits of ComparedAttributes that the target keeps as they are set: every bit on a
+    // target that keeps everything, none on one that shows every file alike.
+    std::int32_t KeptAttributes = ~std::int32_t{0};
+    // The step in which the target keeps times, in nanoseconds: 1, 100, 1,000, 10 ms, 1 s
+    // or 2 s, as the probe found.
+    std::int64_t TimeStepNs = 1;
+    // The target rounds a time up to its step (FAT written by Windows) rather than down.
+    bool TimesRoundUp = false;
+    // The earliest time the target keeps; an earlier one reads back as this. Unset where the
+    // probe's time before 1980 came back as it was set.
+    std::optional<UtcTime> EarliestTime;
+    // The target keeps local times, which Windows shows an hour off after each change of
+    // daylight-saving time (FAT seen from Windows).
+    bool KeepsLocalTimes = false;
+    // A name is found whatever its letter case.
+    bool IgnoresCase = false;
+    // The largest file the target can hold in bytes (4 GiB less one byte on FAT); 0 where the
+    // file system sets no limit of its own.
+    std::int64_t LargestFile = 0;
+};
+
+// Finds out what the file system at the probe file's folder keeps: creates the probe file
+// (which must not exist), sets two opposite sets of attributes and reads them back, sets an
+// odd time and one before 1980 and reads them back, looks the name up in the other letter
+// case, and removes the file again. The caller names the probe file, so that it is one of the
+// temporary files the engine already knows to pass over and remove. On an error the
+// capabilities are those of a target that keeps everything.
+std::error_code ProbeTargetCapabilities(const PathString& probeFile, TargetCapabilities& result);
+
+// The times the probe sets: one with an odd second and an odd count of nanoseconds, which
+// each step of a coarser file system changes, and one before 1980, which FAT and exFAT cannot
+// hold.
+inline constexpr UtcTime ProbeOddTime{978307203, 123456789};   // 2001-01-01 00:00:03.123456789
+inline constexpr UtcTime ProbeEarlyTime{157766403, 123456789}; // 1975-01-01 00:00:03.123456789
+
+// Reads what the file system made of the two probe times: the step and direction from the odd
+// time (the coarsest of 2 s, 1 s, 10 ms, 1 us, 100 ns and 1 ns that the kept time is a whole
+// number of and lies within of the time set), the earliest time from the early one (none
+// where setting it failed). A kept time that fits no step (a file system that keeps no time
+// at all) leaves the times of the result as they are.
+void ReadTimeProbe(UtcTime oddKept, std::optional<UtcTime> earlyKept, TargetCapabilities& result);
+
+// Sets the two probe times on the probe file through setTime(time, kept), which gives back the
+// time the file system kept, and reads them. Failing to set the odd time fails the probe.
+template <typename SetTime>
+std::error_code ProbeTimes(SetTime setTime, TargetCapabilities& result) {
+    UtcTime oddKept;
+    if (std::error_code error = setTime(ProbeOddTime, oddKept))
+        return error;
+    UtcTime earlyKept;
+    std::error_code early = setTime(ProbeEarlyTime, earlyKept);
+    ReadTimeProbe(oddKept, early ? std::nullopt : std::optional(earlyKept), result);
+    return {};
+}
+
+} // namespace varnholt::platform

@@ -1,0 +1,20 @@
+#include "sync/target_probe.h"
+
+#include "sync/file_copy.h"
+#include "sync/path_text.h"
+
+namespace varnholt {
+
+const platform::TargetCapabilities& TargetCapabilityCache::For(const PathString& Folder,
+                                                               std::uint64_t Device) {
+    auto known = Known.find(Device);
+    if (known != Known.end())
+        return known->second;
+    platform::TargetCapabilities found;
+    PathString probeFile = CopyTempPathBeside(JoinPath(Folder, "probe"));
+    if (platform::ProbeTargetCapabilities(probeFile, found))
+        return Unknown;
+    return Known.emplace(Device, found).first->second;
+}
+
+} // namespace varnholt

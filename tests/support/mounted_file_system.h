@@ -1,0 +1,56 @@
+#pragma once
+
+// Real file systems of other kinds for the tests, mounted as their users mount them: an NTFS
+// image through ntfs-3g, an exFAT image through exfat-fuse on a loop device, and a folder
+// through sshfs from an sshd that listens on 127.0.0.1 with keys made for the test. Each
+// lives in a temporary folder of its own; the destructor unmounts it and ends what it
+// started, and should the test program die first, the programs it started end with it (and,
+// run as root, its mounts were only ever seen by the test program and its children).
+// Root and the unprivileged user of RunUnprivileged may both read, write and remove there.
+
+#include "support/temp_folder.h"
+
+#include <string>
+#include <vector>
+
+namespace varnholt::test {
+
+enum class MountKind { Ntfs, Exfat, Sftp };
+
+// "ntfs", "exfat" or "sftp", for the names of test cases.
+std::string MountKindName(MountKind kind);
+
+class MountedFileSystem {
+public:
+    // Mounts a new, empty file system of the kind. Where this machine cannot mount it at all
+    // (no /dev/fuse, a program missing, neither root nor fusermount), Unavailable() says why
+    // in one line; any other failure throws, with what the programs said.
+    explicit MountedFileSystem(MountKind kind);
+    ~MountedFileSystem();
+    MountedFileSystem(const MountedFileSystem&) = delete;
+    MountedFileSystem& operator=(const MountedFileSystem&) = delete;
+
+    const std::string& Unavailable() const { return Reason; }
+    // The mounted folder.
+    const std::string& Path() const { return MountPoint; }
+    // Unmounts and mounts the same file system again, as when a drive is plugged in anew:
+    // nothing of the first mount is cached any more.
+    void Remount();
+
+private:
+    void Mount();
+    void Unmount();
+    void StartSshServer();
+
+    MountKind Kind;
+    TempFolder Work;
+    std::string Reason;
+    std::string MountPoint;
+    std::string Image;    // the file system image (NTFS, exFAT)
+    std::string SshPort;  // the port of the sshd (SFTP)
+    int FuseProgram = -1; // the process id of the program that serves the mount
+    int SshServer = -1;   // the process id of the sshd
+    bool Mounted = false;
+};
+
+} // namespace varnholt::test

@@ -1,0 +1,186 @@
+// The comparison of a source entry with its backup as the target can hold it: what the target
+// does not keep never makes the two differ, what it keeps always does.
+
+#include "platform/name_order.h"
+#include "sync/file_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace varnholt {
+namespace {
+
+using platform::TargetCapabilities;
+using platform::UtcTime;
+
+constexpr std::int64_t Ns = 1;
+constexpr std::int64_t Second = 1000000000;
+constexpr std::int64_t Hour = 3600 * Second;
+
+// 2021-03-04 05:06:07.891234567 UTC: an odd second, as most are.
+constexpr UtcTime Base{1614834367, 891234567};
+
+UtcTime Plus(UtcTime time, std::int64_t ns) {
+    std::int64_t total = time.Nanoseconds + ns;
+    std::int64_t seconds = total / Second - (total % Second < 0 ? 1 : 0);
+    return {time.Seconds + seconds, static_cast<std::int32_t>(total - seconds * Second)};
+}
+
+// The same time cut down to a step (and up, for a target that rounds up).
+UtcTime Cut(UtcTime time, std::int64_t step, bool up = false) {
+    std::int64_t ns = time.Nanoseconds;
+    if (step <= Second) {
+        std::int64_t kept = ns - ns % step;
+        return up && kept != ns ? Plus({time.Seconds, static_cast<std::int32_t>(kept)}, step)
+                                : UtcTime{time.Seconds, static_cast<std::int32_t>(kept)};
+    }
+    std::int64_t seconds = step / Second;
+    UtcTime down{time.Seconds - ((time.Seconds % seconds) + seconds) % seconds, 0};
+    return up && !(down == time) ? Plus(down, step) : down;
+}
+
+#ifdef _WIN32
+// The listing itself takes names that differ only in case for one, as Windows does.
+constexpr bool ListingIgnoresCase = true;
+constexpr std::int32_t Kept = 0x20;      // archive
+constexpr std::int32_t Shown = 0x80;     // what a share that keeps no archive bit shows: normal
+constexpr std::int32_t Other = 0x21;     // archive and read-only
+constexpr std::int32_t OnlyKept = ~0xA0; // every bit but archive and normal
+#else
+constexpr bool ListingIgnoresCase = false;
+constexpr std::int32_t Kept = 0100640;  // a private file
+constexpr std::int32_t Shown = 0100777; // what NTFS and exFAT show for every file
+constexpr std::int32_t Other = 0100600;
+constexpr std::int32_t OnlyKept = 0;
+#endif
+
+TZanFileObj Entry(const std::string& name, UtcTime time, std::int32_t attr = Kept,
+                  std::int64_t size = 100) {
+    TZanFileObj entry;
+    entry.Name = name;
+    entry.SortKey = platform::MakeNameSortKey(name);
+    entry.ExactTime = time;
+    entry.Attr = attr;
+    entry.Size = size;
+    return entry;
+}
+
+TargetCapabilities Keeps(std::int64_t step, bool roundsUp = false, bool localTimes = false,
+                         bool anyCase = false, bool attributes = true) {
+    TargetCapabilities caps;
+    caps.TimeStepNs = step;
+    caps.TimesRoundUp = roundsUp;
+    caps.KeepsLocalTimes = localTimes;
+    caps.IgnoresCase = anyCase;
+    if (!attributes)
+        caps.KeptAttributes = OnlyKept;
+    return caps;
+}
+
+struct Case {
+    const char* Name;
+    TargetCapabilities Target;
+    TZanFileObj Source;
+    TZanFileObj Backup;
+    bool Match;   // the names are one entry on the target
+    bool Differs; // the backup is no copy of the source
+};
+
+TEST(TargetCompareTest, WhatTheTargetCannotHoldNeverMakesABackupDifferAndTheRestAlwaysDoes) {
+    const UtcTime up = Cut(Base, 2 * Second, true);
+    const Case cases[] = {
+        // Precision and rounding: the copy's time as each target keeps it is the same time.
+        {"exact, copied", Keeps(Ns), Entry("a", Base), Entry("a", Base), true, false},
+        {"100 ns, copied", Keeps(100), Entry("a", Base), Entry("a", Cut(Base, 100)), true, false},
+        {"10 ms, copied", Keeps(10000000), Entry("a", Base), Entry("a", Cut(Base, 10000000)), true,
+         false},
+        {"1 s, copied", Keeps(Second), Entry("a", Base), Entry("a", Cut(Base, Second)), true,
+         false},
+        {"2 s cut down, copied", Keeps(2 * Second), Entry("a", Base),
+         Entry("a", Cut(Base, 2 * Second)), true, false},
+        {"2 s rounded up, copied", Keeps(2 * Second, true), Entry("a", Base), Entry("a", up), true,
+         false},
+        // Changes beyond the step are seen; rounding up allows one step later, never earlier.
+        {"exact, 2 s later", Keeps(Ns), Entry("a", Plus(Base, 2 * Second)), Entry("a", Base), true,
+         true},
+        {"exact, within the same 2 s", Keeps(Ns), Entry("a", Plus(Base, -Second / 2)),
+         Entry("a", Base), true, false},
+        {"1 s, 3 s later", Keeps(Second), Entry("a", Plus(Base, 3 * Second)),
+         Entry("a", Cut(Base, Second)), true, true},
+        {"2 s rounded down, one step later", Keeps(2 * Second), Entry("a", Base), Entry("a", up),
+         true, true},
+        {"2 s rounded up, two steps later", Keeps(2 * Second, true), Entry("a", Base),
+         Entry("a", Plus(up, 2 * Second)), true, true},
+        {"2 s rounded up, one step earlier", Keeps(2 * Second, true), Entry("a", Base),
+         Entry("a", Plus(up, -4 * Second)), true, true},
+        // Times outside the packed form's years compare as they are.
+        {"1975, copied", Keeps(Ns), Entry("a", {157766403, 0}), Entry("a", {157766403, 0}), true,
+         false},
+        {"1975 against 1976", Keeps(Ns), Entry("a", {157766403, 0}), Entry("a", {189302403, 0}),
+         true, true},
+        // Daylight saving: an exact hour is the same time only on a target of local times.
+        {"local times, an hour later", Keeps(2 * Second, true, true), Entry("a", Base),
+         Entry("a", Plus(up, Hour)), true, false},
+        {"local times, an hour earlier", Keeps(2 * Second, true, true), Entry("a", Base),
+         Entry("a", Plus(up, -Hour)), true, false},
+        {"local times, an hour and 2 s", Keeps(2 * Second, true, true), Entry("a", Base),
+         Entry("a", Plus(up, Hour + 2 * Second)), true, true},
+        {"local times, two hours", Keeps(2 * Second, true, true), Entry("a", Base),
+         Entry("a", Plus(up, 2 * Hour)), true, true},
+        {"UTC times, an hour later", Keeps(2 * Second, true), Entry("a", Base),
+         Entry("a", Plus(up, Hour)), true, true},
+        // Letter case: one entry where the target finds names whatever their case.
+        {"any case, case-only twin", Keeps(Ns, false, false, true), Entry("Photo.JPG", Base),
+         Entry("photo.jpg", Base), true, false},
+        {"exact case, case-only twin", Keeps(Ns), Entry("Photo.JPG", Base),
+         Entry("photo.jpg", Base), ListingIgnoresCase, false},
+        {"any case, other name", Keeps(Ns, false, false, true), Entry("photo1.jpg", Base),
+         Entry("photo.jpg", Base), false, false},
+        {"any case, same name", Keeps(Ns, false, false, true), Entry("docs", Base),
+         Entry("docs", Base), true, false},
+        // Permission bits (attribute bits on Windows): compared only where the target keeps them.
+        {"bits kept, copied", Keeps(Ns), Entry("a", Base, Kept), Entry("a", Base, Kept), true,
+         false},
+        {"bits kept, changed", Keeps(Ns), Entry("a", Base, Kept), Entry("a", Base, Other), true,
+         true},
+        {"bits not kept, shown alike", Keeps(Ns, false, false, false, false),
+         Entry("a", Base, Kept), Entry("a", Base, Shown), true, false},
+        // The size always counts.
+        {"bits not kept, size changed", Keeps(2 * Second, true, true, true, false),
+         Entry("a", Base, Kept, 100), Entry("a", up, Shown, 101), true, true},
+        {"empty file on an all-forgetting target", Keeps(2 * Second, true, true, true, false),
+         Entry("A", Base, Kept, 0), Entry("a", Plus(up, -Hour), Shown, 0), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(CompareFileObj(c.Source, c.Backup, c.Target) == 0, c.Match);
+        EXPECT_EQ(FileObjDiffers(c.Source, c.Backup, c.Target), c.Differs);
+    }
+}
+
+TEST(TargetCompareTest, ATimeBeforeTheTargetsEarliestIsThatEarliestTime) {
+    TargetCapabilities fat = Keeps(2 * Second, true, true, true, false);
+    fat.EarliestTime = UtcTime{315532800, 0}; // 1980-01-01
+    TZanFileObj backup = Entry("a", *fat.EarliestTime);
+    EXPECT_FALSE(FileObjDiffers(Entry("a", {157766403, 0}), backup, fat));     // 1975
+    EXPECT_FALSE(FileObjDiffers(Entry("a", {-86400, 0}), backup, fat));        // 1969
+    EXPECT_TRUE(FileObjDiffers(Entry("a", {315532800 + 60, 0}), backup, fat)); // later in 1980
+    // A target that kept the early time after all (a cache that has not seen the drive again).
+    EXPECT_FALSE(FileObjDiffers(Entry("a", {157766403, 0}), Entry("a", {157766403, 0}), fat));
+}
+
+TEST(TargetCompareTest, WithoutCapabilitiesTheComparisonIsThePackedOne) {
+    // Two times a second apart in one packed two-second step, with every other field alike:
+    // the packed fields decide, as they always did, whatever the exact times say.
+    TZanFileObj a = Entry("a", Base);
+    TZanFileObj b = Entry("a", Plus(Base, 10 * Hour));
+    a.Time = b.Time = 0x52345678;
+    EXPECT_FALSE(FileObjDiffers(a, b));
+    EXPECT_TRUE(FileObjDiffers(a, b, TargetCapabilities{}));
+    b.Time = 0x52345679;
+    EXPECT_TRUE(FileObjDiffers(a, b));
+}
+
+} // namespace
+} // namespace varnholt

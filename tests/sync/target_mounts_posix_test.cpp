@@ -1,0 +1,164 @@
+// Backups onto the file systems people really back up to, mounted for real: NTFS through
+// ntfs-3g, exFAT through exfat-fuse, SFTP through sshfs. The probe finds what each keeps, and
+// a copy there compares as the same file as its source, run after run, while a real change of
+// the source is still seen.
+
+#include "platform/target_capabilities.h"
+#include "support/mounted_file_system.h"
+#include "sync/file_copy.h"
+#include "sync/file_list.h"
+#include "sync/sync_test_support.h"
+#include "sync/target_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace varnholt {
+namespace {
+
+using namespace varnholt::test;
+using platform::TargetCapabilities;
+
+struct MountCase {
+    std::string Name;
+    MountKind Kind;
+    std::int32_t KeptAttributes;
+    std::int64_t TimeStepNs;
+    bool IgnoresCase;
+};
+
+void PrintTo(const MountCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class TargetMountTest : public EngineTest, public ::testing::WithParamInterface<MountCase> {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Mount = std::make_unique<MountedFileSystem>(GetParam().Kind);
+        if (!Mount->Unavailable().empty())
+            GTEST_SKIP() << Mount->Unavailable();
+    }
+
+    void TearDown() override {
+        Mount.reset();
+        EngineTest::TearDown();
+    }
+
+    // The capabilities of the mount, found the way the walk finds them.
+    TargetCapabilities Probe() {
+        TargetCapabilityCache cache;
+        TZanFileList target(Mount->Path());
+        return cache.For(Mount->Path(), target.Identity().Device);
+    }
+
+    std::unique_ptr<MountedFileSystem> Mount;
+};
+
+std::string Describe(const TargetCapabilities& caps) {
+    std::ostringstream text;
+    text << std::oct << caps.KeptAttributes << std::dec << "|" << caps.TimeStepNs << "|"
+         << (caps.TimesRoundUp ? "up" : "down") << "|" << (caps.IgnoresCase ? "any" : "exact")
+         << " case";
+    return text.str();
+}
+
+TEST_P(TargetMountTest, TheProbeFindsWhatTheFileSystemKeepsAlsoForTheUnprivilegedUser) {
+    MountCase expected = GetParam();
+    TargetCapabilities wanted;
+    wanted.KeptAttributes = expected.KeptAttributes;
+    wanted.TimeStepNs = expected.TimeStepNs;
+    wanted.IgnoresCase = expected.IgnoresCase;
+
+    EXPECT_EQ(Describe(Probe()), Describe(wanted));
+    EXPECT_EQ(RunUnprivileged(Mount->Path(), [&] { return Describe(Probe()); }), Describe(wanted));
+    EXPECT_EQ(TreeOf(Mount->Path()), std::set<std::string>{}); // no probe file left
+}
+
+// One source file: its name, content, permission bits and time.
+struct SourceFile {
+    const char* Name;
+    std::size_t Size;
+    unsigned Mode;
+    std::int64_t Seconds;
+    long Nanoseconds;
+};
+
+TEST_P(TargetMountTest, ACopyThereIsTheSameFileAsItsSourceAfterARemountAndAChangeIsSeen) {
+    const SourceFile files[] = {
+        {"private.txt", 10, 0600, 1614834367, 891234567}, // odd second, odd nanoseconds
+        {"shared.txt", 2000, 0644, 1614834368, 0},
+        {"tool.sh", 30, 0755, 1700000001, 999999999},
+        {"read-only.txt", 40, 0444, 1600000000, 500000000},
+        {"Photo.JPG", 50000, 0640, 1650000003, 1},
+        {"empty", 0, 0600, 1614834369, 123},
+        {"1975.txt", 5, 0644, 157766403, 0}, // before the packed form's years
+    };
+    std::string source = Temp / "source";
+    for (const SourceFile& file : files) {
+        std::string path = Below(source, file.Name);
+        WriteFile(path, Pattern(file.Size));
+        ChangeMode(path, file.Mode);
+        SetModifiedExactly(path, file.Seconds, file.Nanoseconds);
+    }
+    TargetCapabilities caps = Probe();
+    for (const SourceFile& file : files)
+        ASSERT_TRUE(CopyFileData(Below(source, file.Name), Below(Mount->Path(), file.Name)));
+    TZanFileList sources(source);
+    // As the next run sees the copies, and as it sees them on a drive plugged in again, with
+    // nothing of the copy cached any more.
+    for (bool remounted : {false, true}) {
+        if (remounted)
+            Mount->Remount();
+        TZanFileList backups(Mount->Path());
+        ASSERT_EQ(backups.Count(), sources.Count());
+        for (std::size_t i = 0; i < sources.Count(); ++i) {
+            SCOPED_TRACE(sources[i].Name + (remounted ? ", remounted" : ""));
+            EXPECT_EQ(CompareFileObj(sources[i], backups[i], caps), 0);
+            EXPECT_EQ(ReadFile(Below(Mount->Path(), backups[i].Name)),
+                      ReadFile(Below(source, sources[i].Name)));
+            // exfat-fuse shows a time before 1980 as it was set until the drive is mounted
+            // again, and then as 1980, which the probe therefore cannot see: such a file is
+            // copied once more after each mount there.
+            bool early = sources[i].ExactTime.Seconds < 315532800;
+            if (!(remounted && early && GetParam().Kind == MountKind::Exfat)) {
+                EXPECT_FALSE(FileObjDiffers(sources[i], backups[i], caps));
+            }
+        }
+    }
+
+    TZanFileList backups(Mount->Path());
+    // A change of size, or of time beyond the target's step, is still a change.
+    TZanFileObj grown = sources[0];
+    grown.Size += 1;
+    TZanFileObj touched = sources[0];
+    touched.ExactTime.Seconds += 3;
+    EXPECT_TRUE(FileObjDiffers(grown, backups[0], caps));
+    EXPECT_TRUE(FileObjDiffers(touched, backups[0], caps));
+}
+
+TEST_P(TargetMountTest, ACaseOnlyTwinIsOneEntryExactlyWhereTheFileSystemFoldsCase) {
+    WriteFile(Temp / "source/DOCS/a.txt", "a");
+    stdfs::create_directory(Mount->Path() + "/docs");
+    TZanFileList sources(Temp / "source");
+    TZanFileList backups(Mount->Path());
+    ASSERT_EQ(sources.Count(), 1u);
+    ASSERT_EQ(backups.Count(), 1u);
+    EXPECT_EQ(CompareFileObj(sources[0], backups[0], Probe()) == 0, GetParam().IgnoresCase);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystems, TargetMountTest,
+    ::testing::Values(
+        // ntfs-3g without a user mapping shows every file as 0777 and keeps 100 ns steps; its
+        // names keep their case (POSIX names, as Linux writes them).
+        MountCase{"ntfs", MountKind::Ntfs, 0, 100, false},
+        // exfat-fuse shows every file alike, keeps whole seconds and folds case.
+        MountCase{"exfat", MountKind::Exfat, 0, 1000000000, true},
+        // SFTP carries permission bits and whole seconds.
+        MountCase{"sftp", MountKind::Sftp, 07777, 1000000000, false}),
+    CaseName());
+
+} // namespace
+} // namespace varnholt
