@@ -196,6 +196,9 @@ std::error_code DeleteFile(const PathString& path);
 std::error_code RemoveFolder(const PathString& path);
 // Renames a file over another in the same folder, in one step.
 std::error_code ReplaceFile(const PathString& from, const PathString& to);
+// Gives a file or folder another name in the same folder; where the file system ignores
+// letter case, the new name may differ from the old in case alone.
+std::error_code RenameEntry(const PathString& from, const PathString& to);
 
 // True when the path is the root of a file system, which keeps its final separator: "/" on
 // POSIX; a drive's "C:\" or a share's "\\server\share\" on Windows, where "C:" without it

@@ -462,6 +462,12 @@ std::error_code ReplaceFile(const PathString& from, const PathString& to) {
     return {};
 }
 
+std::error_code RenameEntry(const PathString& from, const PathString& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return ErrnoCode();
+    return {};
+}
+
 bool IsRootPath(const PathString& path) {
     return path == "/";
 }

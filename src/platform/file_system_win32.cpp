@@ -719,6 +719,12 @@ std::error_code ReplaceFile(const PathString& from, const PathString& to) {
     return {};
 }
 
+std::error_code RenameEntry(const PathString& from, const PathString& to) {
+    if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), 0))
+        return LastError();
+    return {};
+}
+
 bool IsRootPath(const PathString& path) {
     std::size_t root = RootLength(path);
     return root > 0 && root == path.size() && IsSeparator(path.back());

@@ -38,12 +38,14 @@ TZanFileList::TZanFileList(const PathString& Path) {
             TempFiles.push_back(std::move(entry.Name));
             continue;
         }
-        if (entry.LinkError) {
-            TZanFileObj link;
-            link.SortKey = platform::MakeNameSortKey(entry.Name);
-            link.Name = std::move(entry.Name);
-            link.IsLink = true;
-            Broken.push_back({std::move(link), entry.LinkError});
+        if (entry.LinkError || entry.NotReadable) {
+            TZanFileObj item;
+            item.ItemType = entry.IsFolder ? u'D' : u'F';
+            item.SortKey = platform::MakeNameSortKey(entry.Name);
+            item.Name = std::move(entry.Name);
+            item.IsLink = entry.IsLink;
+            Unread.push_back(
+                {std::move(item), entry.LinkError ? entry.LinkError : entry.NotReadable});
             continue;
         }
         TZanFileObj& item = Items.emplace_back();
@@ -61,7 +63,7 @@ TZanFileList::TZanFileList(const PathString& Path) {
         ReadError = reader.Error();
         Items.clear();
         TempFiles.clear();
-        Broken.clear();
+        Unread.clear();
         return;
     }
     if (!SyncProgress.SyncAbort)

@@ -50,19 +50,20 @@ public:
     std::size_t Find(char16_t ItemType, const TZanFileObj& Named) const;
     // Temporary files of an earlier copy that never finished; not part of the listing.
     const std::vector<PathString>& LeftoverTempFiles() const { return TempFiles; }
-    // Links that lead nowhere this user can reach (a dangling link, a link into a share that is
-    // not mounted), with why; not part of the listing either, but not absent: what stands in
-    // the backup under their names is kept.
-    struct Unreachable {
+    // Entries that cannot be read, with why: links that lead nowhere this user can reach (a
+    // dangling link, a link into a share that is not mounted) and files kept only in the cloud.
+    // Not part of the listing either, but not absent: what stands in the backup under their
+    // names is kept.
+    struct Unreadable {
         TZanFileObj Entry;
         std::error_code Error;
     };
-    const std::vector<Unreachable>& UnreachableLinks() const { return Broken; }
+    const std::vector<Unreadable>& UnreadableEntries() const { return Unread; }
 
 private:
     std::vector<TZanFileObj> Items;
     std::vector<PathString> TempFiles;
-    std::vector<Unreachable> Broken;
+    std::vector<Unreadable> Unread;
     std::error_code ReadError;
     platform::FolderIdentity Self;
 };

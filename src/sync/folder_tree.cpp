@@ -82,6 +82,23 @@ bool JobTarget::Holds(const PathString& sourceFolder, const fs::FolderIdentity& 
     return held;
 }
 
+bool TargetHoldsSize(const PathString& SourceFile, std::int64_t Size,
+                     const fs::TargetCapabilities& Target) {
+    if (Target.LargestFile <= 0 || Size <= Target.LargestFile)
+        return true;
+    AddLogLine("cannot copy " + PathToText(SourceFile) + ": the target holds files of " +
+               std::to_string(Target.LargestFile) + " bytes at most, and it has " +
+               std::to_string(Size));
+    return false;
+}
+
+void CopyFolderMode(const PathString& TargetFolder, std::int32_t SourceAttr,
+                    std::int32_t TargetAttr, const fs::TargetCapabilities& Target) {
+    if (((fs::ComparedAttributes(SourceAttr) ^ fs::ComparedAttributes(TargetAttr)) &
+         Target.KeptAttributes) != 0)
+        fs::SetAttributes(TargetFolder, SourceAttr);
+}
+
 bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFolder,
                     const FolderChain* Above) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
@@ -112,11 +129,16 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
         if (entry.LinkError)
             continue; // a link that leads nowhere: nothing to copy, nothing in the way
         bool copied;
-        if (!entry.IsFolder) {
+        if (entry.NotReadable) {
+            LogReason("read", JoinPath(SourceFolder, entry.Name), entry.NotReadable);
+            copied = false;
+        } else if (!entry.IsFolder) {
             if (IsCopyTempName(entry.Name))
                 continue;
             ++SyncProgress.FileCount;
-            copied = CopyFileData(JoinPath(SourceFolder, entry.Name), JoinPath(target, entry.Name));
+            const PathString file = JoinPath(SourceFolder, entry.Name);
+            copied = TargetHoldsSize(file, entry.Size, *here.Target) &&
+                     CopyFileData(file, JoinPath(target, entry.Name));
         } else {
             ++SyncProgress.FolderCount;
             const PathString folder = JoinPath(SourceFolder, entry.Name);
@@ -134,6 +156,12 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
     if (reader.Error() && !SyncProgress.SyncAbort) {
         LogReason("read folder", SourceFolder, reader.Error());
         return false;
+    }
+    if (result && !SyncProgress.SyncAbort) {
+        std::int32_t sourceAttr = 0;
+        std::int32_t targetAttr = 0;
+        if (!fs::GetAttributes(SourceFolder, sourceAttr) && !fs::GetAttributes(target, targetAttr))
+            CopyFolderMode(target, sourceAttr, targetAttr, *here.Target);
     }
     return result;
 }

@@ -3,6 +3,8 @@
 // Copying a whole new folder tree, and removing a whole folder tree.
 
 #include "platform/file_system.h"
+#include "platform/target_capabilities.h"
+#include "sync/target_probe.h"
 
 namespace varnholt {
 
@@ -22,21 +24,31 @@ public:
     // (the path is then looked at as the file system resolves it); says so in the run log.
     bool Holds(const PathString& sourceFolder, const platform::FolderIdentity& identity,
                bool throughLink);
+    // What the file system of a target folder keeps, found out once per file system and run.
+    const platform::TargetCapabilities& CapabilitiesOf(const PathString& folder,
+                                                       std::uint64_t device) {
+        return Capabilities.For(folder, device);
+    }
 
 private:
+    TargetCapabilityCache Capabilities;
     PathString Folder;
     platform::FolderIdentity Identity;
     PathString RealFolder; // found at the first link that needs it
     bool Reported = false;
 };
 
+// What a target keeps when nothing is known of it: everything.
+inline const platform::TargetCapabilities KeepsEverything{};
+
 // What the levels of one walk share: the folders being walked, innermost first (a link that
-// leads back to one of them is passed over, since following it would never end), and the
-// job's target folder.
+// leads back to one of them is passed over, since following it would never end), the job's
+// target folder, and what the target file system of this level keeps.
 struct FolderChain {
     platform::FolderIdentity Identity;
     const FolderChain* Up = nullptr;
     JobTarget* Job = nullptr;
+    const platform::TargetCapabilities* Target = &KeepsEverything;
 
     bool Contains(const platform::FolderIdentity& identity) const {
         for (const FolderChain* link = this; link != nullptr; link = link->Up)
@@ -46,7 +58,7 @@ struct FolderChain {
     }
     // The next level down.
     FolderChain Below(const platform::FolderIdentity& identity) const {
-        return {identity, this, Job};
+        return {identity, this, Job, Target};
     }
     // True when the step that just failed failed because the job's target has gone.
     bool TargetGone() const { return Job != nullptr && Job->Gone(); }
@@ -58,9 +70,10 @@ struct FolderChain {
 };
 
 // Copies SourceFolder with everything below it into TargetFolder, which is created when
-// missing. An entry that cannot be copied is told in the run log and the copy goes on with the
-// next. True when everything was copied or the copy was stopped by SyncAbort; false when the
-// source cannot be read, the target cannot be made, or a copy below failed.
+// missing, and gives it the source folder's permission bits once its content is in, where the
+// target keeps them. An entry that cannot be copied is told in the run log and the copy goes on
+// with the next. True when everything was copied or the copy was stopped by SyncAbort; false when
+// the source cannot be read, the target cannot be made, or a copy below failed.
 bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFolder,
                     const FolderChain* Above = nullptr);
 
@@ -73,5 +86,16 @@ bool DeleteFolderTree(const PathString& Folder);
 // backup copy of a read-only source is, they are made writable first; the folder gets its mode
 // back afterwards. A failure is told in the run log.
 bool DeleteBackupFile(const PathString& Path);
+
+// False, with a line that says why, when the target cannot hold a file of this size (4 GiB on
+// FAT).
+bool TargetHoldsSize(const PathString& SourceFile, std::int64_t Size,
+                     const platform::TargetCapabilities& Target);
+
+// Gives a target folder the permission bits (Windows: attributes) of its source folder where
+// they differ in what the target keeps. Set once the folder's content is in, so that a
+// read-only folder does not block its own copy.
+void CopyFolderMode(const PathString& TargetFolder, std::int32_t SourceAttr,
+                    std::int32_t TargetAttr, const platform::TargetCapabilities& Target);
 
 } // namespace varnholt

@@ -41,12 +41,25 @@ bool MakeRoomForSwap(const PathString& SourceFolder, const PathString& TargetFol
     return false;
 }
 
+// Gives a backup entry the letter case of its source's name.
+bool RenameToSourceSpelling(const PathString& TargetFolder, const PathString& from,
+                            const PathString& to) {
+    const PathString path = JoinPath(TargetFolder, to);
+    if (std::error_code error = WithWriteAccess(
+            path, [&] { return platform::RenameEntry(JoinPath(TargetFolder, from), path); })) {
+        LogReason("rename", JoinPath(TargetFolder, from), error);
+        return false;
+    }
+    return true;
+}
+
 // The merge of the two sorted listings. A step that fails writes its line and the walk goes on
 // with the next entry; the result is false once any step failed. Only a stop, or the job's
 // target going away, ends it early.
 bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, std::uint8_t Flags,
               const TZanFileList& sources, const TZanFileList& targets, const FolderChain& here) {
     const bool mirror = (Flags & SyncMirror) != 0;
+    const platform::TargetCapabilities& caps = *here.Target;
     const std::size_t sourceCount = sources.Count();
     const std::size_t targetCount = targets.Count();
     std::size_t s = 0;
@@ -67,20 +80,23 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
         return MakeRoomForSwap(SourceFolder, TargetFolder, S, targets[other], mirror);
     };
 
-    // A source link that leads nowhere is no absent entry (a link to an unplugged disk, a share
-    // not mounted): what the backup holds under its name stays, and the run says why it fails.
-    for (const TZanFileList::Unreachable& link : sources.UnreachableLinks()) {
+    // A source entry that cannot be read is no absent entry (a link to an unplugged disk, a
+    // share not mounted, a file kept only in the cloud): what the backup holds under its name
+    // stays, and the run says why it fails. A link that leads nowhere and was never backed up
+    // is passed over.
+    for (const TZanFileList::Unreadable& entry : sources.UnreadableEntries()) {
         bool kept = false;
         for (char16_t kind : {u'D', u'F'})
-            if (std::size_t found = targets.Find(kind, link.Entry); found != targetCount) {
+            if (std::size_t found = targets.Find(kind, entry.Entry); found != targetCount) {
                 settled.push_back(found);
                 kept = true;
             }
-        if (kept) {
-            AddLogLine("cannot follow link " + PathToText(JoinPath(SourceFolder, link.Entry.Name)) +
-                       ": " + ReasonText(link.Error) + ", so its backup is kept");
-            result = false;
-        }
+        if (!kept && entry.Entry.IsLink)
+            continue;
+        AddLogLine(std::string(entry.Entry.IsLink ? "cannot follow link " : "cannot read ") +
+                   PathToText(JoinPath(SourceFolder, entry.Entry.Name)) + ": " +
+                   ReasonText(entry.Error) + (kept ? ", so its backup is kept" : ""));
+        result = false;
     }
 
     // Main phase: runs through the source listing in merge order.
@@ -89,7 +105,7 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
             return result;
         int comparison = sourceCount == 0   ? 1
                          : t >= targetCount ? -1
-                                            : CompareFileObj(sources[s], targets[t]);
+                                            : CompareFileObj(sources[s], targets[t], caps);
         bool done = true;
         if (comparison == 0) {
             const TZanFileObj& S = sources[s];
@@ -106,25 +122,44 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
                            CopyFolderTree(JoinPath(SourceFolder, S.Name), target, &here);
                 } else {
                     done = SyncFolderPair(JoinPath(SourceFolder, S.Name), target, Flags, &here);
+                    // Only a folder whose walk went through: one that could not be read tells
+                    // nothing of what its backup should be.
+                    if (done && !SyncProgress.SyncAbort)
+                        CopyFolderMode(target, S.Attr, T.Attr, caps);
                 }
             } else {
                 ++SyncProgress.FileCount;
-                if (FileObjDiffers(S, T))
-                    done = CopyFileData(JoinPath(SourceFolder, S.Name),
-                                        JoinPath(TargetFolder, T.Name));
+                const PathString source = JoinPath(SourceFolder, S.Name);
+                if (FileObjDiffers(S, T, caps))
+                    done = TargetHoldsSize(source, S.Size, caps) &&
+                           CopyFileData(source, JoinPath(TargetFolder, T.Name));
             }
+            // A name changed in letter case alone, on a target that takes both spellings for
+            // one name: the backup takes the new spelling and is never deleted for it.
+            if (done && S.Name != T.Name && !SyncProgress.SyncAbort)
+                done = RenameToSourceSpelling(TargetFolder, T.Name, S.Name);
         } else if (comparison < 0) {
             const TZanFileObj& S = sources[s];
-            if (S.IsFolder()) {
+            const PathString source = JoinPath(SourceFolder, S.Name);
+            if (S.IsFolder())
                 ++SyncProgress.FolderCount;
-                const PathString source = JoinPath(SourceFolder, S.Name);
+            else
+                ++SyncProgress.FileCount;
+            if (caps.IgnoresCase && s > 0 && sources[s - 1].ItemType == S.ItemType &&
+                CompareFileObj(sources[s - 1], S, caps) == 0) {
+                // Two source names that differ in letter case alone: the target keeps one.
+                AddLogLine("cannot copy " + PathToText(source) + ": " +
+                           PathToText(JoinPath(SourceFolder, sources[s - 1].Name)) +
+                           " has the same name but for letter case, and the target keeps only "
+                           "one of them");
+                done = false;
+            } else if (S.IsFolder()) {
                 done = !(S.IsLink && here.IsJobTarget(source, {}, true)) && swapped(S) &&
                        CopyFolderTree(source, JoinPath(TargetFolder, S.Name), &here);
             } else {
-                ++SyncProgress.FileCount;
                 // In mirror mode a folder of the file's name sorted first and has gone already.
-                done = (mirror || swapped(S)) &&
-                       CopyFileData(JoinPath(SourceFolder, S.Name), JoinPath(TargetFolder, S.Name));
+                done = (mirror || swapped(S)) && TargetHoldsSize(source, S.Size, caps) &&
+                       CopyFileData(source, JoinPath(TargetFolder, S.Name));
             }
         } else if (mirror && !isSettled(t)) {
             done = DeleteTargetEntry(TargetFolder, targets[t]);
@@ -236,8 +271,9 @@ bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFold
     std::optional<JobTarget> job;
     if (Above == nullptr)
         job.emplace(TargetFolder, targets.Identity());
-    const FolderChain here = Above != nullptr ? Above->Below(sources.Identity())
-                                              : FolderChain{sources.Identity(), nullptr, &*job};
+    FolderChain here = Above != nullptr ? Above->Below(sources.Identity())
+                                        : FolderChain{sources.Identity(), nullptr, &*job};
+    here.Target = &here.Job->CapabilitiesOf(TargetFolder, targets.Identity().Device);
     try {
         return WalkPair(SourceFolder, TargetFolder, Flags, sources, targets, here);
     } catch (...) {

@@ -510,17 +510,19 @@ TEST_F(SyncFoldersTest, ReadOnlyFilesAndFoldersOfTheBackupAreChangedByAnOrdinary
         ChangeMode(Below(Tgt, file), 0444);
 
     std::string outcome = RunUnprivileged(Temp.Path(), [&] {
-        // Backup copies of read-only folders.
+        // Backup copies of read-only folders, one of whose source is read-only still.
         for (const char* folder : {"ro", "gone/s", "gone"})
             ChangeMode(Below(Tgt, folder), 0555);
+        ChangeMode(Below(Src, "ro"), 0555);
         return Outcome(SyncFolderPair(Src, Tgt, SyncMirror));
     });
+    ChangeMode(Below(Src, "ro"), 0755);
 
     EXPECT_EQ(outcome, "true|");
     EXPECT_EQ(TreeOf(Tgt), TreeOf(Src));
     for (const char* file : {"replaced", "ro/replaced", "ro/added"})
         EXPECT_EQ(ReadFile(Below(Tgt, file)), ReadFile(Below(Src, file))) << file;
-    EXPECT_EQ(Permissions(Below(Tgt, "ro")), 0555u) << "the folder keeps its mode";
+    EXPECT_EQ(Permissions(Below(Tgt, "ro")), 0555u) << "the folder keeps its source's mode";
 }
 
 TEST_F(SyncFoldersTest, FolderThatCannotBeReadIsToldAndNothingBelowItIsDeleted) {
