@@ -7,6 +7,7 @@
 #include "support/mounted_file_system.h"
 #include "sync/file_copy.h"
 #include "sync/file_list.h"
+#include "sync/sync_folders.h"
 #include "sync/sync_test_support.h"
 #include "sync/target_probe.h"
 
@@ -146,6 +147,78 @@ TEST_P(TargetMountTest, ACaseOnlyTwinIsOneEntryExactlyWhereTheFileSystemFoldsCas
     ASSERT_EQ(sources.Count(), 1u);
     ASSERT_EQ(backups.Count(), 1u);
     EXPECT_EQ(CompareFileObj(sources[0], backups[0], Probe()) == 0, GetParam().IgnoresCase);
+}
+
+// A whole mirror there, run after run: what the target can hold is mirrored, a second run
+// copies and deletes nothing, a case-only rename keeps the backup, a real change is seen.
+TEST_P(TargetMountTest, MirrorThereConvergesAndSeesEveryRealChange) {
+    const bool folds = GetParam().IgnoresCase;
+    const std::string source = Temp / "source";
+    const SourceFile files[] = {
+        {"private.txt", 10, 0600, 1614834367, 891234567},
+        {"tool.sh", 30, 0755, 1700000001, 999999999},
+        {"read-only.txt", 40, 0444, 1600000000, 500000000},
+        {"empty", 0, 0600, 1614834369, 123},
+        {"1975.txt", 5, 0644, 157766403, 0},
+        {"Docs/report.txt", 3000, 0640, 1650000003, 1},
+        {"Photo.JPG", 500, 0644, 1650000005, 0},
+        {"photo.jpg", 600, 0644, 1650000007, 0}, // a twin in letter case alone
+        {"private/diary.txt", 20, 0600, 1650000009, 0},
+    };
+    for (const SourceFile& file : files) {
+        std::string path = Below(source, file.Name);
+        WriteFile(path, Pattern(file.Size, static_cast<unsigned>(file.Size)));
+        ChangeMode(path, file.Mode);
+        SetModifiedExactly(path, file.Seconds, file.Nanoseconds);
+    }
+    ChangeMode(Below(source, "private"), 0700);
+    ChangeMode(Below(source, "Docs"), 0750);
+    const std::string target = Mount->Path() + "/backup/";
+    const std::string twinLine = "cannot copy " + Below(source, "photo.jpg") + ": " +
+                                 Below(source, "Photo.JPG") +
+                                 " has the same name but for letter case, and the target keeps "
+                                 "only one of them\r\n";
+    auto run = [&] {
+        ResetProgress("");
+        SyncProgress.RunLog.Clear();
+        bool ok = SyncFolders(source + "/", target, SyncMirror);
+        // Where the target folds case, only the first of the twins can be kept, every run.
+        EXPECT_EQ(ok, !folds) << SyncProgress.RunLog.Get();
+        if (folds) {
+            EXPECT_TRUE(SyncProgress.RunLog.Get().starts_with(twinLine))
+                << SyncProgress.RunLog.Get();
+        }
+        return SyncProgress.CopiedFiles.load();
+    };
+
+    EXPECT_EQ(run(), folds ? 8 : 9);
+    for (const SourceFile& file : files) {
+        if (folds && std::string(file.Name) == "photo.jpg")
+            continue;
+        EXPECT_EQ(ReadFile(Below(target, file.Name)), ReadFile(Below(source, file.Name)))
+            << file.Name;
+    }
+    if (GetParam().KeptAttributes != 0) {
+        EXPECT_EQ(Permissions(Below(target, "private")), 0700u) << "a private folder stays so";
+        EXPECT_EQ(Permissions(Below(target, "Docs")), 0750u);
+    }
+    EXPECT_EQ(run(), 0) << "a second run copies nothing";
+    EXPECT_EQ(SyncProgress.DeletedFiles + SyncProgress.DeletedFolders, 0) << "and deletes nothing";
+
+    // A folder renamed in letter case alone keeps its backup (renamed along where the target
+    // folds case, copied anew and the old one deleted where it does not).
+    stdfs::rename(Below(source, "Docs"), Below(source, "DOCS"));
+    EXPECT_EQ(run(), folds ? 0 : 1);
+    EXPECT_EQ(ReadFile(Below(target, "DOCS/report.txt")),
+              ReadFile(Below(source, "DOCS/report.txt")));
+    EXPECT_EQ(TreeOf(target).contains("Docs/"), false);
+
+    // A real change: the size, and the time beyond the target's step.
+    WriteFile(Below(source, "tool.sh"), Pattern(31, 7));
+    SetModifiedExactly(Below(source, "tool.sh"), 1700000001, 999999999);
+    SetModifiedExactly(Below(source, "private.txt"), 1614834367 + 3, 891234567);
+    EXPECT_EQ(run(), 2);
+    EXPECT_EQ(run(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
