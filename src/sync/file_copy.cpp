@@ -138,7 +138,9 @@ std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chun
                             const PathString& TargetFile) {
     CopiedBytesCount count(chunk);
     const std::int64_t size = version.Size;
-    if (version.Allocated >= size) {
+    // Holes are looked for only where they can save more than a chunk: a file just written
+    // may show no room taken on disk before the system has placed it.
+    if (size - version.Allocated <= static_cast<std::int64_t>(CopyBufferSize)) {
         std::error_code error = CopyRange(source, target, chunk, -1, count, SourceFile, TargetFile);
         if (!error)
             count.End();
