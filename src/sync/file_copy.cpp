@@ -22,7 +22,9 @@ bool KernelCopyUsable = true;
 const PathString TempPrefix = ".~varnholt.";
 const PathString TempSuffix = ".tmp";
 
-PathString TempPathBeside(const PathString& targetFile) {
+} // namespace
+
+PathString CopyTempPathBeside(const PathString& targetFile) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     static constexpr char Digits[] = "0123456789abcdef";
     std::uint64_t value = random();
@@ -33,6 +35,8 @@ PathString TempPathBeside(const PathString& targetFile) {
     auto slash = targetFile.find_last_of(platform::PathSeparator);
     return slash == PathString::npos ? name : targetFile.substr(0, slash + 1) + name;
 }
+
+namespace {
 
 // Runs an operation on a target; when it fails on a read-only target, makes the target
 // writable and runs it once more.
@@ -202,7 +206,7 @@ bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, PathSt
             return TargetRefused(TargetFile, std::make_error_code(std::errc::is_a_directory));
         std::error_code error;
         for (int attempt = 0; attempt < 3; ++attempt) {
-            leftover = TempPathBeside(TargetFile);
+            leftover = CopyTempPathBeside(TargetFile);
             error = WithWriteAccess(
                 leftover, [&] { return target.Create(leftover, fs::File::Existing::Exclusive); });
             if (error != std::errc::file_exists)
@@ -230,7 +234,7 @@ bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, PathSt
     // next run would take it for up to date. The copy carries the time read before it began.
     fs::FileVersion after;
     if (source.Version(after) || !after.SameWrite(before)) {
-        AddLogLine("cannot copy " + PathToText(SourceFile) + ": it changed while it was copied");
+        LogCannot("copy", SourceFile, "it changed while it was copied");
         if (!replacing)
             leftover = TargetFile;
         return false;
@@ -285,10 +289,6 @@ CopyBufferScope::~CopyBufferScope() {
 bool IsCopyTempName(const PathString& name) {
     return name.size() > TempPrefix.size() + TempSuffix.size() && name.starts_with(TempPrefix) &&
            name.ends_with(TempSuffix);
-}
-
-PathString CopyTempPathBeside(const PathString& targetFile) {
-    return TempPathBeside(targetFile);
 }
 
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile) {

@@ -68,27 +68,38 @@ bool JobTarget::Gone() {
     return true;
 }
 
-bool JobTarget::Holds(const PathString& sourceFolder, const fs::FolderIdentity& identity,
-                      bool throughLink) {
-    bool held = identity == Identity;
-    if (!held && throughLink) {
-        if (RealFolder.empty())
-            RealFolder = fs::RealPath(Folder);
-        held = RealFolderWithin(fs::RealPath(sourceFolder), RealFolder);
-    }
-    if (held)
-        AddLogLine("cannot copy " + PathToText(sourceFolder) +
-                   ": it leads into the target folder, and a backup never copies itself");
-    return held;
+namespace {
+
+void LogNeverCopiesItself(const PathString& sourceFolder) {
+    LogCannot("copy", sourceFolder,
+              "it leads into the target folder, and a backup never copies itself");
+}
+
+} // namespace
+
+bool JobTarget::Is(const PathString& sourceFolder, const fs::FolderIdentity& identity) {
+    if (identity != Identity)
+        return false;
+    LogNeverCopiesItself(sourceFolder);
+    return true;
+}
+
+bool JobTarget::HoldsLinkTarget(const PathString& sourceLink) {
+    if (RealFolder.empty())
+        RealFolder = fs::RealPath(Folder);
+    if (!RealFolderWithin(fs::RealPath(sourceLink), RealFolder))
+        return false;
+    LogNeverCopiesItself(sourceLink);
+    return true;
 }
 
 bool TargetHoldsSize(const PathString& SourceFile, std::int64_t Size,
                      const fs::TargetCapabilities& Target) {
     if (Target.LargestFile <= 0 || Size <= Target.LargestFile)
         return true;
-    AddLogLine("cannot copy " + PathToText(SourceFile) + ": the target holds files of " +
-               std::to_string(Target.LargestFile) + " bytes at most, and it has " +
-               std::to_string(Size));
+    LogCannot("copy", SourceFile,
+              "the target holds files of " + std::to_string(Target.LargestFile) +
+                  " bytes at most, and it has " + std::to_string(Size));
     return false;
 }
 
@@ -109,7 +120,7 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
     }
     if (Above != nullptr && Above->Contains(reader.Identity()))
         return true; // a link back up the tree: passed over
-    if (Above != nullptr && Above->IsJobTarget(SourceFolder, reader.Identity(), false))
+    if (Above != nullptr && Above->IsJobTarget(SourceFolder, reader.Identity()))
         return false;
     PathString target = StripSeparator(TargetFolder);
     std::error_code made = fs::CreateFolder(target);
@@ -142,7 +153,7 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
         } else {
             ++SyncProgress.FolderCount;
             const PathString folder = JoinPath(SourceFolder, entry.Name);
-            copied = !(entry.IsLink && here.IsJobTarget(folder, {}, true)) &&
+            copied = !(entry.IsLink && here.LeadsIntoJobTarget(folder)) &&
                      CopyFolderTree(folder, JoinPath(target, entry.Name), &here);
         }
         if (!copied) {
@@ -157,7 +168,7 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
         LogReason("read folder", SourceFolder, reader.Error());
         return false;
     }
-    if (result && !SyncProgress.SyncAbort) {
+    if (result && !SyncProgress.SyncAbort && here.Target->KeptAttributes != 0) {
         std::int32_t sourceAttr = 0;
         std::int32_t targetAttr = 0;
         if (!fs::GetAttributes(SourceFolder, sourceAttr) && !fs::GetAttributes(target, targetAttr))

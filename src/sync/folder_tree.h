@@ -20,10 +20,11 @@ public:
         : Folder(std::move(folder)), Identity(identity) {}
     // True when the folder is no longer there; the first time also says so in the run log.
     bool Gone();
-    // True when the source folder is the target folder itself, or leads into it through a link
-    // (the path is then looked at as the file system resolves it); says so in the run log.
-    bool Holds(const PathString& sourceFolder, const platform::FolderIdentity& identity,
-               bool throughLink);
+    // True when the source folder is the target folder itself; says so in the run log.
+    bool Is(const PathString& sourceFolder, const platform::FolderIdentity& identity);
+    // True when the link in the source leads into the target folder, as the file system
+    // resolves it; says so in the run log.
+    bool HoldsLinkTarget(const PathString& sourceLink);
     // What the file system of a target folder keeps, found out once per file system and run.
     const platform::TargetCapabilities& CapabilitiesOf(const PathString& folder,
                                                        std::uint64_t device) {
@@ -62,10 +63,14 @@ struct FolderChain {
     }
     // True when the step that just failed failed because the job's target has gone.
     bool TargetGone() const { return Job != nullptr && Job->Gone(); }
-    // True when a source folder must be passed over as the job's target (see JobTarget).
-    bool IsJobTarget(const PathString& sourceFolder, const platform::FolderIdentity& identity,
-                     bool throughLink) const {
-        return Job != nullptr && Job->Holds(sourceFolder, identity, throughLink);
+    // True when a source folder, or a link in the source to a folder, must be passed over as
+    // the job's target (see JobTarget).
+    bool IsJobTarget(const PathString& sourceFolder,
+                     const platform::FolderIdentity& identity) const {
+        return Job != nullptr && Job->Is(sourceFolder, identity);
+    }
+    bool LeadsIntoJobTarget(const PathString& sourceLink) const {
+        return Job != nullptr && Job->HoldsLinkTarget(sourceLink);
     }
 };
 

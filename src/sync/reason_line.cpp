@@ -16,18 +16,21 @@ std::string ReasonText(std::error_code error) {
     return text;
 }
 
-void LogReason(std::string_view what, const PathString& path, std::error_code error) {
-    if (platform::KindOf(error) == platform::FailureKind::NoSpace) {
-        AddLogLine("no space left on the target: " + PathToText(path));
-        return;
-    }
+void LogCannot(std::string_view what, const PathString& path, std::string_view why) {
     std::string line = "cannot ";
     line += what;
     line += ' ';
     line += PathToText(path);
     line += ": ";
-    line += ReasonText(error);
+    line += why;
     AddLogLine(line);
+}
+
+void LogReason(std::string_view what, const PathString& path, std::error_code error) {
+    if (platform::KindOf(error) == platform::FailureKind::NoSpace)
+        AddLogLine("no space left on the target: " + PathToText(path));
+    else
+        LogCannot(what, path, ReasonText(error));
 }
 
 void LogThrown(std::string_view what, const PathString& path) {
@@ -40,13 +43,7 @@ void LogThrown(std::string_view what, const PathString& path) {
         reason = error.what();
     } catch (...) {
     }
-    std::string line = "cannot ";
-    line += what;
-    line += ' ';
-    line += PathToText(path);
-    line += ": ";
-    line += reason;
-    AddLogLine(line);
+    LogCannot(what, path, reason);
 }
 
 } // namespace varnholt

@@ -17,6 +17,9 @@ using platform::PathString;
 // The system's words for an error, without the full stop and line end some systems add.
 std::string ReasonText(std::error_code error);
 
+// "cannot <what> PATH: <why>", the one form of these lines.
+void LogCannot(std::string_view what, const PathString& path, std::string_view why);
+
 // "cannot <what> PATH: reason"; a full disk or quota says so plainly, whatever the step.
 void LogReason(std::string_view what, const PathString& path, std::error_code error);
 

@@ -9,7 +9,6 @@
 #include "sync/write_access.h"
 
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,9 +34,9 @@ bool MakeRoomForSwap(const PathString& SourceFolder, const PathString& TargetFol
                      const TZanFileObj& S, const TZanFileObj& T, bool mirror) {
     if (mirror)
         return DeleteTargetEntry(TargetFolder, T);
-    AddLogLine("cannot copy " + PathToText(JoinPath(SourceFolder, S.Name)) + ": the backup has " +
-               (T.IsFolder() ? "a folder" : "a file") +
-               " of that name, and copy mode deletes nothing");
+    LogCannot("copy", JoinPath(SourceFolder, S.Name),
+              std::string("the backup has ") + (T.IsFolder() ? "a folder" : "a file") +
+                  " of that name, and copy mode deletes nothing");
     return false;
 }
 
@@ -93,9 +92,9 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
             }
         if (!kept && entry.Entry.IsLink)
             continue;
-        AddLogLine(std::string(entry.Entry.IsLink ? "cannot follow link " : "cannot read ") +
-                   PathToText(JoinPath(SourceFolder, entry.Entry.Name)) + ": " +
-                   ReasonText(entry.Error) + (kept ? ", so its backup is kept" : ""));
+        LogCannot(entry.Entry.IsLink ? "follow link" : "read",
+                  JoinPath(SourceFolder, entry.Entry.Name),
+                  ReasonText(entry.Error) + (kept ? ", so its backup is kept" : ""));
         result = false;
     }
 
@@ -113,7 +112,7 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
             if (S.IsFolder()) {
                 ++SyncProgress.FolderCount;
                 PathString target = JoinPath(TargetFolder, T.Name);
-                if (S.IsLink && here.IsJobTarget(JoinPath(SourceFolder, S.Name), {}, true)) {
+                if (S.IsLink && here.LeadsIntoJobTarget(JoinPath(SourceFolder, S.Name))) {
                     done = false;
                 } else if (mirror && T.IsLink) {
                     // Mirroring through a link would delete in the folder it leads to, outside
@@ -148,13 +147,13 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
             if (caps.IgnoresCase && s > 0 && sources[s - 1].ItemType == S.ItemType &&
                 CompareFileObj(sources[s - 1], S, caps) == 0) {
                 // Two source names that differ in letter case alone: the target keeps one.
-                AddLogLine("cannot copy " + PathToText(source) + ": " +
-                           PathToText(JoinPath(SourceFolder, sources[s - 1].Name)) +
-                           " has the same name but for letter case, and the target keeps only "
-                           "one of them");
+                LogCannot("copy", source,
+                          PathToText(JoinPath(SourceFolder, sources[s - 1].Name)) +
+                              " has the same name but for letter case, and the target keeps "
+                              "only one of them");
                 done = false;
             } else if (S.IsFolder()) {
-                done = !(S.IsLink && here.IsJobTarget(source, {}, true)) && swapped(S) &&
+                done = !(S.IsLink && here.LeadsIntoJobTarget(source)) && swapped(S) &&
                        CopyFolderTree(source, JoinPath(TargetFolder, S.Name), &here);
             } else {
                 // In mirror mode a folder of the file's name sorted first and has gone already.
@@ -248,7 +247,7 @@ bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFold
     if (!sources.Error() && Above != nullptr && Above->Contains(sources.Identity()))
         return true; // a link back up the tree: passed over
     if (!sources.Error() && Above != nullptr &&
-        Above->IsJobTarget(SourceFolder, sources.Identity(), false))
+        Above->IsJobTarget(SourceFolder, sources.Identity()))
         return false;
     const TZanFileList targets(TargetFolder);
     // A folder that cannot be read is not an empty one: deleting its counterpart's content
