@@ -41,6 +41,11 @@ Columns ColumnsOf(const std::string& header) {
         for (const JobFieldDef& def : JobFields)
             if (AsciiUpper(def.DisplayTitle) == name)
                 column = def.Field;
+        // A title given twice names its field once, by its first column: the later one is
+        // read like an unknown title, or a job's ID would be one thing to the table and
+        // another to the count of numbers given out.
+        if (column && std::find(columns.begin(), columns.end(), column) != columns.end())
+            column.reset();
         columns.push_back(column);
     }
     // Titles of which none is known are no job list (another file, or garbage): read as jobs,
