@@ -36,7 +36,7 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
     layout->setSpacing(0);
     layout->addWidget(CreateBand());
 
-    LblGuide = new TClickLabel(QStringLiteral("Online user guide"));
+    LblGuide = Named(new TClickLabel(QStringLiteral("Online user guide")), "LblGuide");
     QFont guide = LblGuide->font();
     guide.setPixelSize(16);
     LblGuide->setFont(guide);
@@ -51,8 +51,8 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
 
     auto* links = new QHBoxLayout;
     links->setContentsMargins(24, 0, 24, 16);
-    LblWebSite = BoldLink(QString::fromUtf8(WebSiteAddress));
-    LblEmail = BoldLink(QString::fromUtf8(EmailAddress));
+    LblWebSite = Named(BoldLink(QString::fromUtf8(WebSiteAddress)), "LblWebSite");
+    LblEmail = Named(BoldLink(QString::fromUtf8(EmailAddress)), "LblEmail");
     links->addWidget(LblWebSite);
     links->addStretch(1);
     links->addWidget(LblEmail);
@@ -72,7 +72,7 @@ QWidget* TFrmAbout::CreateBand() {
     layout->addWidget(
         new QLabel(QStringLiteral("Keeps backup copies of your folders on network storage.")));
     layout->addStretch(1);
-    LblRelease = FontLabel(QString(), 14, false);
+    LblRelease = Named(FontLabel(QString(), 14, false), "LblRelease");
     layout->addWidget(LblRelease);
     return band;
 }

@@ -19,16 +19,16 @@ public:
     void LblEmailClick();
     void LblGuideClick();
 
-    QLabel* LblRelease = nullptr;
-    TClickLabel* LblGuide = nullptr;
-    TClickLabel* LblWebSite = nullptr;
-    TClickLabel* LblEmail = nullptr;
-
 protected:
     // Works the release text out anew at every showing.
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLabel* LblRelease = nullptr;
+    TClickLabel* LblGuide = nullptr;
+    TClickLabel* LblWebSite = nullptr;
+    TClickLabel* LblEmail = nullptr;
+
     QWidget* CreateBand();
 };
 

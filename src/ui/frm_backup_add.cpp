@@ -34,22 +34,24 @@ TFrmBackupAdd::TFrmBackupAdd(TDmConfig& config, QWidget* parent) : QDialog(paren
     layout->setSpacing(4);
     layout->addWidget(CreateGroupBox());
 
-    LblInfo = new QLabel(QStringLiteral("Note: Target path will be always updated with source "
+    LblInfo =
+        Named(new QLabel(QStringLiteral("Note: Target path will be always updated with source "
                                         "folder. All others data in target folder will be "
-                                        "deleted."));
+                                        "deleted.")),
+              "LblInfo");
     LblInfo->setWordWrap(true);
     LblInfo->setFixedSize(353, 29);
     SetDarkText(LblInfo);
     layout->addWidget(LblInfo);
-    LblBeCareful = FontLabel(QStringLiteral("Be careful !!!"), 16, false);
+    LblBeCareful = Named(FontLabel(QStringLiteral("Be careful !!!"), 16, false), "LblBeCareful");
     SetDarkText(LblBeCareful);
     layout->addWidget(LblBeCareful);
     layout->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    BtnCancel = new QPushButton(QStringLiteral("Cancel"));
-    BtnAdd = new QPushButton(QStringLiteral("Add backup"));
+    BtnCancel = Named(new QPushButton(QStringLiteral("Cancel")), "BtnCancel");
+    BtnAdd = Named(new QPushButton(QStringLiteral("Add backup")), "BtnAdd");
     BtnAdd->setDefault(true);
     buttons->addWidget(BtnCancel);
     buttons->addWidget(BtnAdd);
@@ -79,23 +81,24 @@ QWidget* TFrmBackupAdd::CreateGroupBox() {
     };
 
     auto addFolderRow = [&](const QString& text, int row, QLineEdit*& edit, QToolButton*& button,
-                            void (TFrmBackupAdd::*click)()) {
+                            void (TFrmBackupAdd::*click)(), const char* editName,
+                            const char* buttonName) {
         addLabel(text, row);
-        edit = new QLineEdit;
+        edit = Named(new QLineEdit, editName);
         edit->setFixedWidth(234);
         grid->addWidget(edit, row, 1);
-        button = CreateFolderButton();
+        button = Named(CreateFolderButton(), buttonName);
         grid->addWidget(button, row, 2);
         connect(button, &QToolButton::clicked, this, click);
     };
     addFolderRow(QStringLiteral("Source folder (PC)"), 0, EdtSourceFolder, BtnSourceFolder,
-                 &TFrmBackupAdd::BtnSourceFolderClick);
+                 &TFrmBackupAdd::BtnSourceFolderClick, "EdtSourceFolder", "BtnSourceFolder");
     addFolderRow(QStringLiteral("Target folder (NAS)"), 1, EdtTargetFolder, BtnTargetFolder,
-                 &TFrmBackupAdd::BtnTargetFolderClick);
+                 &TFrmBackupAdd::BtnTargetFolderClick, "EdtTargetFolder", "BtnTargetFolder");
 
     addLabel(QStringLiteral("Backup interval"), 2);
     auto* interval = new QHBoxLayout;
-    EdtInterval = new QLineEdit(QStringLiteral("7"));
+    EdtInterval = Named(new QLineEdit(QStringLiteral("7")), "EdtInterval");
     EdtInterval->setFixedWidth(42);
     interval->addWidget(EdtInterval);
     interval->addWidget(new QLabel(QStringLiteral("days")));
@@ -103,9 +106,10 @@ QWidget* TFrmBackupAdd::CreateGroupBox() {
     grid->addLayout(interval, 2, 1, 1, 2);
 
     auto* modes = new QHBoxLayout;
-    RbtModeMirror = new QRadioButton(QStringLiteral("Mirror"));
+    RbtModeMirror = Named(new QRadioButton(QStringLiteral("Mirror")), "RbtModeMirror");
     RbtModeMirror->setChecked(true);
-    RbtModeCopy = new QRadioButton(QStringLiteral("Copy (don't delete on target)"));
+    RbtModeCopy =
+        Named(new QRadioButton(QStringLiteral("Copy (don't delete on target)")), "RbtModeCopy");
     modes->addWidget(RbtModeMirror);
     modes->addWidget(RbtModeCopy);
     modes->addStretch(1);

@@ -27,6 +27,10 @@ public:
     void BtnTargetFolderClick();
     void RbtModeClick();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
     QLineEdit* EdtSourceFolder = nullptr;
     QLineEdit* EdtTargetFolder = nullptr;
     QLineEdit* EdtInterval = nullptr;
@@ -39,10 +43,6 @@ public:
     QPushButton* BtnCancel = nullptr;
     QPushButton* BtnAdd = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
     QWidget* CreateGroupBox();
     QToolButton* CreateFolderButton();
     void ChooseFolder(QLineEdit* edit, const QString& title);

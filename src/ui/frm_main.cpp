@@ -204,7 +204,7 @@ void TFrmMainVarnholt::CreateControls() {
     CreateTrayIcon();
     resize(827, 486);
 
-    TimLi = new QTimer(this);
+    TimLi = Named(new QTimer(this), "TimLi");
     TimLi->setInterval(500);
     connect(TimLi, &QTimer::timeout, this, &TFrmMainVarnholt::TimLiTimer);
     TimLi->start();
@@ -223,7 +223,7 @@ QWidget* TFrmMainVarnholt::CreateLeftPane() {
     heading->addWidget(BoldLabel(QStringLiteral("Status")));
     heading->addStretch(1);
     heading->addWidget(new QLabel(QStringLiteral("Priority")));
-    PnlPriority = new TClickLabel(QString::number(StartPriorityDigit));
+    PnlPriority = Named(new TClickLabel(QString::number(StartPriorityDigit)), "PnlPriority");
     PnlPriority->setFixedSize(16, 16);
     PnlPriority->setAlignment(Qt::AlignCenter);
     PnlPriority->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -234,7 +234,7 @@ QWidget* TFrmMainVarnholt::CreateLeftPane() {
     heading->addWidget(PnlPriority);
     layout->addLayout(heading);
 
-    LblStatus = new TClickLabel(QStringLiteral("..."));
+    LblStatus = Named(new TClickLabel(QStringLiteral("...")), "LblStatus");
     LblStatus->setFixedSize(161, 58);
     LblStatus->setWordWrap(true);
     LblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -244,17 +244,18 @@ QWidget* TFrmMainVarnholt::CreateLeftPane() {
     layout->addSpacing(8);
 
     layout->addWidget(BoldLabel(QStringLiteral("Backups")));
-    LblBackupAdd = new TClickLabel(QStringLiteral("Add new backup path..."));
+    LblBackupAdd = Named(new TClickLabel(QStringLiteral("Add new backup path...")), "LblBackupAdd");
     LblBackupAdd->MakeLink();
     connect(LblBackupAdd, &TClickLabel::Clicked, this, &TFrmMainVarnholt::LblBackupAddClick);
     layout->addWidget(LblBackupAdd);
-    LblBackupRemove = new TClickLabel(QStringLiteral("Remove backup path"));
+    LblBackupRemove =
+        Named(new TClickLabel(QStringLiteral("Remove backup path")), "LblBackupRemove");
     LblBackupRemove->MakeLink();
     connect(LblBackupRemove, &TClickLabel::Clicked, this, &TFrmMainVarnholt::LblBackupRemoveClick);
     layout->addWidget(LblBackupRemove);
     layout->addStretch(1);
 
-    LblAbout = new TClickLabel(QStringLiteral("About"));
+    LblAbout = Named(new TClickLabel(QStringLiteral("About")), "LblAbout");
     LblAbout->MakeLink();
     connect(LblAbout, &TClickLabel::Clicked, this, &TFrmMainVarnholt::LblAboutClick);
     layout->addWidget(LblAbout, 0, Qt::AlignRight | Qt::AlignBottom);
@@ -268,8 +269,8 @@ QWidget* TFrmMainVarnholt::CreateMainPanel() {
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(0);
 
-    DgsBackups = new TDgsBackups;
-    DtsBackups = new TJobGridModel(this);
+    DgsBackups = Named(new TDgsBackups, "DgsBackups");
+    DtsBackups = Named(new TJobGridModel(this), "DtsBackups");
     DgsBackups->setModel(DtsBackups);
     DgsBackups->SetCharacterWidths();
     connect(DgsBackups->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -279,7 +280,7 @@ QWidget* TFrmMainVarnholt::CreateMainPanel() {
             &TFrmMainVarnholt::DgsBackupsDeleteRecord);
     layout->addWidget(DgsBackups, 1);
 
-    DmeLog = new QPlainTextEdit;
+    DmeLog = Named(new QPlainTextEdit, "DmeLog");
     DmeLog->setReadOnly(true);
     DmeLog->setFixedHeight(55);
     DmeLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -297,7 +298,9 @@ void TFrmMainVarnholt::CreateStatusBar() {
     bar->setObjectName(QStringLiteral("SbaMain"));
     const int widths[] = {150, 200, 0};
     for (std::size_t i = 0; i < SbaPanels.size(); ++i) {
+        // Known by the status bar's name and the panel's number: "SbaMainPanel0" and so on.
         SbaPanels[i] = new QLabel;
+        SbaPanels[i]->setObjectName(QStringLiteral("SbaMainPanel%1").arg(i));
         if (widths[i] > 0) {
             SbaPanels[i]->setFixedWidth(widths[i]);
             bar->addWidget(SbaPanels[i]);
@@ -309,22 +312,23 @@ void TFrmMainVarnholt::CreateStatusBar() {
 }
 
 void TFrmMainVarnholt::CreateTrayIcon() {
-    PopupMenu = new QMenu(this);
-    MniShowMainWindow = PopupMenu->addAction(QStringLiteral("Show main window"));
+    PopupMenu = Named(new QMenu(this), "PopupMenu");
+    MniShowMainWindow =
+        Named(PopupMenu->addAction(QStringLiteral("Show main window")), "MniShowMainWindow");
     connect(MniShowMainWindow, &QAction::triggered, this, &TFrmMainVarnholt::TrayIconClick);
-    MniPause = PopupMenu->addAction(QStringLiteral("&Pause"));
+    MniPause = Named(PopupMenu->addAction(QStringLiteral("&Pause")), "MniPause");
     MniPause->setCheckable(true);
     connect(MniPause, &QAction::triggered, this, &TFrmMainVarnholt::MniPauseClick);
     PopupMenu->addSeparator();
-    MniAbout = PopupMenu->addAction(QStringLiteral("About"));
+    MniAbout = Named(PopupMenu->addAction(QStringLiteral("About")), "MniAbout");
     connect(MniAbout, &QAction::triggered, this, &TFrmMainVarnholt::LblAboutClick);
-    MniClose = PopupMenu->addAction(QStringLiteral("&Close"));
+    MniClose = Named(PopupMenu->addAction(QStringLiteral("&Close")), "MniClose");
     connect(MniClose, &QAction::triggered, this, &TFrmMainVarnholt::MniCloseClick);
     connect(PopupMenu, &QMenu::aboutToShow, this, &TFrmMainVarnholt::PopupMenuPopup);
 
     TrayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     TrayImages = {QIcon(TrayImage(0)), QIcon(TrayImage(1))};
-    TrayIcon = new QSystemTrayIcon(TrayImages[0], this);
+    TrayIcon = Named(new QSystemTrayIcon(TrayImages[0], this), "TrayIcon");
     TrayIcon->setToolTip(QStringLiteral("Varnholt"));
     TrayIcon->setContextMenu(PopupMenu);
     connect(TrayIcon, &QSystemTrayIcon::activated, this,

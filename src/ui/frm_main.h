@@ -92,7 +92,18 @@ public:
     TFrmBackupAdd* FrmBackupAdd() const { return AddDialog; }
     TFrmAbout* FrmAbout() const { return AboutBox; }
 
-    // The controls.
+signals:
+    // The window has closed for good: the program ends.
+    void Closed();
+    // A notification was shown at the tray icon.
+    void NotificationShown(const QString& title, const QString& text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The controls, each named after its member: tests find them by that name.
     TClickLabel* LblStatus = nullptr;
     TClickLabel* PnlPriority = nullptr;
     TClickLabel* LblBackupAdd = nullptr;
@@ -110,17 +121,6 @@ public:
     QAction* MniClose = nullptr;
     QTimer* TimLi = nullptr;
 
-signals:
-    // The window has closed for good: the program ends.
-    void Closed();
-    // A notification was shown at the tray icon.
-    void NotificationShown(const QString& title, const QString& text);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
     void FormCreate(const QStringList& arguments);
     void CreateControls();
     QWidget* CreateLeftPane();

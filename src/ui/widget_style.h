@@ -20,4 +20,11 @@ QLabel* FontLabel(const QString& text, int pixels, bool bold);
 // A dialog of a fixed size with only a title and a close button.
 void SetUpFixedDialog(QDialog* dialog, const QString& title, int width, int height);
 
+// Gives a control of a window the name it is known by, so that tests and tools find it with
+// findChild; returns it, for use where it is created.
+template <typename Object> Object* Named(Object* object, const char* name) {
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
 } // namespace varnholt::ui

@@ -1,6 +1,7 @@
 // The about box: its release text from the program's own version record, its links.
 
 #include "ui/frm_about.h"
+#include "ui/support/find_control.h"
 #include "util/version.h"
 
 #include <QDesktopServices>
@@ -9,6 +10,7 @@
 
 using namespace varnholt;
 using namespace varnholt::ui;
+using varnholt::test::FindControl;
 
 class FrmAboutTest : public QObject {
     Q_OBJECT
@@ -34,28 +36,30 @@ private slots:
     void showsTheReleaseOfTheRunningProgramAtEveryShowing() {
         TFrmAbout box(nullptr);
         box.show();
-        QCOMPARE(box.LblRelease->text(),
+        QCOMPARE(FindControl<QLabel>(box, "LblRelease")->text(),
                  QStringLiteral("Release ") + QString::fromUtf8(VersionText));
-        box.LblRelease->setText(QString());
+        FindControl<QLabel>(box, "LblRelease")->setText(QString());
         box.hide();
         box.show();
-        QCOMPARE(box.LblRelease->text(),
+        QCOMPARE(FindControl<QLabel>(box, "LblRelease")->text(),
                  QStringLiteral("Release ") + QString::fromUtf8(VersionText));
         QCOMPARE(box.size(), QSize(523, 306));
-        QVERIFY(!box.LblGuide->isVisible());
+        QVERIFY(!FindControl<TClickLabel>(box, "LblGuide")->isVisible());
     }
 
     void linksOpenTheWebSiteAndANewMessage() {
         TFrmAbout box(nullptr);
         box.show();
         Opened.clear();
-        QTest::mouseClick(box.LblWebSite, Qt::LeftButton);
-        QTest::mouseClick(box.LblEmail, Qt::LeftButton);
+        QTest::mouseClick(FindControl<TClickLabel>(box, "LblWebSite"), Qt::LeftButton);
+        QTest::mouseClick(FindControl<TClickLabel>(box, "LblEmail"), Qt::LeftButton);
         QCOMPARE(Opened,
                  (QStringList{QString::fromUtf8(WebSiteAddress),
                               QStringLiteral("mailto:") + QString::fromUtf8(EmailAddress)}));
-        QCOMPARE(box.LblWebSite->text(), QString::fromUtf8(WebSiteAddress));
-        QCOMPARE(box.LblEmail->text(), QString::fromUtf8(EmailAddress));
+        QCOMPARE(FindControl<TClickLabel>(box, "LblWebSite")->text(),
+                 QString::fromUtf8(WebSiteAddress));
+        QCOMPARE(FindControl<TClickLabel>(box, "LblEmail")->text(),
+                 QString::fromUtf8(EmailAddress));
     }
 };
 

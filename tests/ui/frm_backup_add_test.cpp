@@ -3,6 +3,7 @@
 #include "jobstore/job_actions.h"
 #include "ui/frm_backup_add.h"
 #include "ui/frm_main.h"
+#include "ui/support/find_control.h"
 #include "ui/support/ui_test_support.h"
 
 #include <QSignalSpy>
@@ -14,6 +15,7 @@
 using namespace varnholt;
 using namespace varnholt::ui;
 using varnholt::test::FieldText;
+using varnholt::test::FindControl;
 using varnholt::test::JobsInFile;
 using varnholt::test::TModalAnswerer;
 
@@ -26,9 +28,9 @@ private:
     std::unique_ptr<TFrmBackupAdd> Dialog;
 
     void Fill(const QString& source, const QString& target, const QString& interval = "7") {
-        Dialog->EdtSourceFolder->setText(source);
-        Dialog->EdtTargetFolder->setText(target);
-        Dialog->EdtInterval->setText(interval);
+        FindControl<QLineEdit>(*Dialog, "EdtSourceFolder")->setText(source);
+        FindControl<QLineEdit>(*Dialog, "EdtTargetFolder")->setText(target);
+        FindControl<QLineEdit>(*Dialog, "EdtInterval")->setText(interval);
     }
 
 private slots:
@@ -123,8 +125,8 @@ private slots:
             QCOMPARE(accepted.count(), 0);
             QCOMPARE(Config->KbmBackups.RecordCount(), 0);
             // The boxes keep the trimmed texts, nothing appended.
-            QCOMPARE(Dialog->EdtSourceFolder->text(), source.trimmed());
-            QCOMPARE(Dialog->EdtTargetFolder->text(), target.trimmed());
+            QCOMPARE(FindControl<QLineEdit>(*Dialog, "EdtSourceFolder")->text(), source.trimmed());
+            QCOMPARE(FindControl<QLineEdit>(*Dialog, "EdtTargetFolder")->text(), target.trimmed());
         }
     }
 
@@ -154,7 +156,9 @@ private slots:
         QFETCH(QString, days);
         QFETCH(QString, mode);
         Fill("/home/me", "/srv/nas/me", interval);
-        (copy ? Dialog->RbtModeCopy : Dialog->RbtModeMirror)->click();
+        (copy ? FindControl<QRadioButton>(*Dialog, "RbtModeCopy")
+              : FindControl<QRadioButton>(*Dialog, "RbtModeMirror"))
+            ->click();
         Dialog->BtnAddClick();
         auto jobs = JobsInFile();
         QCOMPARE(jobs.size(), std::size_t(1));
@@ -165,27 +169,33 @@ private slots:
 
     void mirrorNotesFollowTheMode() {
         Dialog->show();
-        QVERIFY(Dialog->LblInfo->isVisible() && Dialog->LblBeCareful->isVisible());
-        QTest::mouseClick(Dialog->RbtModeCopy, Qt::LeftButton);
-        QVERIFY(!Dialog->LblInfo->isVisible() && !Dialog->LblBeCareful->isVisible());
-        QTest::mouseClick(Dialog->RbtModeMirror, Qt::LeftButton);
-        QVERIFY(Dialog->LblInfo->isVisible() && Dialog->LblBeCareful->isVisible());
+        QVERIFY(FindControl<QLabel>(*Dialog, "LblInfo")->isVisible() &&
+                FindControl<QLabel>(*Dialog, "LblBeCareful")->isVisible());
+        QTest::mouseClick(FindControl<QRadioButton>(*Dialog, "RbtModeCopy"), Qt::LeftButton);
+        QVERIFY(!FindControl<QLabel>(*Dialog, "LblInfo")->isVisible() &&
+                !FindControl<QLabel>(*Dialog, "LblBeCareful")->isVisible());
+        QTest::mouseClick(FindControl<QRadioButton>(*Dialog, "RbtModeMirror"), Qt::LeftButton);
+        QVERIFY(FindControl<QLabel>(*Dialog, "LblInfo")->isVisible() &&
+                FindControl<QLabel>(*Dialog, "LblBeCareful")->isVisible());
     }
 
     void layoutDefaultsAndKeys() {
         QCOMPARE(Dialog->windowTitle(), QStringLiteral("Add new path to backup"));
-        QCOMPARE(Dialog->EdtInterval->text(), QStringLiteral("7"));
-        QVERIFY(Dialog->RbtModeMirror->isChecked());
-        QVERIFY(Dialog->BtnAdd->isDefault());
-        QCOMPARE(Dialog->BtnSourceFolder->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(FindControl<QLineEdit>(*Dialog, "EdtInterval")->text(), QStringLiteral("7"));
+        QVERIFY(FindControl<QRadioButton>(*Dialog, "RbtModeMirror")->isChecked());
+        QVERIFY(FindControl<QPushButton>(*Dialog, "BtnAdd")->isDefault());
+        QCOMPARE(FindControl<QToolButton>(*Dialog, "BtnSourceFolder")->focusPolicy(), Qt::NoFocus);
         Dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(Dialog.get()));
-        QCOMPARE(QApplication::focusWidget(), Dialog->BtnCancel);
+        QCOMPARE(QApplication::focusWidget(), FindControl<QPushButton>(*Dialog, "BtnCancel"));
         // Esc is answered by no button: the dialog stays.
         QTest::keyClick(Dialog.get(), Qt::Key_Escape);
         QVERIFY(Dialog->isVisible());
-        QWidget* order[] = {Dialog->BtnAdd, Dialog->EdtSourceFolder, Dialog->EdtTargetFolder,
-                            Dialog->EdtInterval, Dialog->RbtModeMirror};
+        QWidget* order[] = {FindControl<QPushButton>(*Dialog, "BtnAdd"),
+                            FindControl<QLineEdit>(*Dialog, "EdtSourceFolder"),
+                            FindControl<QLineEdit>(*Dialog, "EdtTargetFolder"),
+                            FindControl<QLineEdit>(*Dialog, "EdtInterval"),
+                            FindControl<QRadioButton>(*Dialog, "RbtModeMirror")};
         for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
@@ -212,21 +222,21 @@ private slots:
         TModalAnswerer boxes;
         boxes.OnDialog([](QWidget* modal) {
             auto* dialog = qobject_cast<TFrmBackupAdd*>(modal);
-            dialog->EdtSourceFolder->setText("/home/me");
-            dialog->EdtTargetFolder->setText("/srv/nas/me");
-            dialog->RbtModeCopy->click();
-            dialog->BtnAdd->click();
+            FindControl<QLineEdit>(*dialog, "EdtSourceFolder")->setText("/home/me");
+            FindControl<QLineEdit>(*dialog, "EdtTargetFolder")->setText("/srv/nas/me");
+            FindControl<QRadioButton>(*dialog, "RbtModeCopy")->click();
+            FindControl<QPushButton>(*dialog, "BtnAdd")->click();
         });
         window.LblBackupAddClick();
-        QTRY_COMPARE(window.DtsBackups->rowCount(), 1);
+        QTRY_COMPARE(FindControl<TJobGridModel>(window, "DtsBackups")->rowCount(), 1);
         TFrmBackupAdd* first = window.FrmBackupAdd();
         QString seenSource;
         bool copyChecked = false;
         boxes.OnDialog([&](QWidget* modal) {
             auto* dialog = qobject_cast<TFrmBackupAdd*>(modal);
-            seenSource = dialog->EdtSourceFolder->text();
-            copyChecked = dialog->RbtModeCopy->isChecked();
-            dialog->BtnCancel->click();
+            seenSource = FindControl<QLineEdit>(*dialog, "EdtSourceFolder")->text();
+            copyChecked = FindControl<QRadioButton>(*dialog, "RbtModeCopy")->isChecked();
+            FindControl<QPushButton>(*dialog, "BtnCancel")->click();
         });
         window.LblBackupAddClick();
         QCOMPARE(window.FrmBackupAdd(), first);

@@ -9,6 +9,7 @@
 #include "sync/sync_progress.h"
 #include "ui/frm_main.h"
 #include "ui/priority_levels.h"
+#include "ui/support/find_control.h"
 #include "ui/support/ui_test_support.h"
 
 #include <QHeaderView>
@@ -21,6 +22,7 @@
 using namespace varnholt;
 using namespace varnholt::ui;
 using varnholt::test::FieldText;
+using varnholt::test::FindControl;
 using varnholt::test::JobsInFile;
 using varnholt::test::SeedJobs;
 using varnholt::test::TModalAnswerer;
@@ -70,14 +72,16 @@ private slots:
     void creationLoadsJobsStartsTheThreadAndWritesAutostartEntry() {
         SeedTwoJobs();
         auto window = NewWindow();
-        QCOMPARE(window->DtsBackups->rowCount(), 2);
-        QCOMPARE(window->DtsBackups->headerData(4, Qt::Horizontal).toString(),
+        QCOMPARE(FindControl<TJobGridModel>(*window, "DtsBackups")->rowCount(), 2);
+        QCOMPARE(FindControl<TJobGridModel>(*window, "DtsBackups")
+                     ->headerData(4, Qt::Horizontal)
+                     .toString(),
                  QStringLiteral("Source folder"));
         QVERIFY(BackupThread.load() != nullptr);
         QVERIFY(!window->AutostartPresent);
         QVERIFY(window->StartupErrors().isEmpty());
         QVERIFY(std::filesystem::exists(Environment.AutostartEntryPath()));
-        QCOMPARE(window->PnlPriority->text(), QStringLiteral("5"));
+        QCOMPARE(FindControl<TClickLabel>(*window, "PnlPriority")->text(), QStringLiteral("5"));
     }
 
     void autostartEntryIsWrittenKeptOrRewritten_data() {
@@ -113,7 +117,7 @@ private slots:
         QVERIFY(!window->AutostartPresent);
         window->TrayIconClick();
         QVERIFY(!window->isVisible());
-        window->MniShowMainWindow->trigger();
+        FindControl<QAction>(*window, "MniShowMainWindow")->trigger();
         QVERIFY(window->isVisible());
     }
 
@@ -126,21 +130,23 @@ private slots:
         SyncProgress.CopiedBytes = 9223372036854775807LL;
         SyncProgress.CurrentPath.Set("/data/photos/2026/");
         window->TimLiTimer();
-        QCOMPARE(window->LblStatus->text(), QStringLiteral("Backup #3 is running"));
-        QCOMPARE(window->SbaPanels[0]->text(),
+        QCOMPARE(FindControl<TClickLabel>(*window, "LblStatus")->text(),
+                 QStringLiteral("Backup #3 is running"));
+        QCOMPARE(FindControl<QLabel>(*window, "SbaMainPanel0")->text(),
                  QStringLiteral("folders: 2147483648; files: 9000000000000"));
-        QCOMPARE(window->SbaPanels[1]->text(),
+        QCOMPARE(FindControl<QLabel>(*window, "SbaMainPanel1")->text(),
                  QStringLiteral("copied files: 4294967296; 9223372036854775807 B"));
-        QCOMPARE(window->SbaPanels[2]->text(), QStringLiteral("/data/photos/2026/"));
+        QCOMPARE(FindControl<QLabel>(*window, "SbaMainPanel2")->text(),
+                 QStringLiteral("/data/photos/2026/"));
 
         SyncProgress.StatusText.Set(WaitingText);
-        window->MniPause->trigger();
+        FindControl<QAction>(*window, "MniPause")->trigger();
         window->TimLiTimer();
-        QCOMPARE(window->LblStatus->text(),
+        QCOMPARE(FindControl<TClickLabel>(*window, "LblStatus")->text(),
                  QStringLiteral("Waiting... \nChecking each 15 min.\nor click here...\nPaused..."));
         window->PopupMenuPopup();
-        QVERIFY(window->MniPause->isChecked());
-        window->MniPause->trigger();
+        QVERIFY(FindControl<QAction>(*window, "MniPause")->isChecked());
+        FindControl<QAction>(*window, "MniPause")->trigger();
         QVERIFY(!SyncProgress.Paused);
     }
 
@@ -183,10 +189,13 @@ private slots:
         QFETCH(QColor, colour);
         auto window = NewWindow();
         for (int button : buttons)
-            QTest::mousePress(window->PnlPriority, Qt::MouseButton(button));
-        QCOMPARE(window->PnlPriority->text(), digit);
+            QTest::mousePress(FindControl<TClickLabel>(*window, "PnlPriority"),
+                              Qt::MouseButton(button));
+        QCOMPARE(FindControl<TClickLabel>(*window, "PnlPriority")->text(), digit);
         QCOMPARE(int(BackupThread.load()->Priority()), priority);
-        QCOMPARE(window->PnlPriority->palette().color(QPalette::Window), colour);
+        QCOMPARE(
+            FindControl<TClickLabel>(*window, "PnlPriority")->palette().color(QPalette::Window),
+            colour);
     }
 
     void forceByDoubleClickOrCtrlFClearsStatusAndLastUpdate() {
@@ -201,19 +210,24 @@ private slots:
             config.SaveBackups();
         }
         auto window = NewWindow();
-        window->DgsBackups->selectRow(1);
-        QTest::keyClick(window->DgsBackups, Qt::Key_F);
+        FindControl<TDgsBackups>(*window, "DgsBackups")->selectRow(1);
+        QTest::keyClick(FindControl<TDgsBackups>(*window, "DgsBackups"), Qt::Key_F);
         QCOMPARE(FieldText(JobsInFile()[1], JobField::Status), std::string(" "));
-        QTest::keyClick(window->DgsBackups, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-        QTRY_COMPARE(window->DtsBackups->index(1, 6).data().toString(), QString());
+        QTest::keyClick(FindControl<TDgsBackups>(*window, "DgsBackups"), Qt::Key_F,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(
+            FindControl<TJobGridModel>(*window, "DtsBackups")->index(1, 6).data().toString(),
+            QString());
         auto jobs = JobsInFile();
         QVERIFY(jobs[1][JobField::Status].index() == 0);
         QVERIFY(jobs[1][JobField::LastUpdate].index() == 0);
         QCOMPARE(FieldText(jobs[0], JobField::Status), std::string(" "));
 
         // The title row forces the current job as well.
-        window->DgsBackups->selectRow(0);
-        emit window->DgsBackups->horizontalHeader()->sectionDoubleClicked(2);
+        FindControl<TDgsBackups>(*window, "DgsBackups")->selectRow(0);
+        emit FindControl<TDgsBackups>(*window, "DgsBackups")
+            ->horizontalHeader()
+            ->sectionDoubleClicked(2);
         QVERIFY(JobsInFile()[0][JobField::Status].index() == 0);
     }
 
@@ -233,7 +247,7 @@ private slots:
         SeedTwoJobs();
         window.reset();
         window = NewWindow();
-        window->DgsBackups->selectRow(0);
+        FindControl<TDgsBackups>(*window, "DgsBackups")->selectRow(0);
         boxes.Answer(QMessageBox::No);
         window->LblBackupRemoveClick();
         QCOMPARE(JobsInFile().size(), std::size_t(2));
@@ -244,7 +258,7 @@ private slots:
         auto jobs = JobsInFile();
         QCOMPARE(jobs.size(), std::size_t(1));
         QCOMPARE(FieldText(jobs[0], JobField::ID), std::string("2"));
-        QTRY_COMPARE(window->DtsBackups->rowCount(), 1);
+        QTRY_COMPARE(FindControl<TJobGridModel>(*window, "DtsBackups")->rowCount(), 1);
         QCOMPARE(boxes.Unexpected, 0);
     }
 
@@ -252,15 +266,17 @@ private slots:
         SeedTwoJobs();
         auto window = NewWindow();
         TModalAnswerer boxes;
-        window->DgsBackups->selectRow(1);
+        FindControl<TDgsBackups>(*window, "DgsBackups")->selectRow(1);
         boxes.Answer(QMessageBox::Cancel);
-        QTest::keyClick(window->DgsBackups, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(FindControl<TDgsBackups>(*window, "DgsBackups"), Qt::Key_Delete,
+                        Qt::ControlModifier);
         QCOMPARE(window->DmConfig().KbmBackups.RecordCount(), 2);
         boxes.Answer(QMessageBox::Ok);
-        QTest::keyClick(window->DgsBackups, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(FindControl<TDgsBackups>(*window, "DgsBackups"), Qt::Key_Delete,
+                        Qt::ControlModifier);
         QCOMPARE(boxes.Texts, (QStringList{DeleteRecordQuestion, DeleteRecordQuestion}));
         QCOMPARE(boxes.Buttons[1], QMessageBox::Ok | QMessageBox::Cancel);
-        QTRY_COMPARE(window->DtsBackups->rowCount(), 1);
+        QTRY_COMPARE(FindControl<TJobGridModel>(*window, "DtsBackups")->rowCount(), 1);
         QCOMPARE(JobsInFile().size(), std::size_t(2));
         window->ForceBackup();
         QCOMPARE(JobsInFile().size(), std::size_t(1));
@@ -296,7 +312,7 @@ private slots:
         TModalAnswerer boxes;
         QSignalSpy closed(window.get(), &TFrmMainVarnholt::Closed);
         std::filesystem::remove(Environment.JobFilePath());
-        window->MniClose->trigger();
+        FindControl<QAction>(*window, "MniClose")->trigger();
         QCOMPARE(boxes.Texts.size(), 0);
         QCOMPARE(closed.count(), 1);
         QVERIFY(window->ShutDown());
@@ -312,9 +328,14 @@ private slots:
         auto window = NewWindow();
         QSignalSpy notified(window.get(), &TFrmMainVarnholt::NotificationShown);
         window->LblStatusClick();
-        QTRY_VERIFY_WITH_TIMEOUT(!window->DtsBackups->index(0, 6).data().toString().isEmpty(),
+        QTRY_VERIFY_WITH_TIMEOUT(!FindControl<TJobGridModel>(*window, "DtsBackups")
+                                      ->index(0, 6)
+                                      .data()
+                                      .toString()
+                                      .isEmpty(),
                                  20000);
-        QCOMPARE(window->DtsBackups->index(0, 1).data().toString(), QStringLiteral(" "));
+        QCOMPARE(FindControl<TJobGridModel>(*window, "DtsBackups")->index(0, 1).data().toString(),
+                 QStringLiteral(" "));
         QVERIFY(std::filesystem::exists(Folders / "dst/a.txt"));
         QTRY_COMPARE_WITH_TIMEOUT(notified.count(), 1, 20000);
         QCOMPARE(notified[0][0].toString(), QStringLiteral("Backup #2 failed"));
@@ -322,7 +343,8 @@ private slots:
         QCOMPARE(notified[0][1].toString(),
                  QString::fromStdString("source folder not reachable: " + Folders / "missing/"));
         // The failed job keeps no last update; its log is shown when it is selected.
-        QCOMPARE(window->DtsBackups->index(1, 6).data().toString(), QString());
+        QCOMPARE(FindControl<TJobGridModel>(*window, "DtsBackups")->index(1, 6).data().toString(),
+                 QString());
     }
 
     void unreadableJobFileIsReportedAndBackupsStillStart() {
@@ -351,14 +373,14 @@ private slots:
             QStringLiteral("Job #3 on line 3 of \"%1\" has the ID of a job before it: it is "
                            "job #10 now.")
                 .arg(QString::fromStdString(Environment.JobFilePath()))));
-        QCOMPARE(window->DtsBackups->rowCount(), 2);
+        QCOMPARE(FindControl<TJobGridModel>(*window, "DtsBackups")->rowCount(), 2);
         TModalAnswerer boxes;
         window->ShowStartupErrors();
         QCOMPARE(boxes.Texts, QStringList{window->StartupWarnings().join(QLatin1Char('\n'))});
         QCOMPARE(boxes.Icons[0], QMessageBox::Warning);
 
         // Closing changes nothing, so the file stays as the user left it.
-        window->MniClose->trigger();
+        FindControl<QAction>(*window, "MniClose")->trigger();
         QVERIFY(window->ShutDown());
         QCOMPARE(test::ReadFile(Environment.JobFilePath()), content);
         const auto folder = std::filesystem::path(Environment.JobFilePath()).parent_path();
