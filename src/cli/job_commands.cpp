@@ -2,6 +2,7 @@
 
 #include "cli/arguments.h"
 #include "cli/cli.h"
+#include "cli/display_width.h"
 #include "cli/job_store_access.h"
 #include "cli/progress_display.h"
 #include "jobstore/date_time_text.h"
@@ -112,7 +113,7 @@ int JobsCommand(const std::vector<std::string>& args, Streams streams) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
         std::size_t width = static_cast<std::size_t>(columns[c]->DisplayWidth);
         for (const auto& row : rows)
-            width = std::max(width, row[c].size());
+            width = std::max(width, DisplayWidth(row[c]));
         widths.push_back(width);
     }
     for (const auto& row : rows) {
@@ -120,7 +121,7 @@ int JobsCommand(const std::vector<std::string>& args, Streams streams) {
         for (std::size_t c = 0; c < row.size(); ++c) {
             line += row[c];
             if (c + 1 < row.size())
-                line += std::string(widths[c] - row[c].size() + 1, ' ');
+                line += std::string(widths[c] - DisplayWidth(row[c]) + 1, ' ');
         }
         while (!line.empty() && line.back() == ' ')
             line.pop_back();

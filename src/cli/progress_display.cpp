@@ -1,5 +1,6 @@
 #include "cli/progress_display.h"
 
+#include "cli/display_width.h"
 #include "platform/terminal.h"
 #include "sync/sync_progress.h"
 
@@ -90,8 +91,8 @@ void ProgressDisplay::Show() {
     std::size_t width = static_cast<std::size_t>(platform::TerminalColumns()) - 1;
     if (!path.empty() && line.size() + 4 < width) {
         std::size_t room = width - line.size() - 2;
-        if (path.size() > room)
-            path = "..." + path.substr(path.size() - (room - 3));
+        if (DisplayWidth(path) > room)
+            path = "..." + LastColumns(path, room - 3);
         line += "  " + path;
     }
     if (line.size() > width)

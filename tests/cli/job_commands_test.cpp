@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/display_width.h"
 #include "cli_test_support.h"
 #include "jobstore/dm_config.h"
 #include "jobstore/instance_lock.h"
@@ -51,6 +52,28 @@ TEST_F(JobCommandsTest, AddedJobsAreListedAsTheGridShowsThem) {
                   "\",,,\r\n"
                   "\"2\",\" \",\"C\",\"30\",\"" +
                   Temp / "work/" + "\",\"" + Temp / "backup/work/" + "\",,,\r\n");
+}
+
+TEST_F(JobCommandsTest, JobListAlignsWideCharactersByTheColumnsTheyTake) {
+    // "写真" (photos) takes four columns in six bytes; "Små" three in four.
+    const std::string wide = Temp / "\xE5\x86\x99\xE7\x9C\x9F";
+    const std::string accented = Temp / "Sm\xC3\xA5";
+    ASSERT_EQ(RunCli({"add", wide, Temp / "backup/w"}).Status, cli::ExitOk);
+    ASSERT_EQ(RunCli({"add", accented, Temp / "backup/a"}).Status, cli::ExitOk);
+    CliResult jobs = RunCli({"jobs"});
+    ASSERT_EQ(jobs.Status, cli::ExitOk);
+    std::istringstream lines(jobs.Out);
+    std::vector<std::size_t> targetColumn;
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t at = line.find(Temp / "backup/");
+        if (at == std::string::npos)
+            at = line.find("Target folder");
+        ASSERT_NE(at, std::string::npos) << line;
+        targetColumn.push_back(cli::DisplayWidth(line.substr(0, at)));
+    }
+    ASSERT_EQ(targetColumn.size(), 3u) << jobs.Out;
+    EXPECT_EQ(targetColumn[1], targetColumn[0]) << jobs.Out;
+    EXPECT_EQ(targetColumn[2], targetColumn[0]) << jobs.Out;
 }
 
 TEST_F(JobCommandsTest, EveryCommandShowsItsUsageForHelpAndDoesNothingElse) {

@@ -1,0 +1,21 @@
+#pragma once
+
+// How many columns of a terminal a text takes: CJK and other wide characters two, combining
+// marks and other zero-width characters none, every other character one. Column layouts and
+// elided paths count in columns, not bytes, or a Japanese folder name shifts every column after
+// it and a cut can fall inside a character.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace varnholt::cli {
+
+// The columns the UTF-8 text takes; a byte that begins no character counts one, as a terminal
+// shows it as one replacement mark.
+std::size_t DisplayWidth(std::string_view utf8);
+
+// The longest end of the text that takes at most that many columns, cut between characters.
+std::string LastColumns(std::string_view utf8, std::size_t columns);
+
+} // namespace varnholt::cli
