@@ -296,18 +296,19 @@ QWidget* TFrmMainVarnholt::CreateMainPanel() {
 void TFrmMainVarnholt::CreateStatusBar() {
     auto* bar = new QStatusBar;
     bar->setObjectName(QStringLiteral("SbaMain"));
-    const int widths[] = {150, 200, 0};
-    for (std::size_t i = 0; i < SbaPanels.size(); ++i) {
-        // Known by the status bar's name and the panel's number: "SbaMainPanel0" and so on.
+    // Each known by the status bar's name and its number: "SbaMainPanel0" and so on. The
+    // path takes the rest of the width and elides what does not fit.
+    const int widths[] = {150, 200};
+    for (std::size_t i = 0; i < 2; ++i) {
         SbaPanels[i] = new QLabel;
-        SbaPanels[i]->setObjectName(QStringLiteral("SbaMainPanel%1").arg(i));
-        if (widths[i] > 0) {
-            SbaPanels[i]->setFixedWidth(widths[i]);
-            bar->addWidget(SbaPanels[i]);
-        } else {
-            bar->addWidget(SbaPanels[i], 1);
-        }
+        SbaPanels[i]->setFixedWidth(widths[i]);
+        bar->addWidget(SbaPanels[i]);
     }
+    PathPanel = new ElidedLabel;
+    SbaPanels[2] = PathPanel;
+    bar->addWidget(PathPanel, 1);
+    for (std::size_t i = 0; i < SbaPanels.size(); ++i)
+        SbaPanels[i]->setObjectName(QStringLiteral("SbaMainPanel%1").arg(i));
     setStatusBar(bar);
 }
 
@@ -410,7 +411,7 @@ void TFrmMainVarnholt::TimLiTimer() {
     SbaPanels[1]->setText(QStringLiteral("copied files: %1; %2 B")
                               .arg(counters.CopiedFiles)
                               .arg(counters.CopiedBytes));
-    SbaPanels[2]->setText(ToQString(SyncProgress.CurrentPath.Get()));
+    PathPanel->SetFullText(ToQString(SyncProgress.CurrentPath.Get()));
 }
 
 void TFrmMainVarnholt::LblStatusClick() {

@@ -7,6 +7,7 @@
 #include "jobstore/dm_config.h"
 #include "scheduler/backup_thread.h"
 #include "ui/click_label.h"
+#include "ui/elided_label.h"
 #include "ui/job_grid.h"
 
 #include <QLabel>
@@ -113,6 +114,7 @@ private:
     TJobGridModel* DtsBackups = nullptr;
     QPlainTextEdit* DmeLog = nullptr;
     std::array<QLabel*, 3> SbaPanels{};
+    ElidedLabel* PathPanel = nullptr; // the third of them
     QSystemTrayIcon* TrayIcon = nullptr;
     QMenu* PopupMenu = nullptr;
     QAction* MniShowMainWindow = nullptr;

@@ -150,6 +150,31 @@ private slots:
         QVERIFY(!SyncProgress.Paused);
     }
 
+    void windowKeepsItsWidthOverALongPathAndElidesItInTheMiddle() {
+        auto window = NewWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const int width = window->width();
+        const QString path = QStringLiteral("/mnt/nas/") + QString(290, QLatin1Char('p')) +
+                             QStringLiteral("/last.jpg");
+        SyncProgress.CurrentPath.Set(path.toStdString());
+        window->TimLiTimer();
+        QCoreApplication::processEvents();
+        QCOMPARE(window->width(), width);
+        auto* panel = FindControl<QLabel>(*window, "SbaMainPanel2");
+        QVERIFY(panel->text().startsWith(QStringLiteral("/mnt/nas/")));
+        QVERIFY(panel->text().endsWith(QStringLiteral("/last.jpg")));
+        QVERIFY(panel->text().contains(QChar(0x2026)));
+        QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <=
+                panel->contentsRect().width());
+        QCOMPARE(panel->toolTip(), path);
+        // A wider window shows more of it.
+        const qsizetype shown = panel->text().size();
+        window->resize(width + 200, window->height());
+        QTRY_VERIFY(panel->text().size() > shown);
+        QCOMPARE(window->width(), width + 200);
+    }
+
     void trayIconBlinksWhileABackupRuns() {
         auto window = NewWindow();
         SyncProgress.BackupRunning = true;
