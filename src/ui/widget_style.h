@@ -11,8 +11,15 @@
 namespace varnholt::ui {
 
 void SetTextColour(QWidget* widget, const QColor& colour);
-// Fills the widget's background with the colour.
+// Fills the widget's background with the colour, and gives it and what it holds the text
+// colour that reads on it: a fixed background must not take the desktop's text colour, which
+// a dark palette makes light.
 void SetBackground(QWidget* widget, const QColor& colour);
+// Black or white, whichever stands out more on the colour.
+QColor ReadableTextOn(const QColor& background);
+// How far apart two colours are to the eye, from 1 (the same) to 21 (black on white), as the
+// accessibility guidelines measure it; 4.5 is their least for text.
+double ContrastRatio(const QColor& first, const QColor& second);
 // The text in the system's dark shadow colour, as notes and the status text show.
 void SetDarkText(QWidget* widget);
 // A label whose font is the widget font made bold and, unless pixels is 0, of that height.

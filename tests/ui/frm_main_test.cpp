@@ -11,6 +11,7 @@
 #include "ui/priority_levels.h"
 #include "ui/support/find_control.h"
 #include "ui/support/ui_test_support.h"
+#include "ui/widget_style.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -221,6 +222,47 @@ private slots:
         QCOMPARE(
             FindControl<TClickLabel>(*window, "PnlPriority")->palette().color(QPalette::Window),
             colour);
+    }
+
+    void priorityDigitReadsOnEveryLevelsColour() {
+        auto window = NewWindow();
+        auto* panel = FindControl<TClickLabel>(*window, "PnlPriority");
+        for (int press = 0; press < 6; ++press)
+            QTest::mousePress(panel, Qt::LeftButton);
+        for (int digit = 1; digit <= 6; ++digit) {
+            QCOMPARE(panel->text(), QString::number(digit));
+            const QPalette& palette = panel->palette();
+            QVERIFY2(ContrastRatio(palette.color(QPalette::WindowText),
+                                   palette.color(QPalette::Window)) >= 4.5,
+                     qPrintable(panel->text()));
+            if (digit == 4 || digit == 6)
+                QCOMPARE(palette.color(QPalette::WindowText), QColor(Qt::white));
+            QTest::mousePress(panel, Qt::RightButton);
+        }
+    }
+
+    void textsOnTheWhiteStripReadUnderADarkPalette() {
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Window, QColor(45, 45, 45));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        QApplication::setPalette(dark);
+        auto window = NewWindow();
+        auto* strip = FindControl<QWidget>(*window, "ShpMain");
+        const QList<QLabel*> labels = strip->findChildren<QLabel*>();
+        QVERIFY(labels.size() >= 6);
+        for (QLabel* label : labels) {
+            // Each text on its own fill where it has one, else on the strip's white.
+            QColor background = label->autoFillBackground()
+                                    ? label->palette().color(QPalette::Window)
+                                    : QColor(Qt::white);
+            QVERIFY2(ContrastRatio(label->palette().color(QPalette::WindowText), background) >= 4.5,
+                     qPrintable(label->text()));
+        }
+        window.reset();
+        QApplication::setPalette(before);
     }
 
     void forceByDoubleClickOrCtrlFClearsStatusAndLastUpdate() {
