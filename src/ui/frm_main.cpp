@@ -8,6 +8,7 @@
 #include "ui/message_boxes.h"
 #include "ui/priority_levels.h"
 #include "ui/widget_style.h"
+#include "ui/window_settings.h"
 #include "util/autostart.h"
 
 #include <QCloseEvent>
@@ -80,6 +81,8 @@ void TFrmMainVarnholt::FormCreate(const QStringList& arguments) {
     }
     for (const std::string& warning : Dm->LoadWarnings())
         CreateWarnings << ToQString(warning);
+    DgsBackups->SetCharacterWidths(Dm->DateTimeFormats());
+    DgsBackups->SetColumnWidths(LoadColumnWidths(WindowSettingsPath(Dm->GetCSVPath())));
     RefreshViews();
     StartBackupThread();
     for (const QString& argument : arguments.mid(1))
@@ -140,6 +143,7 @@ void TFrmMainVarnholt::FormCloseQuery() {
     if (ShutdownDone)
         return;
     ShutdownDone = true;
+    SaveColumnWidths(WindowSettingsPath(Dm->GetCSVPath()), DgsBackups->ColumnWidths());
     StopBackupThread();
     // A job cut short stays "R" in the file, so that the next start begins at it.
     if (!Unattended) {
@@ -272,7 +276,6 @@ QWidget* TFrmMainVarnholt::CreateMainPanel() {
     DgsBackups = Named(new TDgsBackups, "DgsBackups");
     DtsBackups = Named(new TJobGridModel(this), "DtsBackups");
     DgsBackups->setModel(DtsBackups);
-    DgsBackups->SetCharacterWidths();
     connect(DgsBackups->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { GridRowChanged(current.row()); });
     connect(DgsBackups, &TDgsBackups::ForceRequested, this, &TFrmMainVarnholt::ForceBackup);

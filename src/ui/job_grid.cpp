@@ -1,7 +1,12 @@
 #include "ui/job_grid.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace varnholt::ui {
 namespace {
@@ -82,6 +87,8 @@ TDgsBackups::TDgsBackups(QWidget* parent) : QTableView(parent) {
     setSortingEnabled(false);
     setShowGrid(true);
     setWordWrap(false);
+    // Paths keep both their ends: where they begin and the folder they name.
+    setTextElideMode(Qt::ElideMiddle);
     horizontalHeader()->setHighlightSections(true);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -100,12 +107,51 @@ TDgsBackups::TDgsBackups(QWidget* parent) : QTableView(parent) {
             &TDgsBackups::ForceRequested);
 }
 
-void TDgsBackups::SetCharacterWidths() {
+void TDgsBackups::SetCharacterWidths(const platform::DateTimeFormats& formats) {
     int character = fontMetrics().averageCharWidth();
+    // The widest day, month and hour a date can have.
+    platform::CalendarTime widest{2088, 12, 28, 23, 58, 58, 0};
+    double date = 0;
+    platform::EncodeDateTime(widest, date);
+    const int dateWidth =
+        fontMetrics().horizontalAdvance(ToQString(FieldValueText(FieldValue(date), formats)));
     for (int column = 0; column < model()->columnCount(); ++column) {
-        int characters = TJobGridModel::ColumnField(column).DisplayWidth;
-        horizontalHeader()->resizeSection(column, characters * character + 8);
+        const JobFieldDef& field = TJobGridModel::ColumnField(column);
+        int width = field.DisplayWidth * character;
+        if (field.Kind == FieldKind::DateTime)
+            width = std::max(width, dateWidth);
+        horizontalHeader()->resizeSection(column, width + 8);
     }
+}
+
+QList<int> TDgsBackups::ColumnWidths() const {
+    QList<int> widths;
+    for (int column = 0; column < horizontalHeader()->count(); ++column)
+        widths << horizontalHeader()->sectionSize(column);
+    return widths;
+}
+
+void TDgsBackups::SetColumnWidths(const QList<int>& widths) {
+    if (widths.size() != horizontalHeader()->count())
+        return;
+    for (int column = 0; column < widths.size(); ++column)
+        horizontalHeader()->resizeSection(column, widths[column]);
+}
+
+bool TDgsBackups::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    QModelIndex index = indexAt(help->pos());
+    QString text = index.data().toString();
+    // The room a cell gives its text: its width less the margins the style draws.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    if (index.isValid() &&
+        fontMetrics().horizontalAdvance(text) + 2 * margin > visualRect(index).width())
+        QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void TDgsBackups::keyPressEvent(QKeyEvent* event) {

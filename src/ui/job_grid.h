@@ -43,8 +43,13 @@ class TDgsBackups : public QTableView {
 public:
     explicit TDgsBackups(QWidget* parent = nullptr);
 
-    // Sets each column's width in characters of the grid's font.
-    void SetCharacterWidths();
+    // Sets each column's width in characters of the grid's font; a date column at least as
+    // wide as a date written in those formats, whatever the font's digits.
+    void SetCharacterWidths(const platform::DateTimeFormats& formats);
+    // The widths of the columns now, and widths kept from before (ignored unless there is
+    // one for each column).
+    QList<int> ColumnWidths() const;
+    void SetColumnWidths(const QList<int>& widths);
 
 signals:
     void ForceRequested();
@@ -52,6 +57,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A cell whose text does not fit shows it whole as its tooltip.
+    bool viewportEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 

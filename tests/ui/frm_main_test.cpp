@@ -14,8 +14,10 @@
 #include "ui/widget_style.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <filesystem>
 #include <memory>
@@ -174,6 +176,51 @@ private slots:
         window->resize(width + 200, window->height());
         QTRY_VERIFY(panel->text().size() > shown);
         QCOMPARE(window->width(), width + 200);
+    }
+
+    void gridShowsCutCellsWholeFitsADateAndKeepsDraggedWidths() {
+        SeedTwoJobs();
+        {
+            TDmConfig config;
+            config.LoadBackups();
+            config.KbmBackups.Edit();
+            config.KbmBackups.FieldByName("LastUpdate").SetAsDateTime(46000.5);
+            config.KbmBackups.Post();
+            config.SaveBackups();
+        }
+        const std::string jobFile = test::ReadFile(Environment.JobFilePath());
+        {
+            auto window = NewWindow();
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            auto* grid = FindControl<TDgsBackups>(*window, "DgsBackups");
+            const QModelIndex date = grid->model()->index(0, 6);
+            QVERIFY(!date.data().toString().isEmpty());
+            QVERIFY(grid->fontMetrics().horizontalAdvance(date.data().toString()) <
+                    grid->columnWidth(6));
+
+            // A cell whose text fits has no tooltip; a cut one shows its text whole.
+            auto hover = [grid](const QModelIndex& index) {
+                const QPoint at = grid->visualRect(index).center();
+                QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+                QCoreApplication::sendEvent(grid->viewport(), &help);
+            };
+            hover(grid->model()->index(0, 0));
+            QVERIFY(!QToolTip::isVisible());
+            grid->horizontalHeader()->resizeSection(4, 40);
+            const QModelIndex source = grid->model()->index(0, 4);
+            hover(source);
+            QTRY_VERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), source.data().toString());
+            QToolTip::hideText();
+
+            FindControl<QAction>(*window, "MniClose")->trigger();
+            QVERIFY(window->ShutDown());
+        }
+        // The dragged width comes back at the next start; the job file keeps its columns.
+        auto again = NewWindow();
+        QCOMPARE(FindControl<TDgsBackups>(*again, "DgsBackups")->columnWidth(4), 40);
+        QCOMPARE(test::ReadFile(Environment.JobFilePath()), jobFile);
     }
 
     void trayIconBlinksWhileABackupRuns() {
