@@ -9,6 +9,7 @@
 #include "ui/priority_levels.h"
 #include "ui/widget_style.h"
 #include "ui/window_settings.h"
+#include "ui_model/readable_log.h"
 #include "util/autostart.h"
 
 #include <QCloseEvent>
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace varnholt::ui {
 namespace {
@@ -30,12 +32,6 @@ QString ToQString(const std::string& text) {
 
 QLabel* BoldLabel(const QString& text) {
     return FontLabel(text, 0, true);
-}
-
-// The first line of a run log, without its line end.
-QString FirstLine(const std::string& log) {
-    std::size_t end = log.find_first_of("\r\n");
-    return ToQString(log.substr(0, end));
 }
 
 } // namespace
@@ -115,11 +111,15 @@ void TFrmMainVarnholt::StartBackupThread() {
 void TFrmMainVarnholt::WatchBackupThread() {
     // Told on the backup thread; shown on this one. A run cut short by the shutdown reports
     // nothing.
-    Thread->JobFinished = [this](std::int32_t id, bool ok, const std::string& log) {
-        if (ok)
-            return;
+    Thread->JobStarted = [this](std::int32_t id) {
         QMetaObject::invokeMethod(
-            this, [this, id, log] { ShowRunFailed(id, log); }, Qt::QueuedConnection);
+            this, [this, id] { LastOutcomes.Started(id); }, Qt::QueuedConnection);
+    };
+    Thread->JobFinished = [this](std::int32_t id, bool ok, const std::string& log) {
+        double when = Thread->Now();
+        QMetaObject::invokeMethod(
+            this, [this, id, ok, log, when] { RecordOutcome(id, ok, log, when); },
+            Qt::QueuedConnection);
     };
     Thread->PassFailed = [this](const std::string& message) {
         QString text = ToQString(message);
@@ -276,6 +276,7 @@ QWidget* TFrmMainVarnholt::CreateMainPanel() {
     DgsBackups = Named(new TDgsBackups, "DgsBackups");
     DtsBackups = Named(new TJobGridModel(this), "DtsBackups");
     DgsBackups->setModel(DtsBackups);
+    DtsBackups->SetOutcomes(&LastOutcomes);
     connect(DgsBackups->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { GridRowChanged(current.row()); });
     connect(DgsBackups, &TDgsBackups::ForceRequested, this, &TFrmMainVarnholt::ForceBackup);
@@ -331,7 +332,7 @@ void TFrmMainVarnholt::CreateTrayIcon() {
     connect(PopupMenu, &QMenu::aboutToShow, this, &TFrmMainVarnholt::PopupMenuPopup);
 
     TrayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
-    TrayImages = {QIcon(TrayImage(0)), QIcon(TrayImage(1))};
+    TrayImages = {QIcon(TrayImage(0)), QIcon(TrayImage(1)), QIcon(FailedTrayImage())};
     TrayIcon = Named(new QSystemTrayIcon(TrayImages[0], this), "TrayIcon");
     TrayIcon->setToolTip(QStringLiteral("Varnholt"));
     TrayIcon->setContextMenu(PopupMenu);
@@ -366,6 +367,11 @@ void TFrmMainVarnholt::RefreshViews() {
         jobs = Dm->Jobs();
         current = Dm->KbmBackups.Position();
     }
+    std::vector<std::int32_t> ids;
+    for (const TJobRecord& job : jobs)
+        if (const auto* id = std::get_if<std::int32_t>(&job[JobField::ID]))
+            ids.push_back(*id);
+    LastOutcomes.KeepOnly(ids);
     Refreshing = true;
     DtsBackups->Show(std::move(jobs), current, Dm->DateTimeFormats());
     if (current >= 0)
@@ -388,9 +394,15 @@ void TFrmMainVarnholt::ShowCurrentLog() {
     const auto& jobs = DtsBackups->Jobs();
     int row = DgsBackups->currentIndex().row();
     QString log;
-    if (row >= 0 && row < static_cast<int>(jobs.size()))
+    if (row >= 0 && row < static_cast<int>(jobs.size())) {
         if (const auto* text = std::get_if<std::string>(&jobs[row][JobField::Log]))
-            log = ToQString(*text);
+            log = ToQString(ui_model::ReadableLog(*text));
+        // A failed run whose log is empty says why all the same.
+        const auto* id = std::get_if<std::int32_t>(&jobs[row][JobField::ID]);
+        const ui_model::JobOutcome* outcome = id ? LastOutcomes.Of(*id) : nullptr;
+        if (log.isEmpty() && outcome != nullptr && outcome->Failed)
+            log = ToQString(outcome->Reason);
+    }
     if (DmeLog->toPlainText() != DisplayText(log))
         DmeLog->setPlainText(DisplayText(log));
 }
@@ -399,14 +411,13 @@ void TFrmMainVarnholt::ShowCurrentLog() {
 
 void TFrmMainVarnholt::TimLiTimer() {
     ++SecondsFromStartApp;
-    int image = SyncProgress.BackupRunning && SecondsFromStartApp % 2 != 0 ? 1 : 0;
-    if (image != CurrentImage) {
-        CurrentImage = image;
-        TrayIcon->setIcon(TrayImages[image]);
-    }
+    ShowTrayState();
     QString status = ToQString(SyncProgress.StatusText.Get());
     if (SyncProgress.Paused)
         status += PausedLine;
+    if (std::optional<std::int32_t> failed = LastOutcomes.LastFailure())
+        status += QStringLiteral("\r\n") +
+                  ToQString(ui_model::FailureText(*failed, *LastOutcomes.Of(*failed)));
     LblStatus->setText(DisplayText(status));
     ProgressCounters counters = ReadCounters();
     SbaPanels[0]->setText(
@@ -415,6 +426,28 @@ void TFrmMainVarnholt::TimLiTimer() {
                               .arg(counters.CopiedFiles)
                               .arg(counters.CopiedBytes));
     PathPanel->SetFullText(ToQString(SyncProgress.CurrentPath.Get()));
+}
+
+// The tray icon blinks while a backup runs and shows the failure mark after a failed run
+// until that job runs again; its tooltip says which.
+void TFrmMainVarnholt::ShowTrayState() {
+    const std::optional<std::int32_t> failed = LastOutcomes.LastFailure();
+    int image = 0;
+    QString tip = QStringLiteral("Varnholt");
+    if (SyncProgress.BackupRunning) {
+        image = SecondsFromStartApp % 2 != 0 ? 1 : 0;
+        tip = ToQString(
+            ui_model::RunningText(SyncProgress.StatusText.Get(), ReadCounters().FileCount));
+    } else if (failed) {
+        image = FailedImage;
+        tip = ToQString(ui_model::FailureText(*failed, *LastOutcomes.Of(*failed)));
+    }
+    if (image != CurrentImage) {
+        CurrentImage = image;
+        TrayIcon->setIcon(TrayImages[image]);
+    }
+    if (TrayIcon->toolTip() != tip)
+        TrayIcon->setToolTip(tip);
 }
 
 void TFrmMainVarnholt::LblStatusClick() {
@@ -498,8 +531,17 @@ void TFrmMainVarnholt::ShowNotification(const QString& title, const QString& tex
     emit NotificationShown(title, text);
 }
 
+void TFrmMainVarnholt::RecordOutcome(std::int32_t id, bool ok, const std::string& log,
+                                     double when) {
+    LastOutcomes.Record(id, ok, log, when);
+    RefreshViews();
+    ShowTrayState();
+    if (!ok)
+        ShowRunFailed(id, log);
+}
+
 void TFrmMainVarnholt::ShowRunFailed(std::int32_t id, const std::string& log) {
-    QString text = FirstLine(log);
+    QString text = ToQString(ui_model::FirstReason(log));
     if (text.isEmpty())
         text = NotReachableText;
     ShowNotification(QStringLiteral("Backup #%1 failed").arg(id), text);

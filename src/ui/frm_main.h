@@ -9,6 +9,7 @@
 #include "ui/click_label.h"
 #include "ui/elided_label.h"
 #include "ui/job_grid.h"
+#include "ui_model/job_outcomes.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -88,8 +89,11 @@ public:
     void FormCloseQueryUnattended();
     bool ShutDown() const { return ShutdownDone; }
 
-    // The tray image shown now: 0 or 1.
+    // The tray image shown now: 0 or 1 (they alternate while a backup runs), or FailedImage.
     int TrayImageIndex() const { return CurrentImage; }
+    static constexpr int FailedImage = 2;
+    // What each job's last run in this program's life came to.
+    const ui_model::JobOutcomes& Outcomes() const { return LastOutcomes; }
     TFrmBackupAdd* FrmBackupAdd() const { return AddDialog; }
     TFrmAbout* FrmAbout() const { return AboutBox; }
 
@@ -139,6 +143,8 @@ private:
     void ShowCurrentLog();
     void ShowNotification(const QString& title, const QString& text);
     void ShowRunFailed(std::int32_t id, const std::string& log);
+    void RecordOutcome(std::int32_t id, bool ok, const std::string& log, double when);
+    void ShowTrayState();
     void ShowHidden();
 
     std::unique_ptr<TDmConfig> Dm;
@@ -151,8 +157,9 @@ private:
     bool ShutdownDone = false;
     bool Unattended = false;
     int CurrentImage = 0;
-    // The two tray images, drawn once.
-    std::array<QIcon, 2> TrayImages;
+    // The two tray images and the failed one, drawn once.
+    std::array<QIcon, 3> TrayImages;
+    ui_model::JobOutcomes LastOutcomes;
     int PriorityDigit = 5;
     TFrmBackupAdd* AddDialog = nullptr;
     TFrmAbout* AboutBox = nullptr;

@@ -31,6 +31,31 @@ QPixmap TrayImage(int index, int size) {
     return image;
 }
 
+QPixmap FailureMark(int size) {
+    QPixmap image(size, size);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(size / 16.0, size / 16.0);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // A white rim keeps the disc apart from a dark or a red background.
+    painter.setPen(QPen(QColor(255, 255, 255), 1));
+    painter.setBrush(QColor(200, 30, 30));
+    painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255));
+    painter.drawRoundedRect(QRectF(6.75, 3, 2.5, 6.5), 1, 1);
+    painter.drawEllipse(QRectF(6.75, 10.75, 2.5, 2.5));
+    return image;
+}
+
+QPixmap FailedTrayImage(int size) {
+    QPixmap image = TrayImage(0, size);
+    QPainter painter(&image);
+    const int mark = size * 5 / 8;
+    painter.drawPixmap(size - mark, size - mark, FailureMark(mark));
+    return image;
+}
+
 QIcon ProgramIcon() {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128})

@@ -1,7 +1,7 @@
 #pragma once
 
-// The program's pictures, drawn in code: the two tray images, the window icon and the folder
-// button's picture.
+// The program's pictures, drawn in code: the tray images, the failure mark, the window icon and the
+// folder button's picture.
 
 #include <QIcon>
 #include <QPixmap>
@@ -12,6 +12,13 @@ namespace varnholt::ui {
 // edge by a short white line. Image 1: the same tile with the centre square filled white.
 // Drawn at 16 x 16 pixels, or at a multiple for screens with more pixels.
 QPixmap TrayImage(int index, int size = 16);
+
+// Image 0 with the failure mark in its lower right corner: the tray icon after a failed run.
+QPixmap FailedTrayImage(int size = 16);
+
+// The failure mark: a red disc with a white exclamation mark, which reads on a light and on a
+// dark background alike. Marks a failed job's row.
+QPixmap FailureMark(int size = 16);
 
 // The window's and the program's icon: image 0 at the usual sizes.
 QIcon ProgramIcon();

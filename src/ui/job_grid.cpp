@@ -1,7 +1,10 @@
 #include "ui/job_grid.h"
 
+#include "ui/images.h"
+
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QToolTip>
@@ -64,11 +67,32 @@ int TJobGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(Columns().size());
 }
 
+const ui_model::JobOutcome* TJobGridModel::FailureOf(const TJobRecord& job) const {
+    const auto* id = std::get_if<std::int32_t>(&job[JobField::ID]);
+    if (Outcomes == nullptr || id == nullptr)
+        return nullptr;
+    const ui_model::JobOutcome* outcome = Outcomes->Of(*id);
+    return outcome != nullptr && outcome->Failed ? outcome : nullptr;
+}
+
 QVariant TJobGridModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
         return {};
     const TJobRecord& job = Rows.at(static_cast<std::size_t>(index.row()));
-    return ToQString(FieldValueText(job[ColumnField(index.column()).Field], Formats));
+    switch (role) {
+    case Qt::DisplayRole:
+        return ToQString(FieldValueText(job[ColumnField(index.column()).Field], Formats));
+    case Qt::DecorationRole:
+        if (index.column() == 0 && FailureOf(job) != nullptr)
+            return QIcon(FailureMark());
+        return {};
+    case Qt::ToolTipRole:
+        if (const ui_model::JobOutcome* failure = FailureOf(job))
+            return ToQString(ui_model::FailureToolTip(*failure, Formats));
+        return {};
+    default:
+        return {};
+    }
 }
 
 QVariant TJobGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -143,14 +167,25 @@ bool TDgsBackups::viewportEvent(QEvent* event) {
         return QTableView::viewportEvent(event);
     auto* help = static_cast<QHelpEvent*>(event);
     QModelIndex index = indexAt(help->pos());
+    QStringList tip;
     QString text = index.data().toString();
-    // The room a cell gives its text: its width less the margins the style draws.
+    // The room a cell gives its text: its width less the margins the style draws, and the
+    // mark where there is one.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    if (index.isValid() &&
-        fontMetrics().horizontalAdvance(text) + 2 * margin > visualRect(index).width())
-        QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
-    else
+    int room = visualRect(index).width() - 2 * margin;
+    if (!index.data(Qt::DecorationRole).isNull())
+        room -= (iconSize().isValid() ? iconSize().width()
+                                      : style()->pixelMetric(QStyle::PM_SmallIconSize)) +
+                margin;
+    if (index.isValid() && fontMetrics().horizontalAdvance(text) > room)
+        tip << text;
+    if (QString failure = index.data(Qt::ToolTipRole).toString(); !failure.isEmpty())
+        tip << failure;
+    if (tip.isEmpty())
         QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip.join(QLatin1Char('\n')), viewport(),
+                           visualRect(index));
     return true;
 }
 

@@ -5,6 +5,7 @@
 // on the user interface thread; the window hands it a new one whenever the table changed.
 
 #include "jobstore/job_table.h"
+#include "ui_model/job_outcomes.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -20,6 +21,10 @@ public:
 
     void Show(std::vector<TJobRecord> jobs, int currentRow, platform::DateTimeFormats formats);
     void SetCurrentRow(int row);
+    // The outcomes of this program's runs: a failed job's row is marked in its first cell and
+    // says when and why in its tooltip. The window owns them and shows the grid anew when
+    // they change.
+    void SetOutcomes(const ui_model::JobOutcomes* outcomes) { Outcomes = outcomes; }
     const std::vector<TJobRecord>& Jobs() const { return Rows; }
     // The field shown in a column.
     static const JobFieldDef& ColumnField(int column);
@@ -34,6 +39,9 @@ private:
     std::vector<TJobRecord> Rows;
     int CurrentRow = -1;
     platform::DateTimeFormats Formats;
+    const ui_model::JobOutcomes* Outcomes = nullptr;
+
+    const ui_model::JobOutcome* FailureOf(const TJobRecord& job) const;
 };
 
 // The grid control: whole rows, no editing; a double-click anywhere on it (the title row
@@ -57,7 +65,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    // A cell whose text does not fit shows it whole as its tooltip.
+    // A cell whose text does not fit shows it whole as its tooltip, above the failure of its
+    // job where it has one.
     bool viewportEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

@@ -15,7 +15,10 @@
 
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolTip>
 
@@ -457,8 +460,59 @@ private slots:
         QCOMPARE(notified[0][1].toString(),
                  QString::fromStdString("source folder not reachable: " + Folders / "missing/"));
         // The failed job keeps no last update; its log is shown when it is selected.
-        QCOMPARE(FindControl<TJobGridModel>(*window, "DtsBackups")->index(1, 6).data().toString(),
-                 QString());
+        auto* model = FindControl<TJobGridModel>(*window, "DtsBackups");
+        QCOMPARE(model->index(1, 6).data().toString(), QString());
+
+        // Once the notification is gone the failure stays in sight: the row is marked and
+        // says when and why, the status text and the tray name it, the log box shows it.
+        const QString reason =
+            QString::fromStdString("source folder not reachable: " + Folders / "missing/");
+        QVERIFY(!model->index(1, 0).data(Qt::DecorationRole).isNull());
+        QVERIFY(model->index(0, 0).data(Qt::DecorationRole).isNull());
+        QVERIFY(model->index(1, 4)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(QStringLiteral("Last run failed at ")));
+        QVERIFY(model->index(1, 4).data(Qt::ToolTipRole).toString().endsWith(reason));
+        QVERIFY(model->index(0, 4).data(Qt::ToolTipRole).isNull());
+        window->TimLiTimer();
+        const QRegularExpression failure(QStringLiteral("Backup #2 failed at \\d\\d:\\d\\d: ") +
+                                         QRegularExpression::escape(reason));
+        QVERIFY(FindControl<QLabel>(*window, "LblStatus")->text().contains(failure));
+        QVERIFY(
+            failure.match(FindControl<QSystemTrayIcon>(*window, "TrayIcon")->toolTip()).hasMatch());
+        QCOMPARE(window->TrayImageIndex(), TFrmMainVarnholt::FailedImage);
+        FindControl<TDgsBackups>(*window, "DgsBackups")->selectRow(1);
+        QVERIFY(FindControl<QPlainTextEdit>(*window, "DmeLog")->toPlainText().startsWith(reason));
+
+        // Its source is back and it runs again: the mark, the status and the tray let go.
+        test::WriteFile(Folders / "missing/b.txt", "beta");
+        window->LblStatusClick();
+        QTRY_VERIFY_WITH_TIMEOUT(model->index(1, 0).data(Qt::DecorationRole).isNull(), 20000);
+        QVERIFY(!window->Outcomes().LastFailure());
+        window->TimLiTimer();
+        QVERIFY(!FindControl<QLabel>(*window, "LblStatus")->text().contains(failure));
+        QCOMPARE(window->TrayImageIndex(), 0);
+    }
+
+    void theLogReadsReasonsFirstAndTheStoredLogStaysAsItWas() {
+        SeedTwoJobs();
+        const std::string stored = "cannot read /a/x: Permission denied\r\n"
+                                   "-1 ||| /a/ ||| /b/\r\n";
+        {
+            TDmConfig config;
+            config.LoadBackups();
+            config.KbmBackups.Edit();
+            config.KbmBackups.FieldByName("Log").SetAsString(stored);
+            config.KbmBackups.Post();
+            config.SaveBackups();
+        }
+        auto window = NewWindow();
+        FindControl<TDgsBackups>(*window, "DgsBackups")->selectRow(0);
+        QCOMPARE(FindControl<QPlainTextEdit>(*window, "DmeLog")->toPlainText(),
+                 QString::fromUtf8("cannot read /a/x: Permission denied\n\nIn the folders "
+                                   "(innermost first):\n  /a/ \u2192 /b/\n"));
+        QCOMPARE(FieldText(JobsInFile()[0], JobField::Log), stored);
     }
 
     void unreadableJobFileIsReportedAndBackupsStillStart() {

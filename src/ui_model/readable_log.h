@@ -1,0 +1,20 @@
+#pragma once
+
+// A run's log as a person reads it. The stored log keeps the walk's own lines
+// ("-1 ||| SOURCE ||| TARGET", one per folder level a failure passed on its way up) mixed with
+// the lines that say what failed and why; the window shows the reasons first, each as it was
+// written, and then the folders the failures were met in, without the separators.
+
+#include <string>
+#include <string_view>
+
+namespace varnholt::ui_model {
+
+// The whole log rearranged for reading, with CR LF line ends; empty for an empty log.
+std::string ReadableLog(std::string_view log);
+
+// The first line that says why the run failed: the first reason line, or where there is
+// none the first line of the log; empty for an empty log.
+std::string FirstReason(std::string_view log);
+
+} // namespace varnholt::ui_model
