@@ -2,11 +2,16 @@
 
 #include "ui/widget_style.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 namespace varnholt::ui {
 
-TClickLabel::TClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+TClickLabel::TClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 void TClickLabel::MakeLink() {
     SetTextColour(this, QColor(0, 0, 255));
@@ -26,6 +31,32 @@ void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (click)
         emit Clicked();
+}
+
+void TClickLabel::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->modifiers().testFlag(Qt::ShiftModifier)) {
+        emit MousePressed(Qt::RightButton);
+        return;
+    }
+    emit MousePressed(Qt::LeftButton);
+    emit Clicked();
+}
+
+void TClickLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = contentsRect();
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
 }
 
 } // namespace varnholt::ui

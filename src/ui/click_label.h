@@ -1,6 +1,8 @@
 #pragma once
 
-// A label that reacts to clicks: the window's links and its status text.
+// A label that reacts to clicks: the window's links, its status text and the priority digit.
+// It takes the focus by Tab and shows it; Enter or Space act as a left click, with Shift as a
+// right click.
 
 #include <QLabel>
 
@@ -23,6 +25,8 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool Pressed = false;

@@ -12,11 +12,15 @@
 #include "ui_model/readable_log.h"
 #include "util/autostart.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QStatusBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -206,6 +210,12 @@ void TFrmMainVarnholt::CreateControls() {
     setCentralWidget(central);
     CreateStatusBar();
     CreateTrayIcon();
+    CreateJobMenu();
+    // Tab goes from the grid to the log, the status text, the links and the priority digit.
+    const std::array<QWidget*, 7> tabOrder{DgsBackups,      DmeLog,   LblStatus,  LblBackupAdd,
+                                           LblBackupRemove, LblAbout, PnlPriority};
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     resize(827, 486);
 
     TimLi = Named(new QTimer(this), "TimLi");
@@ -282,10 +292,13 @@ QWidget* TFrmMainVarnholt::CreateMainPanel() {
     connect(DgsBackups, &TDgsBackups::ForceRequested, this, &TFrmMainVarnholt::ForceBackup);
     connect(DgsBackups, &TDgsBackups::DeleteRequested, this,
             &TFrmMainVarnholt::DgsBackupsDeleteRecord);
+    connect(DgsBackups, &TDgsBackups::JobMenuRequested, this,
+            [this](const QPoint& at) { JobMenu->popup(at); });
     layout->addWidget(DgsBackups, 1);
 
     DmeLog = Named(new QPlainTextEdit, "DmeLog");
     DmeLog->setReadOnly(true);
+    DmeLog->setTabChangesFocus(true);
     DmeLog->setFixedHeight(55);
     DmeLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     DmeLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -314,6 +327,46 @@ void TFrmMainVarnholt::CreateStatusBar() {
     for (std::size_t i = 0; i < SbaPanels.size(); ++i)
         SbaPanels[i]->setObjectName(QStringLiteral("SbaMainPanel%1").arg(i));
     setStatusBar(bar);
+}
+
+// The menu of a job's row: what the links and the grid's keys do to a job, and where its
+// folders and its log are, reachable from the keyboard too (the menu key, Shift+F10).
+void TFrmMainVarnholt::CreateJobMenu() {
+    JobMenu = Named(new QMenu(this), "JobMenu");
+    auto add = [this](const QString& text, const char* name, auto handler) {
+        QAction* action = Named(JobMenu->addAction(text), name);
+        connect(action, &QAction::triggered, this, handler);
+    };
+    add(QStringLiteral("&Run now"), "MniRunNow", &TFrmMainVarnholt::MniRunNowClick);
+    add(QStringLiteral("Re&move"), "MniRemove", &TFrmMainVarnholt::LblBackupRemoveClick);
+    JobMenu->addSeparator();
+    add(QStringLiteral("Open &source folder"), "MniOpenSource",
+        [this] { OpenJobFolder(JobField::Source); });
+    add(QStringLiteral("Open &target folder"), "MniOpenTarget",
+        [this] { OpenJobFolder(JobField::Target); });
+    add(QStringLiteral("&Copy log"), "MniCopyLog",
+        [this] { QGuiApplication::clipboard()->setText(DmeLog->toPlainText()); });
+    JobMenu->addSeparator();
+    // The tray menu's switch, so that it is at hand in the window as well.
+    JobMenu->addAction(MniPause);
+    connect(JobMenu, &QMenu::aboutToShow, this, &TFrmMainVarnholt::PopupMenuPopup);
+}
+
+void TFrmMainVarnholt::MniRunNowClick() {
+    ForceBackup();
+    LblStatusClick();
+}
+
+void TFrmMainVarnholt::OpenJobFolder(JobField field) {
+    const auto& jobs = DtsBackups->Jobs();
+    int row = DgsBackups->currentIndex().row();
+    if (row < 0 || row >= static_cast<int>(jobs.size()))
+        return;
+    const auto* folder = std::get_if<std::string>(&jobs[row][field]);
+    if (folder == nullptr || folder->empty())
+        return;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(*folder))))
+        ShowErrorBox(this, QStringLiteral("Cannot open the folder %1").arg(ToQString(*folder)));
 }
 
 void TFrmMainVarnholt::CreateTrayIcon() {
@@ -419,6 +472,8 @@ void TFrmMainVarnholt::TimLiTimer() {
         status += QStringLiteral("\r\n") +
                   ToQString(ui_model::FailureText(*failed, *LastOutcomes.Of(*failed)));
     LblStatus->setText(DisplayText(status));
+    // Its box has a fixed size: the whole text, a long path included, is in its tooltip.
+    LblStatus->setToolTip(DisplayText(status));
     ProgressCounters counters = ReadCounters();
     SbaPanels[0]->setText(
         QStringLiteral("folders: %1; files: %2").arg(counters.FolderCount).arg(counters.FileCount));

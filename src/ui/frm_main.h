@@ -78,6 +78,9 @@ public:
     void MniPauseClick();
     // Closes without the question: the menu's Close, the end of the session, a signal.
     void MniCloseClick();
+    // The job menu's: the current job runs at once; its folder opens in the file manager.
+    void MniRunNowClick();
+    void OpenJobFolder(JobField field);
     // Brings the window up, restored and in front, out of an autostart's hidden state too:
     // the tray's show and another start of the program asking for the window.
     void ShowFromOtherInstance();
@@ -121,6 +124,7 @@ private:
     ElidedLabel* PathPanel = nullptr; // the third of them
     QSystemTrayIcon* TrayIcon = nullptr;
     QMenu* PopupMenu = nullptr;
+    QMenu* JobMenu = nullptr;
     QAction* MniShowMainWindow = nullptr;
     QAction* MniPause = nullptr;
     QAction* MniAbout = nullptr;
@@ -133,6 +137,7 @@ private:
     QWidget* CreateMainPanel();
     void CreateStatusBar();
     void CreateTrayIcon();
+    void CreateJobMenu();
     void StartBackupThread();
     void WatchBackupThread();
     void StopBackupThread();

@@ -2,6 +2,7 @@
 
 #include "ui/images.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QIcon>
@@ -111,6 +112,8 @@ TDgsBackups::TDgsBackups(QWidget* parent) : QTableView(parent) {
     setSortingEnabled(false);
     setShowGrid(true);
     setWordWrap(false);
+    // Tab leaves the grid for the next control; the arrows move between its cells.
+    setTabKeyNavigation(false);
     // Paths keep both their ends: where they begin and the folder they name.
     setTextElideMode(Qt::ElideMiddle);
     horizontalHeader()->setHighlightSections(true);
@@ -200,6 +203,21 @@ void TDgsBackups::keyPressEvent(QKeyEvent* event) {
         emit ForceRequested();
     // Passed on like every other key; the grid itself does nothing with Ctrl+F.
     QTableView::keyPressEvent(event);
+}
+
+void TDgsBackups::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    QModelIndex index = currentIndex();
+    QPoint at = viewport()->mapToGlobal(visualRect(index).bottomLeft());
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        // From the viewport, in its coordinates.
+        index = indexAt(event->pos());
+        at = event->globalPos();
+        if (index.isValid())
+            setCurrentIndex(index);
+    }
+    if (index.isValid())
+        emit JobMenuRequested(at);
 }
 
 void TDgsBackups::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -61,6 +61,9 @@ public:
 
 signals:
     void ForceRequested();
+    // The job menu is asked for at a job's row: by the right mouse button on the row (which
+    // becomes the current one), or by the menu key or Shift+F10 for the current row.
+    void JobMenuRequested(const QPoint& globalPos);
     void DeleteRequested();
 
 protected:
@@ -69,6 +72,7 @@ protected:
     // job where it has one.
     bool viewportEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
 } // namespace varnholt::ui

@@ -13,14 +13,19 @@
 #include "ui/support/ui_test_support.h"
 #include "ui/widget_style.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolTip>
+#include <QUrl>
 
 #include <filesystem>
 #include <memory>
@@ -32,6 +37,15 @@ using varnholt::test::FindControl;
 using varnholt::test::JobsInFile;
 using varnholt::test::SeedJobs;
 using varnholt::test::TModalAnswerer;
+
+// Takes the file URLs the window would hand to the file manager.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Urls;
+public slots:
+    void Open(const QUrl& url) { Urls << url; }
+};
 
 class FrmMainTest : public QObject {
     Q_OBJECT
@@ -224,6 +238,83 @@ private slots:
         auto again = NewWindow();
         QCOMPARE(FindControl<TDgsBackups>(*again, "DgsBackups")->columnWidth(4), 40);
         QCOMPARE(test::ReadFile(Environment.JobFilePath()), jobFile);
+    }
+
+    void tabWalksTheControlsInOrderAndEnterOrSpaceActivatesThem() {
+        SeedTwoJobs();
+        auto window = NewWindow();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        FindControl<TDgsBackups>(*window, "DgsBackups")->setFocus();
+        QStringList order;
+        for (int i = 0; i < 7; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order, QStringList({"DgsBackups", "DmeLog", "LblStatus", "LblBackupAdd",
+                                     "LblBackupRemove", "LblAbout", "PnlPriority"}));
+
+        // The priority digit: Space as a left click (faster), Shift+Enter as a right one.
+        auto* priority = FindControl<TClickLabel>(*window, "PnlPriority");
+        QTest::keyClick(priority, Qt::Key_Space);
+        QCOMPARE(priority->text(), QStringLiteral("4"));
+        QTest::keyClick(priority, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(priority->text(), QStringLiteral("5"));
+        // A link: Enter asks the remove question as a click does.
+        TModalAnswerer boxes;
+        boxes.Answer(QMessageBox::No);
+        QTest::keyClick(FindControl<TClickLabel>(*window, "LblBackupRemove"), Qt::Key_Enter);
+        QCOMPARE(boxes.Texts, QStringList({RemoveQuestion}));
+        QCOMPARE(JobsInFile().size(), std::size_t(2));
+    }
+
+    void jobMenuRunsOpensAndCopiesForTheRowItWasAskedAt() {
+        SeedTwoJobs();
+        auto window = NewWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* grid = FindControl<TDgsBackups>(*window, "DgsBackups");
+        auto* menu = FindControl<QMenu>(*window, "JobMenu");
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << action->text();
+        QCOMPARE(texts, QStringList({"&Run now", "Re&move", "", "Open &source folder",
+                                     "Open &target folder", "&Copy log", "", "&Pause"}));
+
+        // The menu key opens it for the current row; a right click on a row makes that row
+        // the current one first.
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint());
+        QCoreApplication::sendEvent(grid, &key);
+        QTRY_VERIFY(menu->isVisible());
+        menu->hide();
+        const QRect cell = grid->visualRect(grid->model()->index(1, 4));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(),
+                                grid->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(grid->viewport(), &click);
+        QTRY_VERIFY(menu->isVisible());
+        menu->hide();
+        QCOMPARE(grid->currentIndex().row(), 1);
+
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+        FindControl<QAction>(*window, "MniOpenTarget")->trigger();
+        FindControl<QAction>(*window, "MniOpenSource")->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.Urls,
+                 QList<QUrl>({QUrl::fromLocalFile(QString::fromStdString(Folders / "b-copy/")),
+                              QUrl::fromLocalFile(QString::fromStdString(Folders / "b/"))}));
+
+        // Run now: the job runs at once (its source is missing, so it fails) and the log of
+        // that run is what Copy log takes.
+        FindControl<QAction>(*window, "MniRunNow")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window->Outcomes().Of(2) != nullptr, 20000);
+        QTRY_VERIFY(!FindControl<QPlainTextEdit>(*window, "DmeLog")->toPlainText().isEmpty());
+        FindControl<QAction>(*window, "MniCopyLog")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 FindControl<QPlainTextEdit>(*window, "DmeLog")->toPlainText());
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(
+            QStringLiteral("source folder not reachable: ")));
     }
 
     void trayIconBlinksWhileABackupRuns() {
