@@ -83,10 +83,6 @@ QVariant TJobGridModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return ToQString(FieldValueText(job[ColumnField(index.column()).Field], Formats));
-    case Qt::DecorationRole:
-        if (index.column() == 0 && FailureOf(job) != nullptr)
-            return QIcon(FailureMark());
-        return {};
     case Qt::ToolTipRole:
         if (const ui_model::JobOutcome* failure = FailureOf(job))
             return ToQString(ui_model::FailureToolTip(*failure, Formats));
@@ -97,12 +93,24 @@ QVariant TJobGridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TJobGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole)
-        return {};
     if (orientation == Qt::Horizontal)
-        return ToQString(ColumnField(section).DisplayTitle);
-    // The row indicator: a pointer at the current job.
-    return section == CurrentRow ? QStringLiteral("\u25B6") : QString();
+        return role == Qt::DisplayRole ? ToQString(ColumnField(section).DisplayTitle) : QVariant();
+    if (section < 0 || section >= rowCount())
+        return {};
+    const ui_model::JobOutcome* failure = FailureOf(Rows[static_cast<std::size_t>(section)]);
+    switch (role) {
+    case Qt::DisplayRole:
+        // The row indicator: a pointer at the current job.
+        return section == CurrentRow ? QStringLiteral("\u25B6") : QString();
+    case Qt::DecorationRole:
+        // A failed job's mark, beside the pointer, where it hides none of the job's values.
+        return failure != nullptr ? QVariant(QIcon(FailureMark())) : QVariant();
+    case Qt::ToolTipRole:
+        return failure != nullptr ? ToQString(ui_model::FailureToolTip(*failure, Formats))
+                                  : QVariant();
+    default:
+        return {};
+    }
 }
 
 TDgsBackups::TDgsBackups(QWidget* parent) : QTableView(parent) {
@@ -122,7 +130,7 @@ TDgsBackups::TDgsBackups(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setStretchLastSection(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    verticalHeader()->setFixedWidth(fontMetrics().height() + 4);
+    FitRowIndicator();
     // The selection stays visible while the grid has no focus.
     QPalette palette = this->palette();
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
@@ -172,14 +180,9 @@ bool TDgsBackups::viewportEvent(QEvent* event) {
     QModelIndex index = indexAt(help->pos());
     QStringList tip;
     QString text = index.data().toString();
-    // The room a cell gives its text: its width less the margins the style draws, and the
-    // mark where there is one.
+    // The room a cell gives its text: its width less the margins the style draws.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    int room = visualRect(index).width() - 2 * margin;
-    if (!index.data(Qt::DecorationRole).isNull())
-        room -= (iconSize().isValid() ? iconSize().width()
-                                      : style()->pixelMetric(QStyle::PM_SmallIconSize)) +
-                margin;
+    const int room = visualRect(index).width() - 2 * margin;
     if (index.isValid() && fontMetrics().horizontalAdvance(text) > room)
         tip << text;
     if (QString failure = index.data(Qt::ToolTipRole).toString(); !failure.isEmpty())
@@ -203,6 +206,24 @@ void TDgsBackups::keyPressEvent(QKeyEvent* event) {
         emit ForceRequested();
     // Passed on like every other key; the grid itself does nothing with Ctrl+F.
     QTableView::keyPressEvent(event);
+}
+
+void TDgsBackups::reset() {
+    QTableView::reset();
+    FitRowIndicator();
+}
+
+void TDgsBackups::FitRowIndicator() {
+    int width = fontMetrics().height() + 4;
+    for (int row = 0; model() != nullptr && row < model()->rowCount(); ++row)
+        if (!model()->headerData(row, Qt::Vertical, Qt::DecorationRole).isNull()) {
+            width += style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this) + 4;
+            break;
+        }
+    if (verticalHeader()->width() == width)
+        return;
+    verticalHeader()->setFixedWidth(width);
+    updateGeometries();
 }
 
 void TDgsBackups::contextMenuEvent(QContextMenuEvent* event) {

@@ -21,9 +21,9 @@ public:
 
     void Show(std::vector<TJobRecord> jobs, int currentRow, platform::DateTimeFormats formats);
     void SetCurrentRow(int row);
-    // The outcomes of this program's runs: a failed job's row is marked in its first cell and
-    // says when and why in its tooltip. The window owns them and shows the grid anew when
-    // they change.
+    // The outcomes of this program's runs: a failed job's row is marked in the row indicator
+    // column and says when and why in its tooltip. The window owns them and shows the grid anew
+    // when they change.
     void SetOutcomes(const ui_model::JobOutcomes* outcomes) { Outcomes = outcomes; }
     const std::vector<TJobRecord>& Jobs() const { return Rows; }
     // The field shown in a column.
@@ -58,6 +58,8 @@ public:
     // one for each column).
     QList<int> ColumnWidths() const;
     void SetColumnWidths(const QList<int>& widths);
+    // The model was shown anew.
+    void reset() override;
 
 signals:
     void ForceRequested();
@@ -73,6 +75,11 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // The row indicator column holds the pointer at the current job and, while a job's last
+    // run failed, that job's mark.
+    void FitRowIndicator();
 };
 
 } // namespace varnholt::ui

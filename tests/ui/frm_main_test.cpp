@@ -558,8 +558,8 @@ private slots:
         // says when and why, the status text and the tray name it, the log box shows it.
         const QString reason =
             QString::fromStdString("source folder not reachable: " + Folders / "missing/");
-        QVERIFY(!model->index(1, 0).data(Qt::DecorationRole).isNull());
-        QVERIFY(model->index(0, 0).data(Qt::DecorationRole).isNull());
+        QVERIFY(!model->headerData(1, Qt::Vertical, Qt::DecorationRole).isNull());
+        QVERIFY(model->headerData(0, Qt::Vertical, Qt::DecorationRole).isNull());
         QVERIFY(model->index(1, 4)
                     .data(Qt::ToolTipRole)
                     .toString()
@@ -579,7 +579,8 @@ private slots:
         // Its source is back and it runs again: the mark, the status and the tray let go.
         test::WriteFile(Folders / "missing/b.txt", "beta");
         window->LblStatusClick();
-        QTRY_VERIFY_WITH_TIMEOUT(model->index(1, 0).data(Qt::DecorationRole).isNull(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(model->headerData(1, Qt::Vertical, Qt::DecorationRole).isNull(),
+                                 20000);
         QVERIFY(!window->Outcomes().LastFailure());
         window->TimLiTimer();
         QVERIFY(!FindControl<QLabel>(*window, "LblStatus")->text().contains(failure));
