@@ -101,8 +101,7 @@ void TFrmMainVarnholt::ShowStartupErrors() {
 }
 
 void TFrmMainVarnholt::StartBackupThread() {
-    SyncProgress.SyncAbort = false;
-    SyncProgress.WaitAbort = false;
+    ClearProgress();
     Thread = std::make_unique<TBackupThread>(*Dm);
     BackupThread = Thread.get();
     WatchBackupThread();
@@ -415,8 +414,8 @@ void TFrmMainVarnholt::TimLiTimer() {
 }
 
 void TFrmMainVarnholt::LblStatusClick() {
-    if (TBackupThread* thread = BackupThread.load())
-        thread->WaitCounter = 0;
+    if (Thread)
+        Thread->WaitCounter = 0;
 }
 
 void TFrmMainVarnholt::LblBackupAddClick() {
@@ -461,8 +460,8 @@ void TFrmMainVarnholt::PnlPriorityMouseDown(Qt::MouseButton button) {
     const PriorityLevel& level = PriorityLevelOf(PriorityDigit);
     PnlPriority->setText(QString::number(level.Digit));
     SetBackground(PnlPriority, level.Colour);
-    if (TBackupThread* thread = BackupThread.load())
-        thread->SetPriority(level.Priority);
+    if (Thread)
+        Thread->SetPriority(level.Priority);
 }
 
 void TFrmMainVarnholt::TrayIconClick() {
