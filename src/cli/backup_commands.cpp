@@ -15,12 +15,9 @@
 namespace varnholt::cli {
 namespace {
 
-// The thread an interrupt stops; set while a command runs backups.
-std::atomic<TBackupThread*> InterruptedThread{nullptr};
-
-void TerminateOnInterrupt() {
-    if (TBackupThread* thread = InterruptedThread.load())
-        thread->Terminate();
+// An interrupt stops the thread that runs the backups.
+void TerminateOnInterrupt(void* thread) {
+    static_cast<TBackupThread*>(thread)->Terminate();
 }
 
 // " (SOURCE -> TARGET)" of the job: a walk that cannot begin logs nothing, so the report
@@ -95,18 +92,15 @@ int RunCommand(const std::vector<std::string>& args, Streams streams) {
     if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config, LoadFor::Changing))
         return ExitFailed;
 
-    SyncProgress.SyncAbort = false;
-    SyncProgress.WaitAbort = false;
+    ClearProgress();
     TBackupThread thread(config);
     ProgressDisplay display(streams);
     JobReport report;
     report.Attach(thread, config, [&display](const std::string& line) { display.Say(line); });
-    InterruptedThread = &thread;
-    platform::OnInterrupt(TerminateOnInterrupt);
+    platform::InterruptWatch interrupt(TerminateOnInterrupt, &thread);
     thread.RunOnePass();
     display.Stop();
-    platform::RestoreInterrupt();
-    InterruptedThread = nullptr;
+    interrupt.Stop();
 
     streams.Out << SummaryText(thread.LastPassCounters, display.Elapsed()) << '\n';
     if (thread.Terminated()) {
@@ -130,8 +124,7 @@ int DaemonCommand(const std::vector<std::string>& args, Streams streams) {
     // backups of the jobs that were read still run.
     LoadJobs(streams, config, LoadFor::Reading);
 
-    SyncProgress.SyncAbort = false;
-    SyncProgress.WaitAbort = false;
+    ClearProgress();
     TBackupThread thread(config);
     std::mutex outputGuard;
     auto say = [&](const std::string& line) {
@@ -140,17 +133,15 @@ int DaemonCommand(const std::vector<std::string>& args, Streams streams) {
     };
     JobReport report;
     report.Attach(thread, config, say);
-    InterruptedThread = &thread;
     BackupThread = &thread;
-    platform::OnInterrupt(TerminateOnInterrupt);
+    platform::InterruptWatch interrupt(TerminateOnInterrupt, &thread);
     say("Varnholt is running with " + std::to_string(config.KbmBackups.RecordCount()) +
         " backup jobs from " + config.GetCSVPath() +
         ". Due jobs run at each check, every 15 minutes; Ctrl+C stops.");
     thread.Init();
 
     thread.WaitFor();
-    platform::RestoreInterrupt();
-    InterruptedThread = nullptr;
+    interrupt.Stop();
     BackupThread = nullptr;
     if (!SaveOnShutdown(streams, config))
         return ExitFailed;

@@ -18,7 +18,7 @@ const char* const SyncUsage =
     "Usage: varnholt-cli sync [--mode mirror|copy] [--allow-empty-source] SOURCE TARGET\n";
 const char* const AllowEmptySource = "--allow-empty-source";
 
-void RaiseSyncAbort() {
+void RaiseSyncAbort(void*) {
     SyncProgress.SyncAbort.store(true);
 }
 
@@ -69,14 +69,12 @@ int SyncCommand(const std::vector<std::string>& args, Streams streams) {
         return ExitFailed;
     }
 
-    ResetProgress("");
-    SyncProgress.RunLog.Clear();
-    SyncProgress.SyncAbort = false;
-    platform::OnInterrupt(RaiseSyncAbort);
+    ClearProgress();
+    platform::InterruptWatch interrupt(RaiseSyncAbort, nullptr);
     ProgressDisplay display(streams);
     bool ok = SyncFolders(source, target, flags);
     display.Stop();
-    platform::RestoreInterrupt();
+    interrupt.Stop();
 
     bool stopped = SyncProgress.SyncAbort.load();
     streams.Out << SummaryText(ReadCounters(), display.Elapsed()) << '\n';

@@ -2,17 +2,36 @@
 
 // What a command-line front end needs of its terminal and of the interrupt key.
 
+#include <memory>
+
 namespace varnholt::platform {
 
 // True when standard error goes to a terminal, where a live progress line makes sense.
 bool StandardErrorIsTerminal();
 // The terminal's width in columns, or 80 when it cannot be told.
 int TerminalColumns();
-// Calls the handler when the user presses Ctrl+C (or the process is asked to end). The handler
-// runs in signal context: it may only store to lock-free atomics. A second interrupt ends the
-// process the usual way.
-void OnInterrupt(void (*handler)());
-// Gives the interrupt the effect it had before OnInterrupt.
-void RestoreInterrupt();
+// While it lives, Ctrl+C (or the request to end the process) calls the handler with the context
+// it was given. The handler runs in signal context, on any thread: it may only store to lock-free
+// atomics. A second interrupt ends the process the usual way. One watch at a time.
+class InterruptWatch {
+public:
+    using Handler = void (*)(void* context);
+    InterruptWatch(Handler handler, void* context);
+    // Stops the watch, unless Stop did.
+    ~InterruptWatch();
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+    // Gives the interrupt the effect it had before the watch began.
+    void Stop();
+    // Calls the handler, as an interrupt does.
+    void Deliver() const { OnInterrupt(Context); }
+
+private:
+    struct Previous; // what the OS did on an interrupt before the watch, for Stop
+    Handler OnInterrupt;
+    void* Context;
+    std::unique_ptr<Previous> Before; // null once stopped
+};
 
 } // namespace varnholt::platform

@@ -2,6 +2,7 @@
 
 #include "platform/terminal.h"
 
+#include <atomic>
 #include <csignal>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,16 +10,23 @@
 namespace varnholt::platform {
 namespace {
 
-void (*InterruptHandler)() = nullptr;
-struct sigaction PreviousInterrupt {};
-struct sigaction PreviousTerminate {};
+// The watch that a signal goes to. Process-wide because a signal handler is given nothing but
+// the signal's number; atomic, and lock-free, because it is read in signal context on whichever
+// thread the signal lands.
+std::atomic<const InterruptWatch*> ActiveWatch{nullptr};
+static_assert(std::atomic<const InterruptWatch*>::is_always_lock_free);
 
 extern "C" void HandleSignal(int) {
-    if (InterruptHandler != nullptr)
-        InterruptHandler();
+    if (const InterruptWatch* watch = ActiveWatch.load())
+        watch->Deliver();
 }
 
 } // namespace
+
+struct InterruptWatch::Previous {
+    struct sigaction Interrupt {};
+    struct sigaction Terminate {};
+};
 
 bool StandardErrorIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
@@ -31,20 +39,28 @@ int TerminalColumns() {
     return 80;
 }
 
-void OnInterrupt(void (*handler)()) {
-    InterruptHandler = handler;
+InterruptWatch::InterruptWatch(Handler handler, void* context)
+    : OnInterrupt(handler), Context(context), Before(std::make_unique<Previous>()) {
+    ActiveWatch = this;
     struct sigaction action {};
     action.sa_handler = HandleSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_RESTART;
-    ::sigaction(SIGINT, &action, &PreviousInterrupt);
-    ::sigaction(SIGTERM, &action, &PreviousTerminate);
+    ::sigaction(SIGINT, &action, &Before->Interrupt);
+    ::sigaction(SIGTERM, &action, &Before->Terminate);
 }
 
-void RestoreInterrupt() {
-    ::sigaction(SIGINT, &PreviousInterrupt, nullptr);
-    ::sigaction(SIGTERM, &PreviousTerminate, nullptr);
-    InterruptHandler = nullptr;
+InterruptWatch::~InterruptWatch() {
+    Stop();
+}
+
+void InterruptWatch::Stop() {
+    if (!Before)
+        return;
+    ::sigaction(SIGINT, &Before->Interrupt, nullptr);
+    ::sigaction(SIGTERM, &Before->Terminate, nullptr);
+    ActiveWatch = nullptr;
+    Before.reset();
 }
 
 } // namespace varnholt::platform

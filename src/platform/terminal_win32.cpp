@@ -10,16 +10,19 @@
 namespace varnholt::platform {
 namespace {
 
-std::atomic<void (*)()> InterruptHandler{nullptr};
-std::atomic<bool> Interrupted{false};
+// The watch that a console event goes to. Process-wide because the event's handler is given
+// nothing but the event; atomic, and lock-free, because the handler runs on a thread the system
+// starts for the event.
+std::atomic<const InterruptWatch*> ActiveWatch{nullptr};
+static_assert(std::atomic<const InterruptWatch*>::is_always_lock_free);
 
-// Runs on a thread the system starts for the event.
 BOOL WINAPI HandleControl(DWORD event) {
-    void (*handler)() = InterruptHandler.load();
-    // A second interrupt goes on to the default handling, which ends the process.
-    if (handler == nullptr || Interrupted.exchange(true))
+    // The first interrupt takes the watch: a second one goes on to the default handling, which
+    // ends the process.
+    const InterruptWatch* watch = ActiveWatch.exchange(nullptr);
+    if (watch == nullptr)
         return FALSE;
-    handler();
+    watch->Deliver();
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
         // The process ends as soon as this returns: wait instead, so that the program can
         // stop and save before the system's time for it runs out or the program exits.
@@ -29,6 +32,9 @@ BOOL WINAPI HandleControl(DWORD event) {
 }
 
 } // namespace
+
+// Nothing to keep: Stop takes the handler off the console again.
+struct InterruptWatch::Previous {};
 
 bool StandardErrorIsTerminal() {
     DWORD mode = 0;
@@ -43,15 +49,22 @@ int TerminalColumns() {
     return 80;
 }
 
-void OnInterrupt(void (*handler)()) {
-    Interrupted = false;
-    InterruptHandler = handler;
+InterruptWatch::InterruptWatch(Handler handler, void* context)
+    : OnInterrupt(handler), Context(context), Before(std::make_unique<Previous>()) {
+    ActiveWatch = this;
     ::SetConsoleCtrlHandler(HandleControl, TRUE);
 }
 
-void RestoreInterrupt() {
+InterruptWatch::~InterruptWatch() {
+    Stop();
+}
+
+void InterruptWatch::Stop() {
+    if (!Before)
+        return;
     ::SetConsoleCtrlHandler(HandleControl, FALSE);
-    InterruptHandler = nullptr;
+    ActiveWatch = nullptr;
+    Before.reset();
 }
 
 } // namespace varnholt::platform

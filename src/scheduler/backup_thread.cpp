@@ -2,9 +2,9 @@
 
 #include "platform/clock.h"
 #include "platform/local_time.h"
+#include "scheduler/wait.h"
 #include "sync/sync_folders.h"
 #include "sync/sync_progress.h"
-#include "util/wait.h"
 
 #include <algorithm>
 #include <exception>

@@ -15,10 +15,6 @@ char* CopyBuffer = nullptr;
 
 namespace {
 
-// Cleared when the kernel refuses to copy between two files, so the rest of the run goes
-// straight to read and write.
-bool KernelCopyUsable = true;
-
 const PathString TempPrefix = ".~varnholt.";
 const PathString TempSuffix = ".tmp";
 
@@ -95,17 +91,18 @@ private:
 // them.
 std::error_code CopyRange(fs::File& source, fs::File& target, std::size_t chunk,
                           std::int64_t length, CopiedBytesCount& count,
-                          const PathString& SourceFile, const PathString& TargetFile) {
+                          const PathString& SourceFile, const PathString& TargetFile,
+                          CopyMethod& method) {
     while (length != 0 && !SyncProgress.SyncAbort) {
         std::size_t moved = 0;
-        bool kernel = KernelCopyUsable;
+        bool kernel = method == CopyMethod::Kernel;
         std::size_t piece = kernel ? KernelPieceSize : chunk;
         if (length > 0 && static_cast<std::uint64_t>(length) < piece)
             piece = static_cast<std::size_t>(length);
         if (kernel) {
             std::error_code error = target.CopyFrom(source, piece, moved);
             if (error == std::errc::not_supported) {
-                KernelCopyUsable = false; // no byte has moved; go on by read and write
+                method = CopyMethod::Buffered; // no byte has moved; go on by read and write
                 continue;
             }
             if (error) {
@@ -139,13 +136,14 @@ std::error_code CopyRange(fs::File& source, fs::File& target, std::size_t chunk,
 // same place in the target, so the holes stay holes and no gigabytes of zeros are read.
 std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chunk,
                             const fs::FileVersion& version, const PathString& SourceFile,
-                            const PathString& TargetFile) {
+                            const PathString& TargetFile, CopyMethod& method) {
     CopiedBytesCount count(chunk);
     const std::int64_t size = version.Size;
     // Holes are looked for only where they can save more than a chunk: a file just written
     // may show no room taken on disk before the system has placed it.
     if (size - version.Allocated <= static_cast<std::int64_t>(CopyBufferSize)) {
-        std::error_code error = CopyRange(source, target, chunk, -1, count, SourceFile, TargetFile);
+        std::error_code error =
+            CopyRange(source, target, chunk, -1, count, SourceFile, TargetFile, method);
         if (!error)
             count.End();
         return error;
@@ -167,8 +165,8 @@ std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chun
             LogReason("write", TargetFile, error);
             return error;
         }
-        if (std::error_code error =
-                CopyRange(source, target, chunk, end - start, count, SourceFile, TargetFile))
+        if (std::error_code error = CopyRange(source, target, chunk, end - start, count, SourceFile,
+                                              TargetFile, method))
             return error;
         offset = end;
     }
@@ -185,7 +183,8 @@ std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chun
 // Copies into the target or, when one is there, into a temporary file beside it that takes its
 // place once complete. `leftover` names what must go when the copy did not succeed: the
 // temporary file, or a new target that must not look complete.
-bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, PathString& leftover) {
+bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& method,
+              PathString& leftover) {
     fs::File source;
     fs::FileVersion before;
     std::error_code opened = source.OpenForReading(SourceFile);
@@ -224,7 +223,7 @@ bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, PathSt
         return TargetRefused(TargetFile, error);
     }
 
-    if (CopyContent(source, target, chunk, before, SourceFile, TargetFile))
+    if (CopyContent(source, target, chunk, before, SourceFile, TargetFile, method))
         return false;
     ++SyncProgress.CopiedFiles;
     if (SyncProgress.SyncAbort)
@@ -277,7 +276,6 @@ CopyBufferScope::CopyBufferScope() {
     if (CopyBuffer == nullptr) {
         Owned = std::make_unique_for_overwrite<char[]>(CopyBufferSize);
         CopyBuffer = Owned.get();
-        KernelCopyUsable = true;
     }
 }
 
@@ -292,6 +290,11 @@ bool IsCopyTempName(const PathString& name) {
 }
 
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile) {
+    CopyMethod method = CopyMethod::Kernel;
+    return CopyFileData(SourceFile, TargetFile, method);
+}
+
+bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFile));
     if (SourceFile == TargetFile) {
         AddLogLine("cannot copy " + PathToText(SourceFile) + " onto itself");
@@ -301,7 +304,7 @@ bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile) {
     bool result = false;
     try {
         CopyBufferScope buffer;
-        result = CopyInto(SourceFile, TargetFile, leftover);
+        result = CopyInto(SourceFile, TargetFile, Method, leftover);
     } catch (...) {
         LogThrown("copy", SourceFile);
         result = false;

@@ -33,11 +33,19 @@ private:
     std::unique_ptr<char[]> Owned;
 };
 
+// How the bytes of a file travel. Kernel: the system copies them from file to file (or the file
+// server does), and where it refuses for the two files the copy goes on by read and write and the
+// method turns Buffered for the copies after it. Buffered: read into CopyBuffer and written from
+// there, chunk by chunk.
+enum class CopyMethod { Kernel, Buffered };
+
 // Copies SourceFile to TargetFile. True: copied, stopped by SyncAbort, or skipped with a log
 // line because the target path is too long. False: the copy failed and the walk must stop.
 // An existing target is replaced only by a complete copy: the data goes into a temporary
 // file beside it, which takes the target's place once its data, time and attributes are
 // there; on a failure or a stop the temporary file goes and the old target stays.
+bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method);
+// A copy on its own, by the kernel where it can.
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile);
 
 // Temporary files of a copy carry names of this form; one left behind by a crash is removed

@@ -149,7 +149,7 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
             ++SyncProgress.FileCount;
             const PathString file = JoinPath(SourceFolder, entry.Name);
             copied = TargetHoldsSize(file, entry.Size, *here.Target) &&
-                     CopyFileData(file, JoinPath(target, entry.Name));
+                     here.CopyOne(file, JoinPath(target, entry.Name));
         } else {
             ++SyncProgress.FolderCount;
             const PathString folder = JoinPath(SourceFolder, entry.Name);

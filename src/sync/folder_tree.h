@@ -4,6 +4,7 @@
 
 #include "platform/file_system.h"
 #include "platform/target_capabilities.h"
+#include "sync/file_copy.h"
 #include "sync/target_probe.h"
 
 namespace varnholt {
@@ -13,7 +14,8 @@ using platform::PathString;
 // The job's target folder as the steps below it see it. Once the folder itself has gone (a
 // share that dropped in the middle of a run), every later step would fail the same way, so the
 // walk ends instead of writing a line for each. And the backup never copies itself: a source
-// folder that is the target folder, or a link that leads into it, is passed over.
+// folder that is the target folder, or a link that leads into it, is passed over. Its files
+// travel by one copy method for the whole run: once the kernel refuses, by read and write.
 class JobTarget {
 public:
     JobTarget(PathString folder, platform::FolderIdentity identity)
@@ -30,6 +32,8 @@ public:
                                                        std::uint64_t device) {
         return Capabilities.For(folder, device);
     }
+    // How the run's files travel to the target.
+    CopyMethod Copying = CopyMethod::Kernel;
 
 private:
     TargetCapabilityCache Capabilities;
@@ -71,6 +75,11 @@ struct FolderChain {
     }
     bool LeadsIntoJobTarget(const PathString& sourceLink) const {
         return Job != nullptr && Job->HoldsLinkTarget(sourceLink);
+    }
+    // Copies one file by the job's copy method; outside a job, as a copy on its own.
+    bool CopyOne(const PathString& sourceFile, const PathString& targetFile) const {
+        return Job != nullptr ? CopyFileData(sourceFile, targetFile, Job->Copying)
+                              : CopyFileData(sourceFile, targetFile);
     }
 };
 

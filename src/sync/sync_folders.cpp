@@ -131,7 +131,7 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
                 const PathString source = JoinPath(SourceFolder, S.Name);
                 if (FileObjDiffers(S, T, caps))
                     done = TargetHoldsSize(source, S.Size, caps) &&
-                           CopyFileData(source, JoinPath(TargetFolder, T.Name));
+                           here.CopyOne(source, JoinPath(TargetFolder, T.Name));
             }
             // A name changed in letter case alone, on a target that takes both spellings for
             // one name: the backup takes the new spelling and is never deleted for it.
@@ -158,7 +158,7 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
             } else {
                 // In mirror mode a folder of the file's name sorted first and has gone already.
                 done = (mirror || swapped(S)) && TargetHoldsSize(source, S.Size, caps) &&
-                       CopyFileData(source, JoinPath(TargetFolder, S.Name));
+                       here.CopyOne(source, JoinPath(TargetFolder, S.Name));
             }
         } else if (mirror && !isSettled(t)) {
             done = DeleteTargetEntry(TargetFolder, targets[t]);

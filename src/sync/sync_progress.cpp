@@ -15,6 +15,15 @@ void ResetProgress(std::string statusText) {
     SyncProgress.DeletedFolders = 0;
 }
 
+void ClearProgress() {
+    ResetProgress("");
+    SyncProgress.RunLog.Clear();
+    SyncProgress.Paused = false;
+    SyncProgress.BackupRunning = false;
+    SyncProgress.SyncAbort = false;
+    SyncProgress.WaitAbort = false;
+}
+
 ProgressCounters ReadCounters() {
     return {SyncProgress.FolderCount.load(),  SyncProgress.FileCount.load(),
             SyncProgress.CopiedFiles.load(),  SyncProgress.CopiedBytes.load(),

@@ -67,6 +67,11 @@ ProgressCounters ReadCounters();
 // the pause flag, the running flag and the abort flags stay as they are.
 void ResetProgress(std::string statusText);
 
+// Brings the whole record back to how the process starts it: texts empty, counters zero, every
+// flag lowered. A front end calls it before a run begins, so that nothing an earlier run left
+// (an abort flag above all) shows in it or stops it.
+void ClearProgress();
+
 // Appends one line, ended by CR LF, to the run log.
 void AddLogLine(std::string_view text);
 

@@ -104,8 +104,7 @@ void TFrmMainVarnholt::ShowStartupErrors() {
 }
 
 void TFrmMainVarnholt::StartBackupThread() {
-    SyncProgress.SyncAbort = false;
-    SyncProgress.WaitAbort = false;
+    ClearProgress();
     Thread = std::make_unique<TBackupThread>(*Dm);
     BackupThread = Thread.get();
     WatchBackupThread();
@@ -506,8 +505,8 @@ void TFrmMainVarnholt::ShowTrayState() {
 }
 
 void TFrmMainVarnholt::LblStatusClick() {
-    if (TBackupThread* thread = BackupThread.load())
-        thread->WaitCounter = 0;
+    if (Thread)
+        Thread->WaitCounter = 0;
 }
 
 void TFrmMainVarnholt::LblBackupAddClick() {
@@ -552,8 +551,8 @@ void TFrmMainVarnholt::PnlPriorityMouseDown(Qt::MouseButton button) {
     const PriorityLevel& level = PriorityLevelOf(PriorityDigit);
     PnlPriority->setText(QString::number(level.Digit));
     SetBackground(PnlPriority, level.Colour);
-    if (TBackupThread* thread = BackupThread.load())
-        thread->SetPriority(level.Priority);
+    if (Thread)
+        Thread->SetPriority(level.Priority);
 }
 
 void TFrmMainVarnholt::TrayIconClick() {

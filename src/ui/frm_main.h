@@ -153,6 +153,8 @@ private:
     void ShowHidden();
 
     std::unique_ptr<TDmConfig> Dm;
+    // The window's own backup thread. BackupThread names it too, for the signal handler of the
+    // program entry, which can reach nothing else.
     std::unique_ptr<TBackupThread> Thread;
     QStringList CreateErrors;
     QStringList CreateWarnings;

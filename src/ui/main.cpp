@@ -22,12 +22,10 @@ namespace {
 
 using namespace varnholt;
 
-std::atomic<bool> EndRequested{false};
-
 // Runs in signal context: atomic stores only. The running copy stops at its next check; the
-// window then closes on its own thread.
-void EndOnSignal() {
-    EndRequested = true;
+// window then closes on its own thread, once its timer sees the request.
+void EndOnSignal(void* endRequested) {
+    static_cast<std::atomic<bool>*>(endRequested)->store(true);
     if (TBackupThread* thread = BackupThread.load())
         thread->Terminate();
 }
@@ -68,11 +66,12 @@ int RunFirstInstance(int argc, char** argv) {
                      [&window](QSessionManager&) { window.FormCloseQueryUnattended(); });
 
     // SIGTERM and SIGINT are how a session or service manager ends a program here.
-    platform::OnInterrupt(EndOnSignal);
+    std::atomic<bool> endRequested{false};
+    platform::InterruptWatch interrupt(EndOnSignal, &endRequested);
     QTimer endWatch;
-    QObject::connect(&endWatch, &QTimer::timeout, &window, [&window] {
+    QObject::connect(&endWatch, &QTimer::timeout, &window, [&window, &endRequested] {
         // Also while a box or dialog waits for an answer: quitting ends its loop too.
-        if (EndRequested) {
+        if (endRequested) {
             window.FormCloseQueryUnattended();
             QCoreApplication::quit();
         }
@@ -87,7 +86,7 @@ int RunFirstInstance(int argc, char** argv) {
     }
     QTimer::singleShot(0, &window, &ui::TFrmMainVarnholt::ShowStartupErrors);
     int status = QApplication::exec();
-    platform::RestoreInterrupt();
+    interrupt.Stop();
     return status;
 }
 

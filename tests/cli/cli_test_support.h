@@ -40,10 +40,7 @@ protected:
     void SetUp() override {
         OldLockPrefix = platform::OverrideInstanceLockPrefix(
             "VarnholtTest-" + stdfs::path(Temp.Path()).filename().string() + "-");
-        ResetProgress("");
-        SyncProgress.RunLog.Clear();
-        SyncProgress.SyncAbort = false;
-        SyncProgress.WaitAbort = false;
+        ClearProgress();
     }
     void TearDown() override {
         platform::OverrideInstanceLockPrefix(OldLockPrefix);

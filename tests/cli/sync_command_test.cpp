@@ -22,8 +22,7 @@ protected:
     void SetUp() override {
         // The progress is process-wide: counters left by an earlier test would set off an
         // interrupt meant for this run's first copy.
-        ResetProgress("");
-        SyncProgress.SyncAbort = false;
+        ClearProgress();
     }
     TempFolder Temp;
 };

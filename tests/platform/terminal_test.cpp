@@ -9,22 +9,20 @@
 namespace varnholt::test {
 namespace {
 
-std::atomic<int> Interrupts{0};
-
-void CountInterrupt() {
-    ++Interrupts;
+void CountInterrupt(void* interrupts) {
+    ++*static_cast<std::atomic<int>*>(interrupts);
 }
 
 TEST(TerminalTest, CtrlCCallsTheHandler) {
     if (RanInOwnConsole())
         return;
-    Interrupts = 0;
+    std::atomic<int> interrupts{0};
     // The harmless handler stands behind, where the default would end the program.
     StandBehindInterrupt(InterruptKind::Key);
-    platform::OnInterrupt(CountInterrupt);
+    platform::InterruptWatch watch(CountInterrupt, &interrupts);
     SendInterrupt(InterruptKind::Key);
-    EXPECT_TRUE(Eventually([] { return Interrupts.load() == 1; }));
-    platform::RestoreInterrupt();
+    EXPECT_TRUE(Eventually([&] { return interrupts.load() == 1; }));
+    watch.Stop();
     StopStandingBehindInterrupt(InterruptKind::Key);
 }
 

@@ -1,5 +1,4 @@
 #include "scheduler/backup_thread.h"
-#include "support/fresh_progress.h"
 
 #include "jobstore/job_store_support.h"
 #include "support/eventually.h"
@@ -58,7 +57,7 @@ class BackupThreadTest : public JobStoreTest {
 protected:
     void SetUp() override {
         JobStoreTest::SetUp();
-        ResetSharedProgress();
+        ClearProgress();
         Noon = DateTimeOf(2024, 6, 3, 12);
         Thread = NewThread(*Store);
     }

@@ -6,7 +6,6 @@
 #include "jobstore/job_store_support.h"
 #include "scheduler/backup_thread.h"
 #include "support/eventually.h"
-#include "support/fresh_progress.h"
 #include "support/temp_folder.h"
 #include "sync/sync_progress.h"
 
@@ -28,7 +27,7 @@ class BackupThreadStressTest : public JobStoreTest {
 protected:
     void SetUp() override {
         JobStoreTest::SetUp();
-        ResetSharedProgress();
+        ClearProgress();
     }
     void TearDown() override {
         Thread.reset(); // ends a running thread before the store goes

@@ -17,21 +17,52 @@
 #endif
 
 namespace varnholt {
+
+std::string MethodName(CopyMethod method) {
+    return method == CopyMethod::Kernel ? "Kernel" : "Buffered";
+}
+
+// How a test's parameter shows the method.
+void PrintTo(CopyMethod method, std::ostream* os) {
+    *os << MethodName(method);
+}
+
 namespace {
 
 using namespace varnholt::test;
 using platform::FaultPoint;
 
+// Each case runs once by each copy method. Windows has no copy between two open files: there
+// the kernel method goes by read and write from the first chunk, as Buffered does, so the cases
+// run once.
+#ifdef _WIN32
+constexpr CopyMethod Methods[] = {CopyMethod::Kernel};
+#else
+constexpr CopyMethod Methods[] = {CopyMethod::Kernel, CopyMethod::Buffered};
+#endif
+
 constexpr std::int64_t SourceSeconds = 1'000'000'000; // 2001, far from any test's "now"
 constexpr long SourceNanoseconds = 123'456'700;       // Windows keeps times in steps of 100 ns
 constexpr std::int64_t OldTargetSeconds = 900'000'000;
 
-class FileCopyTest : public EngineTest {
+class FileCopyBase : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
         stdfs::create_directory(Temp / "src");
         stdfs::create_directory(Temp / "tgt");
+    }
+
+    // Copies by the test's method, which a kernel that refuses turns to Buffered.
+    bool Copy(const std::string& source, const std::string& target) {
+        return CopyFileData(source, target, Method);
+    }
+
+    // The result, the run log and the counters of a copy, as one text.
+    std::string CopyOutcome(const std::string& source, const std::string& target) {
+        bool result = Copy(source, target);
+        return Outcome(result) + std::to_string(SyncProgress.CopiedFiles) + "," +
+               std::to_string(SyncProgress.CopiedBytes);
     }
 
     std::string MakeSource(std::size_t size, unsigned mode = 0644) {
@@ -57,7 +88,71 @@ protected:
         SetModified(path, OldTargetSeconds);
         return path;
     }
+
+    CopyMethod Method = CopyMethod::Kernel;
 };
+
+// A test run once by each copy method.
+class FileCopyTest : public FileCopyBase, public ::testing::WithParamInterface<CopyMethod> {
+protected:
+    void SetUp() override {
+        FileCopyBase::SetUp();
+        Method = GetParam();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Methods, FileCopyTest, ::testing::ValuesIn(Methods),
+                         [](const ::testing::TestParamInfo<CopyMethod>& method) {
+                             return MethodName(method.param);
+                         });
+
+// A case of a table, run once by each copy method.
+template <typename Case>
+class FileCopyTable : public FileCopyBase,
+                      public ::testing::WithParamInterface<std::tuple<Case, CopyMethod>> {
+protected:
+    void SetUp() override {
+        FileCopyBase::SetUp();
+        Method = std::get<1>(this->GetParam());
+    }
+    const Case& TheCase() const { return std::get<0>(this->GetParam()); }
+};
+
+// The cases of a table with each method.
+template <typename... Cases> auto ByEachMethod(Cases... cases) {
+    return ::testing::Combine(::testing::Values(cases...), ::testing::ValuesIn(Methods));
+}
+
+// Names a case by its Name field and the method.
+struct CaseAndMethodName {
+    template <typename Case>
+    std::string
+    operator()(const ::testing::TestParamInfo<std::tuple<Case, CopyMethod>>& param) const {
+        return std::string(std::get<0>(param.param).Name) + "_" +
+               MethodName(std::get<1>(param.param));
+    }
+};
+
+// A kernel may refuse to copy between two files (on two file systems, or on a file server that
+// takes no part): the copy goes on by read and write, and so do the copies after it.
+using FileCopyMethodTest = FileCopyBase;
+
+TEST_F(FileCopyMethodTest, KernelThatRefusesLeavesThisCopyAndTheNextToReadAndWrite) {
+    std::string source = MakeSource(3'000'000);
+    std::string target = Temp / "tgt/f";
+#ifndef _WIN32
+    // Windows refuses by itself.
+    platform::InjectFault(FaultPoint::Read, std::errc::not_supported, 0, 1);
+#endif
+    Method = CopyMethod::Kernel;
+
+    EXPECT_TRUE(Copy(source, target));
+
+    EXPECT_EQ(Method, CopyMethod::Buffered);
+    EXPECT_EQ(ReadFile(target), Pattern(3'000'000, 1));
+    EXPECT_EQ(SyncProgress.CopiedBytes, 3'000'000);
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+}
 
 struct CopyCase {
     const char* Name;
@@ -68,16 +163,16 @@ struct CopyCase {
     friend void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.Name; }
 };
 
-class FileCopyCases : public FileCopyTest, public ::testing::WithParamInterface<CopyCase> {};
+using FileCopyCases = FileCopyTable<CopyCase>;
 
 TEST_P(FileCopyCases, CopiesContentExactTimeAndPermissions) {
-    const CopyCase& c = GetParam();
+    const CopyCase& c = TheCase();
     std::string source = MakeSource(c.Size, c.Mode);
     std::string target = Temp / "tgt/f";
     if (c.TargetExists)
         MakeOldTarget(target);
 
-    EXPECT_TRUE(CopyFileData(source, target));
+    EXPECT_TRUE(Copy(source, target));
 
     EXPECT_EQ(ReadFile(target), Pattern(c.Size, 1));
     EXPECT_EQ(ModifiedNs(target), ModifiedNs(source)) << "the exact time, nanoseconds included";
@@ -92,18 +187,18 @@ TEST_P(FileCopyCases, CopiesContentExactTimeAndPermissions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SizesAndModes, FileCopyCases,
-                         ::testing::Values(CopyCase{"EmptyFile", 0, 0644, false},
-                                           CopyCase{"EmptyFileOverOld", 0, 0640, true},
-                                           CopyCase{"OneByte", 1, 0600, false},
-                                           CopyCase{"ExactlyOneChunk", CopyChunkSize, 0755, false},
-                                           CopyCase{"ThreeChunks", 3'000'000, 0644, false},
-                                           CopyCase{"ThreeChunksOverOld", 3'000'000, 0755, true},
-                                           CopyCase{"ReadOnlySource", 10, 0444, false},
-                                           CopyCase{"ReadOnlySourceOverOld", 10, 0444, true}),
-                         CaseName());
+                         ByEachMethod(CopyCase{"EmptyFile", 0, 0644, false},
+                                      CopyCase{"EmptyFileOverOld", 0, 0640, true},
+                                      CopyCase{"OneByte", 1, 0600, false},
+                                      CopyCase{"ExactlyOneChunk", CopyChunkSize, 0755, false},
+                                      CopyCase{"ThreeChunks", 3'000'000, 0644, false},
+                                      CopyCase{"ThreeChunksOverOld", 3'000'000, 0755, true},
+                                      CopyCase{"ReadOnlySource", 10, 0444, false},
+                                      CopyCase{"ReadOnlySourceOverOld", 10, 0444, true}),
+                         CaseAndMethodName());
 
 #ifndef _WIN32
-TEST_F(FileCopyTest, ReadOnlyTargetIsReplacedAndTakesTheSourcePermissions) {
+TEST_P(FileCopyTest, ReadOnlyTargetIsReplacedAndTakesTheSourcePermissions) {
     // Only an unprivileged user is held back by a read-only file.
     for (unsigned sourceMode : {0644u, 0444u}) {
         SCOPED_TRACE(sourceMode);
@@ -111,7 +206,7 @@ TEST_F(FileCopyTest, ReadOnlyTargetIsReplacedAndTakesTheSourcePermissions) {
         std::string target = MakeOldTarget(Temp / "tgt/f", 0444);
 
         std::string outcome =
-            RunUnprivileged(Temp.Path(), [&] { return Outcome(CopyFileData(source, target)); });
+            RunUnprivileged(Temp.Path(), [&] { return Outcome(Copy(source, target)); });
 
         EXPECT_EQ(outcome, "true|");
         EXPECT_EQ(ReadFile(target), Pattern(5000, 1));
@@ -121,10 +216,10 @@ TEST_F(FileCopyTest, ReadOnlyTargetIsReplacedAndTakesTheSourcePermissions) {
 }
 #endif
 
-TEST_F(FileCopyTest, CopyOntoItsOwnPathFailsAndTouchesNothing) {
+TEST_P(FileCopyTest, CopyOntoItsOwnPathFailsAndTouchesNothing) {
     std::string source = MakeSource(100);
 
-    EXPECT_FALSE(CopyFileData(source, source));
+    EXPECT_FALSE(Copy(source, source));
 
     EXPECT_EQ(ReadFile(source), Pattern(100, 1));
     EXPECT_EQ(ModifiedNs(source), SourceSeconds * 1'000'000'000 + SourceNanoseconds);
@@ -133,13 +228,7 @@ TEST_F(FileCopyTest, CopyOntoItsOwnPathFailsAndTouchesNothing) {
     EXPECT_EQ(TreeOf(Temp / "src"), std::set<std::string>{"f"});
 }
 
-std::string CopyOutcome(const std::string& source, const std::string& target) {
-    bool result = CopyFileData(source, target);
-    return Outcome(result) + std::to_string(SyncProgress.CopiedFiles) + "," +
-           std::to_string(SyncProgress.CopiedBytes);
-}
-
-TEST_F(FileCopyTest, MissingSourceFailsWithoutCreatingTheTarget) {
+TEST_P(FileCopyTest, MissingSourceFailsWithoutCreatingTheTarget) {
     std::string outcome = CopyOutcome(Temp / "src/missing", Temp / "tgt/f");
 
     EXPECT_TRUE(outcome.starts_with("false|" + ReasonPrefix("read", Temp / "src/missing")))
@@ -149,7 +238,7 @@ TEST_F(FileCopyTest, MissingSourceFailsWithoutCreatingTheTarget) {
 }
 
 #ifndef _WIN32
-TEST_F(FileCopyTest, SourceThatCannotBeReadFailsWithoutCreatingTheTarget) {
+TEST_P(FileCopyTest, SourceThatCannotBeReadFailsWithoutCreatingTheTarget) {
     std::string unreadable = MakeSource(100);
     std::string outcome = RunUnprivileged(Temp.Path(), [&] {
         ChangeMode(unreadable, 0000);
@@ -171,10 +260,10 @@ struct FaultCase {
     friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.Name; }
 };
 
-class FileCopyFaults : public FileCopyTest, public ::testing::WithParamInterface<FaultCase> {};
+using FileCopyFaults = FileCopyTable<FaultCase>;
 
 TEST_P(FileCopyFaults, FailurePartwayKeepsEarlierBytesAndNeverHarmsAnOldTarget) {
-    const FaultCase& c = GetParam();
+    const FaultCase& c = TheCase();
     std::string source = MakeSource(3'000'000);
     std::string target = Temp / "tgt/f";
     std::string old;
@@ -183,7 +272,7 @@ TEST_P(FileCopyFaults, FailurePartwayKeepsEarlierBytesAndNeverHarmsAnOldTarget) 
     // Two chunks go through, the third fails.
     platform::InjectFault(c.Point, c.Error, 2);
 
-    EXPECT_FALSE(CopyFileData(source, target));
+    EXPECT_FALSE(Copy(source, target));
 
     EXPECT_EQ(SyncProgress.CopiedFiles, 0);
     EXPECT_EQ(SyncProgress.CopiedBytes, static_cast<std::int64_t>(2 * CopyChunkSize));
@@ -218,30 +307,30 @@ TEST_P(FileCopyFaults, FailurePartwayKeepsEarlierBytesAndNeverHarmsAnOldTarget) 
 
 INSTANTIATE_TEST_SUITE_P(
     ReadAndWrite, FileCopyFaults,
-    ::testing::Values(
+    ByEachMethod(
         FaultCase{"ReadNewTarget", FaultPoint::Read, std::errc::io_error, false},
         FaultCase{"ReadOldTarget", FaultPoint::Read, std::errc::io_error, true},
         FaultCase{"WriteNewTarget", FaultPoint::Write, std::errc::no_space_on_device, false},
         FaultCase{"WriteOldTarget", FaultPoint::Write, std::errc::no_space_on_device, true}),
-    CaseName());
+    CaseAndMethodName());
 
-TEST_F(FileCopyTest, ReplacementThatCannotTakeTheTargetsPlaceFailsAndKeepsTheOldTarget) {
+TEST_P(FileCopyTest, ReplacementThatCannotTakeTheTargetsPlaceFailsAndKeepsTheOldTarget) {
     std::string source = MakeSource(3'000'000);
     std::string target = Temp / "tgt/f";
     std::string old = ReadFile(MakeOldTarget(target));
     platform::InjectFault(FaultPoint::Replace, std::errc::io_error);
 
-    EXPECT_FALSE(CopyFileData(source, target));
+    EXPECT_FALSE(Copy(source, target));
 
     EXPECT_EQ(ReadFile(target), old);
     EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{"f"});
 }
 
-TEST_F(FileCopyTest, TargetThatCannotBeCreatedFailsWithoutCounting) {
+TEST_P(FileCopyTest, TargetThatCannotBeCreatedFailsWithoutCounting) {
     std::string source = MakeSource(10);
     platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device);
 
-    EXPECT_FALSE(CopyFileData(source, Temp / "tgt/f"));
+    EXPECT_FALSE(Copy(source, Temp / "tgt/f"));
 
     EXPECT_TRUE(TreeOf(Temp / "tgt").empty());
     EXPECT_EQ(SyncProgress.CopiedFiles, 0);
@@ -258,10 +347,10 @@ struct TornCase {
     friend void PrintTo(const TornCase& c, std::ostream* os) { *os << c.Name; }
 };
 
-class FileCopyTorn : public FileCopyTest, public ::testing::WithParamInterface<TornCase> {};
+using FileCopyTorn = FileCopyTable<TornCase>;
 
 TEST_P(FileCopyTorn, FileRewrittenWhileItIsCopiedLeavesNoCopyThatLooksComplete) {
-    const TornCase& c = GetParam();
+    const TornCase& c = TheCase();
     std::string source = MakeSource(3'000'000);
     std::string target = Temp / "tgt/f";
     std::string old;
@@ -276,7 +365,7 @@ TEST_P(FileCopyTorn, FileRewrittenWhileItIsCopiedLeavesNoCopyThatLooksComplete) 
         },
         1);
 
-    EXPECT_FALSE(CopyFileData(source, target));
+    EXPECT_FALSE(Copy(source, target));
 
     EXPECT_EQ(SyncProgress.RunLog.Get(),
               "cannot copy " + source + ": it changed while it was copied\r\n");
@@ -289,13 +378,13 @@ TEST_P(FileCopyTorn, FileRewrittenWhileItIsCopiedLeavesNoCopyThatLooksComplete) 
 
     // The next run copies it whole.
     SyncProgress.RunLog.Clear();
-    EXPECT_TRUE(CopyFileData(source, target));
+    EXPECT_TRUE(Copy(source, target));
     EXPECT_EQ(ReadFile(target), Pattern(3'000'000, 2));
     EXPECT_EQ(ModifiedNs(target), ModifiedNs(source));
 }
 
 TEST_P(FileCopyTorn, WriteErrorReportedOnlyAtTheCloseFailsTheCopy) {
-    const TornCase& c = GetParam();
+    const TornCase& c = TheCase();
     std::string source = MakeSource(700'000);
     std::string target = Temp / "tgt/f";
     std::string old;
@@ -304,7 +393,7 @@ TEST_P(FileCopyTorn, WriteErrorReportedOnlyAtTheCloseFailsTheCopy) {
     // A network file system with write-back caching says "no space" only now.
     platform::InjectFault(FaultPoint::Close, std::errc::no_space_on_device, 0, 1);
 
-    EXPECT_FALSE(CopyFileData(source, target));
+    EXPECT_FALSE(Copy(source, target));
 
     EXPECT_EQ(SyncProgress.RunLog.Get(), "no space left on the target: " + target + "\r\n");
     if (c.TargetExists) {
@@ -316,12 +405,11 @@ TEST_P(FileCopyTorn, WriteErrorReportedOnlyAtTheCloseFailsTheCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NewAndReplaced, FileCopyTorn,
-                         ::testing::Values(TornCase{"NewTarget", false},
-                                           TornCase{"OldTarget", true}),
-                         CaseName());
+                         ByEachMethod(TornCase{"NewTarget", false}, TornCase{"OldTarget", true}),
+                         CaseAndMethodName());
 
 #ifndef _WIN32
-TEST_F(FileCopyTest, HolesStayHolesAndAreNeverRead) {
+TEST_P(FileCopyTest, HolesStayHolesAndAreNeverRead) {
     // 4 GiB with 8 KiB of data: a page at the start and one in the middle.
     constexpr std::int64_t Size = std::int64_t{4} << 30;
     std::string source = Temp / "src/sparse";
@@ -343,7 +431,7 @@ TEST_F(FileCopyTest, HolesStayHolesAndAreNeverRead) {
         GTEST_SKIP() << "the temporary folder's file system keeps no holes";
     std::string target = Temp / "tgt/sparse";
 
-    EXPECT_TRUE(CopyFileData(source, target));
+    EXPECT_TRUE(Copy(source, target));
 
     EXPECT_EQ(stdfs::file_size(target), static_cast<std::uintmax_t>(Size));
     EXPECT_LT(allocated(target), 1 << 20) << "the holes stay holes";
@@ -361,12 +449,12 @@ TEST_F(FileCopyTest, HolesStayHolesAndAreNeverRead) {
 }
 #endif
 
-TEST_F(FileCopyTest, StoppedCopyOfANewFileLeavesItEmptyAndCountsIt) {
+TEST_P(FileCopyTest, StoppedCopyOfANewFileLeavesItEmptyAndCountsIt) {
     std::string source = MakeSource(3'000'000, 0755);
     std::string target = Temp / "tgt/f";
     SyncProgress.SyncAbort = true;
 
-    EXPECT_TRUE(CopyFileData(source, target));
+    EXPECT_TRUE(Copy(source, target));
 
     EXPECT_EQ(ReadFile(target), "");
     EXPECT_NE(ModifiedNs(target), ModifiedNs(source)) << "a stopped copy takes no time";
@@ -377,13 +465,13 @@ TEST_F(FileCopyTest, StoppedCopyOfANewFileLeavesItEmptyAndCountsIt) {
     EXPECT_EQ(SyncProgress.CopiedBytes, 0);
 }
 
-TEST_F(FileCopyTest, StoppedReplacementKeepsTheOldTargetByteForByte) {
+TEST_P(FileCopyTest, StoppedReplacementKeepsTheOldTargetByteForByte) {
     std::string source = MakeSource(3'000'000, 0755);
     std::string target = Temp / "tgt/f";
     std::string old = ReadFile(MakeOldTarget(target));
     SyncProgress.SyncAbort = true;
 
-    EXPECT_TRUE(CopyFileData(source, target));
+    EXPECT_TRUE(Copy(source, target));
 
     EXPECT_EQ(ReadFile(target), old);
     EXPECT_EQ(ModifiedNs(target), OldTargetSeconds * 1'000'000'000);
@@ -395,7 +483,7 @@ TEST_F(FileCopyTest, StoppedReplacementKeepsTheOldTargetByteForByte) {
     EXPECT_EQ(SyncProgress.RunLog.Get(), "");
 }
 
-TEST_F(FileCopyTest, StopFromAnotherThreadNeverLeavesAHalfReplacedTarget) {
+TEST_P(FileCopyTest, StopFromAnotherThreadNeverLeavesAHalfReplacedTarget) {
     // Wherever the stop lands, the target holds either the old version or the whole new one.
     std::string source = MakeSource(40 * CopyChunkSize);
     std::string target = Temp / "tgt/f";
@@ -407,7 +495,7 @@ TEST_F(FileCopyTest, StopFromAnotherThreadNeverLeavesAHalfReplacedTarget) {
         SyncProgress.SyncAbort = true;
     });
 
-    bool result = CopyFileData(source, target);
+    bool result = Copy(source, target);
     done = true;
     stopper.join();
 
@@ -436,11 +524,10 @@ struct LongPathCase {
     friend void PrintTo(const LongPathCase& c, std::ostream* os) { *os << c.Name; }
 };
 
-class FileCopyLongPaths : public FileCopyTest,
-                          public ::testing::WithParamInterface<LongPathCase> {};
+using FileCopyLongPaths = FileCopyTable<LongPathCase>;
 
 TEST_P(FileCopyLongPaths, OnlyAPathRefusedForItsLengthBeyond255UnitsIsSkippedWithALine) {
-    const LongPathCase& c = GetParam();
+    const LongPathCase& c = TheCase();
     std::string name;
     while (name.size() < c.NameBytes)
         name += c.Character;
@@ -459,7 +546,7 @@ TEST_P(FileCopyLongPaths, OnlyAPathRefusedForItsLengthBeyond255UnitsIsSkippedWit
     std::string outcome = RunUnprivileged(
         Temp.Path(),
         [&] {
-            bool result = CopyFileData(source, target);
+            bool result = Copy(source, target);
             return Outcome(result) + "|" + std::to_string(SyncProgress.CopiedFiles) + "," +
                    std::to_string(SyncProgress.CopiedBytes);
         },
@@ -476,17 +563,17 @@ constexpr auto Refused = std::errc::permission_denied;
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, FileCopyLongPaths,
-    ::testing::Values(
-        LongPathCase{"AsciiNameTooLong", "x", 1, 256, 300, false, TooLong, true},
-        // Two bytes in UTF-8, one unit: a name over 255 bytes in a path under 255 units.
-        LongPathCase{"TwoByteNameTooLongInAShortPath", "\xc3\xa4", 1, 256, 250, false, TooLong,
-                     false},
-        // Four bytes in UTF-8, two units: fewer characters than units.
-        LongPathCase{"SurrogatePairNameTooLong", "\xf0\x9f\x98\x80", 2, 256, 256, false, TooLong,
-                     true},
-        // A long path refused for another reason fails with that reason.
-        LongPathCase{"LongPathInAnotherUsersFolder", "x", 1, 200, 260, true, Refused, false}),
-    CaseName());
+    ByEachMethod(LongPathCase{"AsciiNameTooLong", "x", 1, 256, 300, false, TooLong, true},
+                 // Two bytes in UTF-8, one unit: a name over 255 bytes in a path under 255 units.
+                 LongPathCase{"TwoByteNameTooLongInAShortPath", "\xc3\xa4", 1, 256, 250, false,
+                              TooLong, false},
+                 // Four bytes in UTF-8, two units: fewer characters than units.
+                 LongPathCase{"SurrogatePairNameTooLong", "\xf0\x9f\x98\x80", 2, 256, 256, false,
+                              TooLong, true},
+                 // A long path refused for another reason fails with that reason.
+                 LongPathCase{"LongPathInAnotherUsersFolder", "x", 1, 200, 260, true, Refused,
+                              false}),
+    CaseAndMethodName());
 #endif
 
 } // namespace

@@ -442,9 +442,7 @@ private:
     // ---- Runs and what they must leave ----
 
     bool RunOnce() {
-        ResetProgress("");
-        SyncProgress.RunLog.Clear();
-        SyncProgress.SyncAbort = false;
+        ClearProgress();
         bool ok = SyncFolders(Src + "/", Tgt + "/", Flags);
         Copies += SyncProgress.CopiedFiles;
         return ok;
@@ -551,9 +549,7 @@ private:
         const std::string phase = "stopped run";
         const Snapshot before = Take(Tgt);
         const Snapshot source = Take(Src, true, Unreadable);
-        ResetProgress("");
-        SyncProgress.RunLog.Clear();
-        SyncProgress.SyncAbort = false;
+        ClearProgress();
         std::atomic<bool> done{false};
         std::thread stopper([&] {
             while (!done) {

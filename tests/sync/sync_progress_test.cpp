@@ -9,11 +9,7 @@ namespace {
 
 class SyncProgressTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetProgress("");
-        SyncProgress.RunLog.Clear();
-        SyncProgress.SyncAbort = false;
-    }
+    void SetUp() override { ClearProgress(); }
 };
 
 TEST_F(SyncProgressTest, ResetProgressSetsStatusZeroesCountersAndKeepsLogAndFlags) {
@@ -38,6 +34,34 @@ TEST_F(SyncProgressTest, ResetProgressSetsStatusZeroesCountersAndKeepsLogAndFlag
     EXPECT_TRUE(SyncProgress.SyncAbort) << "an abort is never lowered by a reset";
     EXPECT_TRUE(SyncProgress.Paused);
     SyncProgress.Paused = false;
+}
+
+TEST_F(SyncProgressTest, ClearProgressBringsBackEveryFieldAsTheProcessStartsIt) {
+    SyncProgress.StatusText.Set("Backup #1 is running");
+    SyncProgress.CurrentPath.Set("/somewhere");
+    AddLogLine("a line");
+    for (std::atomic<std::int64_t>* counter :
+         {&SyncProgress.FolderCount, &SyncProgress.FileCount, &SyncProgress.CopiedFiles,
+          &SyncProgress.CopiedBytes, &SyncProgress.DeletedFiles, &SyncProgress.DeletedFolders})
+        *counter = 7;
+    for (std::atomic<bool>* flag : {&SyncProgress.Paused, &SyncProgress.BackupRunning,
+                                    &SyncProgress.SyncAbort, &SyncProgress.WaitAbort})
+        *flag = true;
+
+    ClearProgress();
+
+    EXPECT_EQ(SyncProgress.StatusText.Get(), "");
+    EXPECT_EQ(SyncProgress.CurrentPath.Get(), "");
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+    ProgressCounters counters = ReadCounters();
+    for (std::int64_t counter :
+         {counters.FolderCount, counters.FileCount, counters.CopiedFiles, counters.CopiedBytes,
+          counters.DeletedFiles, counters.DeletedFolders})
+        EXPECT_EQ(counter, 0);
+    EXPECT_FALSE(SyncProgress.Paused);
+    EXPECT_FALSE(SyncProgress.BackupRunning);
+    EXPECT_FALSE(SyncProgress.SyncAbort);
+    EXPECT_FALSE(SyncProgress.WaitAbort);
 }
 
 TEST_F(SyncProgressTest, AddLogLineAppendsLinesEndedByCrLfInCallOrder) {

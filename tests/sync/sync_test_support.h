@@ -37,9 +37,7 @@ protected:
     void TearDown() override { ResetAll(); }
 
     static void ResetAll() {
-        ResetProgress("");
-        SyncProgress.RunLog.Clear();
-        SyncProgress.SyncAbort = false;
+        ClearProgress();
         platform::ClearFaults();
     }
 

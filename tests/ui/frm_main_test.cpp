@@ -5,7 +5,6 @@
 #include "platform/autostart.h"
 #include "platform/executable_path.h"
 #include "platform/thread_priority.h"
-#include "support/fresh_progress.h"
 #include "sync/sync_progress.h"
 #include "ui/frm_main.h"
 #include "ui/priority_levels.h"
@@ -68,7 +67,7 @@ private:
 private slots:
     void init() {
         std::filesystem::remove_all(Environment.ConfigFolder());
-        test::ResetSharedProgress();
+        ClearProgress();
     }
 
     void autostartSwitchMatchesWholeArgumentIgnoringAsciiCase_data() {

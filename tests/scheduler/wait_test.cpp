@@ -1,6 +1,6 @@
 #include "platform/clock.h"
+#include "scheduler/wait.h"
 #include "sync/sync_progress.h"
-#include "util/wait.h"
 
 #include <gtest/gtest.h>
 

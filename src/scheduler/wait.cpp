@@ -1,4 +1,4 @@
-#include "util/wait.h"
+#include "scheduler/wait.h"
 
 #include "platform/clock.h"
 #include "sync/sync_progress.h"
