@@ -3,9 +3,9 @@
 #include "cli/arguments.h"
 #include "cli/cli.h"
 #include "cli/progress_display.h"
+#include "platform/path_text.h"
 #include "platform/terminal.h"
 #include "sync/folder_overlap.h"
-#include "sync/path_text.h"
 #include "sync/sync_folders.h"
 #include "sync/sync_progress.h"
 
@@ -13,6 +13,9 @@
 
 namespace varnholt::cli {
 namespace {
+
+using platform::AddSeparator;
+using platform::PathToText;
 
 const char* const SyncUsage =
     "Usage: varnholt-cli sync [--mode mirror|copy] [--allow-empty-source] SOURCE TARGET\n";

@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 #include "platform/name_order.h"
+#include "platform/path_text.h"
 
 #include <limits>
 
@@ -84,16 +85,6 @@ std::int32_t ParseIntervalText(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-namespace {
-
-std::string WithSeparator(std::string folder) {
-    if (folder.empty() || folder.back() != platform::PathSeparator)
-        folder.push_back(platform::PathSeparator);
-    return folder;
-}
-
-} // namespace
-
 std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const std::string& target,
                           std::int32_t interval, bool mirror) {
     auto unit = config.LockUnit();
@@ -103,8 +94,8 @@ std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const st
         TChangeScope append(jobs, TChangeScope::Begin::Append);
         jobs.FieldByName("ID").SetAsInteger(id);
         jobs.FieldByName("Status").SetAsString(" ");
-        jobs.FieldByName("Source").SetAsString(WithSeparator(source));
-        jobs.FieldByName("Target").SetAsString(WithSeparator(target));
+        jobs.FieldByName("Source").SetAsString(platform::AddSeparator(source));
+        jobs.FieldByName("Target").SetAsString(platform::AddSeparator(target));
         jobs.FieldByName("Interval").SetAsInteger(interval);
         jobs.FieldByName("Mode").SetAsString(mirror ? "M" : "C");
         jobs.Post();

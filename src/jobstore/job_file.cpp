@@ -4,6 +4,7 @@
 #include "jobstore/dm_config.h"
 #include "platform/app_data.h"
 #include "platform/file_system.h"
+#include "platform/path_text.h"
 #include "platform/replacing_file.h"
 
 #include <algorithm>
@@ -219,11 +220,10 @@ std::string JobLine(const TJobRecord& job, const platform::DateTimeFormats& form
 }
 
 std::string JobFilePath() {
-    std::string folder = platform::AppDataFolder();
-    if (folder.empty() || folder.back() != platform::PathSeparator)
-        folder += platform::PathSeparator;
-    return folder + "zan" + platform::PathSeparator + "Varnholt" + platform::PathSeparator +
-           "backups.csv";
+    std::string path = platform::AppDataFolder();
+    for (const char* name : {"zan", "Varnholt", "backups.csv"})
+        path = platform::JoinPath(path, name);
+    return path;
 }
 
 // ---- TDmConfig: the job file ----

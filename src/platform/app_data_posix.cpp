@@ -24,12 +24,6 @@ PathString HomeFolder() {
     return "/";
 }
 
-PathString WithoutTrailingSeparators(PathString path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 } // namespace
 
 PathString SystemAppDataFolder() {
@@ -38,8 +32,7 @@ PathString SystemAppDataFolder() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config != nullptr && config[0] == '/')
         return WithoutTrailingSeparators(config);
-    PathString home = WithoutTrailingSeparators(HomeFolder());
-    return home == "/" ? PathString("/.config") : home + "/.config";
+    return JoinPath(WithoutTrailingSeparators(HomeFolder()), ".config");
 }
 
 } // namespace varnholt::platform

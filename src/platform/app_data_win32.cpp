@@ -12,11 +12,8 @@ PathString SystemAppDataFolder() {
     wchar_t path[MAX_PATH + 1] = {};
     // A folder the shell cannot tell leaves the text empty: the result code adds nothing.
     (void)::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
-    std::wstring_view folder(path);
     // A drive's root keeps its separator; any other folder is given without one.
-    if (folder.size() > 3 && folder.back() == L'\\')
-        folder.remove_suffix(1);
-    return Narrow(folder);
+    return StripSeparator(Narrow(path));
 }
 
 } // namespace varnholt::platform

@@ -21,7 +21,7 @@ constexpr std::string_view Reserved = " \t\n\"'\\><~|&;$*?#()`";
 constexpr std::string_view EscapedInQuotes = "\"`$\\";
 
 PathString EntryPath(const std::string& name) {
-    return AutostartFolder() + "/" + name + ".desktop";
+    return JoinPath(AutostartFolder(), name + ".desktop");
 }
 
 // The escapes of a string value: a backslash and the letter in EscapeLetters stand for the
@@ -152,7 +152,7 @@ std::error_code ReadWholeFile(const PathString& path, std::string& content) {
 } // namespace
 
 PathString AutostartFolder() {
-    return AppDataFolder() + "/autostart";
+    return JoinPath(AppDataFolder(), "autostart");
 }
 
 std::error_code CreateAutostartFolder() {

@@ -4,6 +4,8 @@
 // value where failure has no meaning) and never throws. No OS types appear here, so a second
 // body for another OS can fill the same interface.
 
+#include "platform/path_text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -11,17 +13,6 @@
 #include <system_error>
 
 namespace varnholt::platform {
-
-// Paths are UTF-8 text on every OS: the job table, the job file and the run log hold them as
-// such, and the engine never converts. A body for an OS whose calls take another encoding
-// converts at the call.
-using PathString = std::string;
-using PathChar = char;
-#ifdef _WIN32
-inline constexpr PathChar PathSeparator = '\\';
-#else
-inline constexpr PathChar PathSeparator = '/';
-#endif
 
 // Which folder an entry really is, after links are followed: two entries with the same
 // identity are the same folder. Used to notice a link that leads back up the tree.
@@ -200,19 +191,11 @@ std::error_code ReplaceFile(const PathString& from, const PathString& to);
 // letter case, the new name may differ from the old in case alone.
 std::error_code RenameEntry(const PathString& from, const PathString& to);
 
-// True when the path is the root of a file system, which keeps its final separator: "/" on
-// POSIX; a drive's "C:\" or a share's "\\server\share\" on Windows, where "C:" without it
-// names the drive's current folder instead.
-bool IsRootPath(const PathString& path);
-
 // Makes a path absolute against the process's current directory, without resolving links.
 PathString AbsolutePath(const PathString& path);
 // The path absolute with every link and ".." resolved, the way the file system goes; the levels
 // below the deepest existing folder are kept as written.
 PathString RealPath(const PathString& path);
-// The folder that holds the entry at the path (final separators ignored): a root for an entry
-// of a root, "." for a relative name of one level. Text only; the disk is not asked.
-PathString ParentFolder(const PathString& path);
 
 // True when the file system of the path's nearest existing folder finds a name whatever its
 // letter case (vfat, exFAT, an ext4 casefold folder, many SMB shares). It is asked, not

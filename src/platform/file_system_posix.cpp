@@ -57,20 +57,6 @@ bool IsDotName(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-PathString WithoutTrailingSeparators(PathString path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-// The folder above; "/" for a level of the root, "." for a relative name of one level.
-PathString ParentOf(const PathString& path) {
-    std::size_t slash = path.find_last_of('/');
-    if (slash == PathString::npos)
-        return ".";
-    return slash == 0 ? PathString("/") : path.substr(0, slash);
-}
-
 bool SameEntry(const PathString& first, const PathString& second) {
     struct stat one {};
     struct stat other {};
@@ -435,11 +421,7 @@ std::error_code CreateFolder(const PathString& path) {
 }
 
 std::error_code CreateFolderPath(const PathString& path) {
-    return detail::CreateMissingLevels(path, WithoutTrailingSeparators(path), ParentOf);
-}
-
-PathString ParentFolder(const PathString& path) {
-    return ParentOf(WithoutTrailingSeparators(path));
+    return detail::CreateMissingLevels(path, WithoutTrailingSeparators(path), ParentPath);
 }
 
 std::error_code DeleteFile(const PathString& path) {
@@ -468,10 +450,6 @@ std::error_code RenameEntry(const PathString& from, const PathString& to) {
     return {};
 }
 
-bool IsRootPath(const PathString& path) {
-    return path == "/";
-}
-
 PathString AbsolutePath(const PathString& path) {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
@@ -486,10 +464,10 @@ PathString RealPath(const PathString& path) {
             PathString resolved(real);
             std::free(real);
             if (!rest.empty())
-                resolved += (resolved == "/" ? "" : "/") + rest;
+                resolved = JoinPath(resolved, rest);
             return resolved;
         }
-        PathString parent = ParentOf(folder);
+        PathString parent = ParentPath(folder);
         if (parent == folder)
             return WithoutTrailingSeparators(AbsolutePath(path));
         PathString name = folder.substr(parent == "/" ? 1 : parent.size() + 1);
@@ -501,7 +479,7 @@ PathString RealPath(const PathString& path) {
 bool FolderIgnoresCase(const PathString& path) {
     PathString folder = WithoutTrailingSeparators(AbsolutePath(path));
     while (!FolderExists(folder)) {
-        PathString parent = ParentOf(folder);
+        PathString parent = ParentPath(folder);
         if (parent == folder)
             return false;
         folder = parent;

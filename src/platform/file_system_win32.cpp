@@ -24,12 +24,8 @@ using win32::WidePath;
 
 namespace {
 
-bool IsSeparator(wchar_t c) {
+bool IsWideSeparator(wchar_t c) {
     return c == L'\\' || c == L'/';
-}
-
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
 }
 
 bool IsDriveLetter(wchar_t c) {
@@ -54,7 +50,7 @@ void AppendNames(std::wstring& result, std::size_t rootLength, std::wstring_view
     std::size_t begin = 0;
     while (begin <= names.size()) {
         std::size_t end = begin;
-        while (end < names.size() && !IsSeparator(names[end]))
+        while (end < names.size() && !IsWideSeparator(names[end]))
             ++end;
         std::wstring_view name = names.substr(begin, end - begin);
         if (name == L"..") {
@@ -153,56 +149,6 @@ bool PathIsLink(const std::wstring& path) {
     return link;
 }
 
-// The length of the root at the start of the path: "C:\", "\\server\share\" (also in their
-// "\\?\" forms), or 0 for a path without one.
-std::size_t RootLength(const PathString& path) {
-    std::size_t start = 0;
-    bool share = false;
-    if (path.starts_with("\\\\?\\UNC\\")) {
-        start = 8;
-        share = true;
-    } else if (path.starts_with("\\\\?\\")) {
-        start = 4;
-    } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
-        start = 2;
-        share = true;
-    }
-    if (!share) {
-        bool drive = path.size() >= start + 2 && IsDriveLetter(static_cast<wchar_t>(path[start])) &&
-                     path[start + 1] == ':';
-        if (!drive)
-            return 0;
-        return path.size() > start + 2 && IsSeparator(path[start + 2]) ? start + 3 : start + 2;
-    }
-    // Server, then share, each ended by a separator (or the end of the text).
-    std::size_t end = start;
-    for (int part = 0; part < 2 && end < path.size(); ++part) {
-        while (end < path.size() && !IsSeparator(path[end]))
-            ++end;
-        if (end < path.size())
-            ++end;
-    }
-    return end;
-}
-
-PathString WithoutTrailingSeparators(PathString path) {
-    std::size_t keep = std::max<std::size_t>(RootLength(path), 1);
-    while (path.size() > keep && IsSeparator(path.back()))
-        path.pop_back();
-    return path;
-}
-
-// The folder above; the root for a level of it, "." for a relative name of one level.
-PathString ParentOf(const PathString& path) {
-    std::size_t root = RootLength(path);
-    std::size_t slash = path.find_last_of("\\/");
-    if (slash == PathString::npos && root == 0)
-        return ".";
-    if (slash == PathString::npos || slash < root)
-        return path.substr(0, root);
-    return path.substr(0, slash);
-}
-
 // The attributes SetFileAttributesW takes; the others (folder, compressed, encrypted, link
 // and the like) belong to what the entry is and cannot be set this way.
 constexpr DWORD SettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
@@ -291,8 +237,8 @@ bool IsDotName(std::wstring_view name) {
 std::wstring win32::WidePath(const PathString& path) {
     std::wstring wide = Widen(path);
     bool drive =
-        wide.size() >= 3 && IsDriveLetter(wide[0]) && wide[1] == L':' && IsSeparator(wide[2]);
-    bool share = wide.size() >= 3 && IsSeparator(wide[0]) && IsSeparator(wide[1]) &&
+        wide.size() >= 3 && IsDriveLetter(wide[0]) && wide[1] == L':' && IsWideSeparator(wide[2]);
+    bool share = wide.size() >= 3 && IsWideSeparator(wide[0]) && IsWideSeparator(wide[1]) &&
                  wide[2] != L'?' && wide[2] != L'.';
     if (!drive && !share)
         return wide; // already in a device form, or relative
@@ -307,7 +253,7 @@ std::wstring win32::WidePath(const PathString& path) {
         std::size_t end = 2;
         for (int part = 0; part < 2; ++part) {
             std::size_t begin = end;
-            while (end < wide.size() && !IsSeparator(wide[end]))
+            while (end < wide.size() && !IsWideSeparator(wide[end]))
                 ++end;
             result.append(wide, begin, end - begin);
             result.push_back(L'\\');
@@ -681,11 +627,7 @@ std::error_code CreateFolder(const PathString& path) {
 }
 
 std::error_code CreateFolderPath(const PathString& path) {
-    return detail::CreateMissingLevels(path, WithoutTrailingSeparators(path), ParentOf);
-}
-
-PathString ParentFolder(const PathString& path) {
-    return ParentOf(WithoutTrailingSeparators(path));
+    return detail::CreateMissingLevels(path, WithoutTrailingSeparators(path), ParentPath);
 }
 
 std::error_code DeleteFile(const PathString& path) {
@@ -725,11 +667,6 @@ std::error_code RenameEntry(const PathString& from, const PathString& to) {
     return {};
 }
 
-bool IsRootPath(const PathString& path) {
-    std::size_t root = RootLength(path);
-    return root > 0 && root == path.size() && IsSeparator(path.back());
-}
-
 PathString AbsolutePath(const PathString& path) {
     std::wstring wide = Widen(path);
     if (wide.empty())
@@ -762,7 +699,7 @@ PathString RealPath(const PathString& path) {
                 resolved = WithoutTrailingSeparators(resolved) + "\\" + rest;
             return resolved;
         }
-        PathString parent = ParentOf(folder);
+        PathString parent = ParentPath(folder);
         if (parent == folder || parent.empty())
             return WithoutTrailingSeparators(AbsolutePath(path));
         std::size_t cut = parent.size() + (IsSeparator(parent.back()) ? 0 : 1);

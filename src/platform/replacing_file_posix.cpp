@@ -15,13 +15,6 @@ namespace {
 
 using posix::ErrnoCode;
 
-PathString FolderOf(const PathString& path) {
-    std::size_t slash = path.find_last_of('/');
-    if (slash == PathString::npos)
-        return ".";
-    return slash == 0 ? PathString("/") : path.substr(0, slash);
-}
-
 } // namespace
 
 void ReplacingFile::CloseTemporary() {
@@ -70,7 +63,7 @@ std::error_code ReplacingFile::RenameOverTarget() {
     if (::rename(TempPath.c_str(), Target.c_str()) != 0)
         return ErrnoCode();
     // The rename itself must reach the disk too, or a crash could bring back the old name.
-    int folder = ::open(FolderOf(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int folder = ::open(ParentPath(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);

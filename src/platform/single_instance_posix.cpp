@@ -23,8 +23,8 @@ std::error_code UserRuntimeFolder(PathString& folder) {
     }
     // A folder of this user's own: another user must not be able to hold our lock.
     const char* temp = std::getenv("TMPDIR");
-    folder = std::string(temp != nullptr && temp[0] == '/' ? temp : "/tmp") + "/varnholt-" +
-             std::to_string(::getuid());
+    folder = JoinPath(temp != nullptr && temp[0] == '/' ? temp : "/tmp",
+                      "varnholt-" + std::to_string(::getuid()));
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return std::error_code(errno, std::generic_category());
     struct stat st {};
@@ -46,7 +46,7 @@ std::error_code HandOverAddress(PathString& address) {
     PathString folder;
     if (std::error_code error = UserRuntimeFolder(folder))
         return error;
-    address = folder + "/varnholt.socket";
+    address = JoinPath(folder, "varnholt.socket");
     return {};
 }
 

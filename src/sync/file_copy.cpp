@@ -1,6 +1,6 @@
 #include "sync/file_copy.h"
 
-#include "sync/path_text.h"
+#include "platform/path_text.h"
 #include "sync/reason_line.h"
 #include "sync/sync_progress.h"
 #include "sync/write_access.h"
@@ -10,6 +10,8 @@
 namespace varnholt {
 
 namespace fs = platform;
+using platform::PathToText;
+using platform::Utf16Length;
 
 char* CopyBuffer = nullptr;
 

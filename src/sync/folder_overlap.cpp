@@ -1,10 +1,13 @@
 #include "sync/folder_overlap.h"
 
 #include "platform/name_order.h"
-#include "sync/path_text.h"
+#include "platform/path_text.h"
 
 namespace varnholt {
 namespace {
+
+using platform::AddSeparator;
+using platform::PathToText;
 
 // Whether the real folder `inner` is `outer` or lies below it.
 bool WithinFolder(const PathString& inner, const PathString& outer, bool ignoreCase) {

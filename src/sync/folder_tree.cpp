@@ -1,8 +1,8 @@
 #include "sync/folder_tree.h"
 
+#include "platform/path_text.h"
 #include "sync/file_copy.h"
 #include "sync/folder_overlap.h"
-#include "sync/path_text.h"
 #include "sync/reason_line.h"
 #include "sync/sync_progress.h"
 #include "sync/write_access.h"
@@ -13,6 +13,9 @@ namespace varnholt {
 namespace {
 
 namespace fs = platform;
+using platform::JoinPath;
+using platform::PathToText;
+using platform::StripSeparator;
 
 bool RemoveFile(const PathString& path) {
     if (std::error_code error = WithWriteAccess(path, [&] { return fs::DeleteFile(path); })) {

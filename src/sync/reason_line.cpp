@@ -1,12 +1,14 @@
 #include "sync/reason_line.h"
 
-#include "sync/path_text.h"
+#include "platform/path_text.h"
 #include "sync/sync_progress.h"
 
 #include <exception>
 #include <new>
 
 namespace varnholt {
+
+using platform::PathToText;
 
 std::string ReasonText(std::error_code error) {
     std::string text = error.message();

@@ -1,9 +1,9 @@
 #include "sync/sync_folders.h"
 
+#include "platform/path_text.h"
 #include "sync/file_copy.h"
 #include "sync/file_list.h"
 #include "sync/folder_overlap.h"
-#include "sync/path_text.h"
 #include "sync/reason_line.h"
 #include "sync/sync_progress.h"
 #include "sync/write_access.h"
@@ -15,6 +15,10 @@
 
 namespace varnholt {
 namespace {
+
+using platform::JoinPath;
+using platform::PathToText;
+using platform::StripSeparator;
 
 void LogFailedStep(int comparison, const PathString& SourceFolder, const PathString& TargetFolder) {
     AddLogLine(std::to_string(comparison) + " ||| " + PathToText(SourceFolder) + " ||| " +

@@ -1,7 +1,7 @@
 #include "sync/target_probe.h"
 
+#include "platform/path_text.h"
 #include "sync/file_copy.h"
-#include "sync/path_text.h"
 
 namespace varnholt {
 
@@ -11,7 +11,7 @@ const platform::TargetCapabilities& TargetCapabilityCache::For(const PathString&
     if (known != Known.end())
         return known->second;
     platform::TargetCapabilities found;
-    PathString probeFile = CopyTempPathBeside(JoinPath(Folder, "probe"));
+    PathString probeFile = CopyTempPathBeside(platform::JoinPath(Folder, "probe"));
     if (platform::ProbeTargetCapabilities(probeFile, found))
         return Unknown;
     return Known.emplace(Device, found).first->second;

@@ -73,9 +73,10 @@ protected:
 
 // --- Malformed command lines ----------------------------------------------------------------
 
-TEST_F(EdgeInputTest, MalformedCommandLinesChangeNothing) {
+TEST_F(EdgeInputTest, MalformedAndRefusedCommandLinesChangeNothing) {
     const std::string data = Temp / "data";
     const std::string backup = Temp / "backup";
+    const std::string folder = Temp.Path();
     ASSERT_EQ(RunCli({"add", data, backup + "/data"}).Status, cli::ExitOk);
     const std::string before = ReadFile(JobFile());
     const struct {
@@ -83,7 +84,9 @@ TEST_F(EdgeInputTest, MalformedCommandLinesChangeNothing) {
         int Status;
         std::string Message;
     } cases[] = {
-        // Unknown options, one command after the other.
+        // Unknown commands and options, one command after the other.
+        {{""}, cli::ExitUsage, "unknown command ''"},
+        {{"frobnicate"}, cli::ExitUsage, "unknown command 'frobnicate'"},
         {{"add", "--fast", data, backup + "/x"}, cli::ExitUsage, "unknown option '--fast'"},
         {{"add", "-x", data, backup + "/x"}, cli::ExitUsage, "unknown option '-x'"},
         {{"remove", "--all", "1"}, cli::ExitUsage, "unknown option '--all'"},
@@ -96,22 +99,36 @@ TEST_F(EdgeInputTest, MalformedCommandLinesChangeNothing) {
         {{"sync", "--mode=mirror", "--delete", data, backup},
          cli::ExitUsage,
          "unknown option '--delete'"},
-        // Options without their values.
+        {{"sync", "--fast", folder, folder + "/b"}, cli::ExitUsage, "unknown option '--fast'"},
+        // Options without their values, or with values no option takes.
         {{"add", data, backup + "/x", "--mode"}, cli::ExitUsage, "--mode needs a value"},
         {{"add", data, backup + "/x", "--mode="}, cli::ExitUsage, "unknown mode ''"},
+        {{"add", Temp / "a", Temp / "b", "--mode", "sync"}, cli::ExitUsage, "unknown mode 'sync'"},
+        {{"add", Temp / "a", Temp / "b", "--interval"}, cli::ExitUsage, "--interval needs a value"},
         {{"sync", "--mode=", data, backup}, cli::ExitUsage, "unknown mode ''"},
-        // Extra arguments.
+        {{"sync", "--mode", "move", folder, folder + "/b"}, cli::ExitUsage, "unknown mode 'move'"},
+        {{"sync", folder, folder + "/b", "--mode"}, cli::ExitUsage, "--mode needs a value"},
+        // Missing and extra arguments.
+        {{"add", Temp / "a"}, cli::ExitUsage, "add needs a source folder and a target folder"},
         {{"add", data, backup + "/x", backup + "/y"},
          cli::ExitUsage,
          "add needs a source folder and a target folder"},
+        {{"sync"}, cli::ExitUsage, "sync needs a source folder and a target folder"},
+        {{"sync", folder}, cli::ExitUsage, "sync needs a source folder and a target folder"},
+        {{"sync", folder, folder + "/b", folder + "/c"},
+         cli::ExitUsage,
+         "sync needs a source folder and a target folder"},
+        {{"remove"}, cli::ExitUsage, "give one job ID"},
         {{"remove", "1", "2"}, cli::ExitUsage, "give one job ID"},
         {{"force", "1", "1"}, cli::ExitUsage, "give one job ID"},
         {{"log", "1", "2"}, cli::ExitUsage, "give one job ID"},
+        {{"jobs", "all"}, cli::ExitUsage, "jobs takes no arguments"},
         {{"run", "now"}, cli::ExitUsage, "run takes no arguments"},
         {{"daemon", "start"}, cli::ExitUsage, "daemon takes no arguments"},
-        // IDs that are no job's: not numbers, negative, beyond 32 bits, empty.
+        // IDs that are no job's: not numbers, negative, beyond 32 bits, empty, not in the file.
         {{"remove", "1x"}, cli::ExitUsage, "'1x' is not a job ID"},
         {{"force", "0x1"}, cli::ExitUsage, "'0x1' is not a job ID"},
+        {{"force", "seven"}, cli::ExitUsage, "'seven' is not a job ID"},
         {{"log", "1.0"}, cli::ExitUsage, "'1.0' is not a job ID"},
         {{"remove", "2147483648"}, cli::ExitUsage, "'2147483648' is not a job ID"},
         {{"force", "--", "-2147483649"}, cli::ExitUsage, "'-2147483649' is not a job ID"},
@@ -120,16 +137,28 @@ TEST_F(EdgeInputTest, MalformedCommandLinesChangeNothing) {
         {{"remove", "--", "-1"}, cli::ExitFailed, "there is no backup job #-1"},
         {{"force", "0"}, cli::ExitFailed, "there is no backup job #0"},
         {{"log", "2147483647"}, cli::ExitFailed, "there is no backup job #2147483647"},
+        {{"remove", "7"}, cli::ExitFailed, "there is no backup job #7"},
+        {{"log", "3"}, cli::ExitFailed, "there is no backup job #3"},
         {{"remove", ""}, cli::ExitUsage, "'' is not a job ID"},
         {{"force", ""}, cli::ExitUsage, "'' is not a job ID"},
         {{"log", ""}, cli::ExitUsage, "'' is not a job ID"},
-        // Empty folder names.
+        // Empty and blank folder names.
         {{"add", "", backup + "/x"},
+         cli::ExitFailed,
+         "Source path must have more than 2 characters"},
+        {{"add", "   ", Temp / "backup2"},
          cli::ExitFailed,
          "Source path must have more than 2 characters"},
         {{"add", data + "2", ""}, cli::ExitFailed, "Target path must have more than 5 characters"},
         {{"sync", data, ""}, cli::ExitUsage, "a folder name is empty"},
-        {{""}, cli::ExitUsage, "unknown command ''"},
+        {{"sync", "", folder}, cli::ExitUsage, "a folder name is empty"},
+        // Folders of which one begins with the other.
+        {{"add", data, Temp / "data/inner"},
+         cli::ExitFailed,
+         "It's not possible to backup same path (source and target paths equals) !"},
+        {{"add", Temp / "data2", data},
+         cli::ExitFailed,
+         "It's not possible to backup same path (source and target paths equals) !"},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -141,8 +170,15 @@ TEST_F(EdgeInputTest, MalformedCommandLinesChangeNothing) {
         EXPECT_NE(result.Err.find("varnholt-cli: " + c.Message), std::string::npos) << result.Err;
         EXPECT_EQ(result.Out, "");
     }
+    // No command at all: the usage alone.
+    CliResult none = RunCli({});
+    EXPECT_EQ(none.Status, cli::ExitUsage);
+    EXPECT_TRUE(none.Err.starts_with("Usage:")) << none.Err;
+    EXPECT_EQ(none.Out, "");
+
     EXPECT_EQ(ReadFile(JobFile()), before);
     EXPECT_FALSE(stdfs::exists(backup)) << "no folder is made on a refused command";
+    EXPECT_FALSE(stdfs::exists(folder + "/b")) << "no folder is made on a refused command";
 }
 
 // --- Missing and refused folders ------------------------------------------------------------

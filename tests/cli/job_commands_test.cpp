@@ -88,40 +88,6 @@ TEST_F(JobCommandsTest, EveryCommandShowsItsUsageForHelpAndDoesNothingElse) {
     EXPECT_FALSE(stdfs::exists(JobFile()));
 }
 
-TEST_F(JobCommandsTest, RefusedAndMalformedCommandsChangeNothing) {
-    ASSERT_EQ(RunCli({"add", Temp / "data", Temp / "backup"}).Status, cli::ExitOk);
-    const std::string before = ReadFile(JobFile());
-    const struct {
-        std::vector<std::string> Args;
-        int Status;
-        std::string Message;
-    } cases[] = {
-        {{"add", Temp / "data", Temp / "data/inner"},
-         cli::ExitFailed,
-         "It's not possible to backup same path (source and target paths equals) !"},
-        {{"add", Temp / "data2", Temp / "data"},
-         cli::ExitFailed,
-         "It's not possible to backup same path (source and target paths equals) !"},
-        {{"add", "   ", Temp / "backup2"},
-         cli::ExitFailed,
-         "Source path must have more than 2 characters"},
-        {{"add", Temp / "a"}, cli::ExitUsage, "add needs a source folder and a target folder"},
-        {{"add", Temp / "a", Temp / "b", "--mode", "sync"}, cli::ExitUsage, "unknown mode 'sync'"},
-        {{"add", Temp / "a", Temp / "b", "--interval"}, cli::ExitUsage, "--interval needs a value"},
-        {{"remove", "7"}, cli::ExitFailed, "there is no backup job #7"},
-        {{"force", "seven"}, cli::ExitUsage, "'seven' is not a job ID"},
-        {{"remove"}, cli::ExitUsage, "give one job ID"},
-        {{"log", "3"}, cli::ExitFailed, "there is no backup job #3"},
-        {{"jobs", "all"}, cli::ExitUsage, "jobs takes no arguments"},
-    };
-    for (const auto& c : cases) {
-        CliResult result = RunCli(c.Args);
-        EXPECT_EQ(result.Status, c.Status) << c.Message;
-        EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
-    }
-    EXPECT_EQ(ReadFile(JobFile()), before);
-}
-
 TEST_F(JobCommandsTest, ForceAndRemoveWorkOnTheNamedJob) {
     ASSERT_EQ(RunCli({"add", Temp / "one", Temp / "backup/one"}).Status, cli::ExitOk);
     ASSERT_EQ(RunCli({"add", Temp / "two", Temp / "backup/two"}).Status, cli::ExitOk);

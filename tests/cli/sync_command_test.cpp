@@ -39,31 +39,6 @@ TEST_F(SyncCommandTest, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_TRUE(version.Out.starts_with("varnholt-cli ")) << version.Out;
 }
 
-TEST_F(SyncCommandTest, BadArgumentsGiveUsageAndStatusTwo) {
-    const std::string folder = Temp.Path();
-    const struct {
-        std::vector<std::string> Args;
-        std::string Message;
-    } cases[] = {
-        {{}, "Usage:"},
-        {{"frobnicate"}, "unknown command 'frobnicate'"},
-        {{"sync"}, "needs a source folder and a target folder"},
-        {{"sync", folder}, "needs a source folder and a target folder"},
-        {{"sync", folder, folder + "/b", folder + "/c"},
-         "needs a source folder and a target folder"},
-        {{"sync", "--mode", "move", folder, folder + "/b"}, "unknown mode 'move'"},
-        {{"sync", folder, folder + "/b", "--mode"}, "--mode needs a value"},
-        {{"sync", "--fast", folder, folder + "/b"}, "unknown option '--fast'"},
-        {{"sync", "", folder}, "a folder name is empty"},
-    };
-    for (const auto& c : cases) {
-        CliResult result = RunCli(c.Args);
-        EXPECT_EQ(result.Status, cli::ExitUsage) << c.Message;
-        EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
-    }
-    EXPECT_FALSE(stdfs::exists(folder + "/b")) << "nothing is created on bad arguments";
-}
-
 TEST_F(SyncCommandTest, MirrorAndCopyModes) {
     WriteFile(Temp / "src/a.txt", "alpha");
     WriteFile(Temp / "src/sub/b.txt", "beta");

@@ -8,13 +8,13 @@
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "platform/name_order.h"
+#include "platform/path_text.h"
 #include "platform/replacing_file.h"
 #include "platform/win32_text.h"
 #include "support/under_wine.h"
 #include "sync/file_copy.h"
 #include "sync/file_list.h"
 #include "sync/folder_tree.h"
-#include "sync/path_text.h"
 #include "sync/sync_folders.h"
 #include "sync/sync_progress.h"
 #include "sync/sync_test_support.h"
@@ -36,6 +36,10 @@
 namespace varnholt::test {
 namespace {
 
+using platform::AddSeparator;
+using platform::JoinPath;
+using platform::StripSeparator;
+using platform::Utf16Length;
 using platform::Widen;
 
 DWORD Attributes(const std::string& path) {

@@ -1,7 +1,6 @@
 #include "sync/sync_folders.h"
 
-#include "sync/path_text.h"
-
+#include "platform/path_text.h"
 #include "sync/sync_test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@ namespace varnholt {
 namespace {
 
 using namespace varnholt::test;
+using platform::AddSeparator;
 using platform::FaultPoint;
 
 using Tree = std::set<std::string>;

@@ -44,6 +44,9 @@ private slots:
         Config.reset();
     }
 
+    // The folder checks the dialog shares with every front end are the job actions' tests;
+    // here one of them shows how the dialog refuses, and the rows after it what the dialog adds:
+    // the texts trimmed in their boxes, and its own checks for full paths after the shared ones.
     void foldersAreCheckedInOrder_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("target");
@@ -52,34 +55,12 @@ private slots:
         QTest::addColumn<QString>("storedTarget");
         const QString same = QString::fromUtf8(SamePathError);
         const QString shortSource = QString::fromUtf8(SourceTooShortError);
-        const QString shortTarget = QString::fromUtf8(TargetTooShortError);
         QTest::newRow("target inside source") << "/data"
                                               << "/data/backup" << same << ""
                                               << "";
-        QTest::newRow("source inside target") << "/data/sub"
-                                              << "/data" << same << ""
-                                              << "";
-        QTest::newRow("source with separator") << "/data/"
-                                               << "/data" << same << ""
-                                               << "";
-        QTest::newRow("leading part of a name") << "/data"
-                                                << "/data2" << same << ""
-                                                << "";
-        // Every full path begins with the root folder.
-        QTest::newRow("root source") << "/"
-                                     << "/srv/backup" << same << ""
-                                     << "";
         QTest::newRow("blank source") << "   "
                                       << "/srv/backup" << shortSource << ""
                                       << "";
-        QTest::newRow("target of 6 characters") << "/home/me"
-                                                << "/mnt/b"
-                                                << ""
-                                                << "/home/me/"
-                                                << "/mnt/b/";
-        QTest::newRow("target of 5 characters") << "/home/me"
-                                                << "/mnt/" << shortTarget << ""
-                                                << "";
         QTest::newRow("blanks and control characters trimmed") << " \t/home/me\n"
                                                                << "  /srv/nas/me "
                                                                << ""
@@ -91,11 +72,6 @@ private slots:
         QTest::newRow("relative target") << "/home/me"
                                          << "srv/nas/me" << TargetNotFullError << ""
                                          << "";
-        QTest::newRow("case differs on a case-sensitive disk") << "/tmp/Data"
-                                                               << "/tmp/data/x"
-                                                               << ""
-                                                               << "/tmp/Data/"
-                                                               << "/tmp/data/x/";
     }
     void foldersAreCheckedInOrder() {
         QFETCH(QString, source);

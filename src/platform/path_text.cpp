@@ -1,10 +1,17 @@
-#include "sync/path_text.h"
+// Path text on every OS, on top of what each OS body says about separators and roots.
 
+#include "platform/path_text.h"
+
+#include <algorithm>
+#include <filesystem>
 #include <type_traits>
 
-namespace varnholt {
+namespace varnholt::platform {
 
-using platform::PathSeparator;
+bool IsRootPath(const PathString& path) {
+    std::size_t root = RootLength(path);
+    return root > 0 && root == path.size() && IsSeparator(path.back());
+}
 
 PathString AddSeparator(PathString path) {
     if (path.empty() || path.back() != PathSeparator)
@@ -13,7 +20,14 @@ PathString AddSeparator(PathString path) {
 }
 
 PathString StripSeparator(PathString path) {
-    if (path.size() > 1 && path.back() == PathSeparator && !platform::IsRootPath(path))
+    if (path.size() > 1 && path.back() == PathSeparator && !IsRootPath(path))
+        path.pop_back();
+    return path;
+}
+
+PathString WithoutTrailingSeparators(PathString path) {
+    std::size_t keep = std::max<std::size_t>(RootLength(path), 1);
+    while (path.size() > keep && IsSeparator(path.back()))
         path.pop_back();
     return path;
 }
@@ -28,6 +42,22 @@ PathString JoinPath(const PathString& folder, const PathString& name) {
     return path;
 }
 
+PathString ParentPath(const PathString& path) {
+    std::size_t root = RootLength(path);
+    std::size_t end = path.size(); // just after the last separator, 0 without one
+    while (end > 0 && !IsSeparator(path[end - 1]))
+        --end;
+    if (end == 0 && root == 0)
+        return ".";
+    if (end == 0 || end - 1 < root)
+        return path.substr(0, root);
+    return path.substr(0, end - 1);
+}
+
+PathString ParentFolder(const PathString& path) {
+    return ParentPath(WithoutTrailingSeparators(path));
+}
+
 std::string PathToText(const PathString& path) {
     if constexpr (std::is_same_v<PathString, std::string>) {
         return path;
@@ -38,7 +68,7 @@ std::string PathToText(const PathString& path) {
 }
 
 std::size_t Utf16Length(const PathString& path) {
-    if constexpr (sizeof(platform::PathChar) == 2) {
+    if constexpr (sizeof(PathChar) == 2) {
         return path.size();
     } else {
         // UTF-8: every lead byte starts one code point; four-byte ones need two units.
@@ -53,4 +83,4 @@ std::size_t Utf16Length(const PathString& path) {
     }
 }
 
-} // namespace varnholt
+} // namespace varnholt::platform
