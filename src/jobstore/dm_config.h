@@ -4,15 +4,15 @@
 // job numbers are drawn, and the job file (backups.csv) that holds the table between runs.
 //
 // Locking: one recursive mutex guards the table and the job file. Every table operation and
-// every SaveBackups and LoadBackups takes it on its own; a sequence that must run whole
-// (adding, forcing or removing a job; the backup thread's start step and write-back step)
-// holds it for its whole length through LockUnit():
+// every SaveBackups and LoadBackups takes it on its own; a sequence that must run whole (the
+// units of job_actions.h: adding, forcing or removing a job; the backup thread's start step
+// and write-back step) holds it for its whole length through LockUnit():
 //
 //     {
 //         auto unit = DmConfig.LockUnit();
 //         TControlsHold hold(DmConfig.KbmBackups);
 //         DmConfig.KbmBackupsL.Edit();
-//         DmConfig.KbmBackupsL.FieldByName("Status").SetAsString("R");
+//         DmConfig.KbmBackupsL.Field(JobField::Status).SetAsString(StatusRunning);
 //         DmConfig.KbmBackupsL.Post();
 //         DmConfig.SaveBackups();
 //     }
