@@ -30,6 +30,8 @@
 
 namespace varnholt {
 
+struct ParsedJobFile;
+
 class TDmConfig {
 public:
     TDmConfig();
@@ -57,6 +59,10 @@ public:
     // read or not, and a file not read whole is moved aside by the first save, so that no
     // save writes over the user's jobs (see LoadedInPart and TakeKeptUnreadFile).
     void LoadBackups();
+    // What LoadBackups does with the jobs it read from the file at `path` (named in the
+    // messages): appends them to the (empty) table, gives every job an ID of its own, and tells
+    // or throws what could not be taken as it stood.
+    void ApplyJobFile(const ParsedJobFile& file, const std::string& path);
     // What the last load could not take as it stood, one message each.
     std::vector<std::string> LoadWarnings() const;
     // True while the job file holds more than the table took from it: the next save first
@@ -98,8 +104,8 @@ public:
 
 private:
     // Gives every job that has no ID, or one that an earlier job has, a new one. `lines` are
-    // the file's line numbers of the jobs, in table order.
-    void GiveEveryJobItsOwnID(const std::vector<std::size_t>& lines);
+    // the line numbers of the jobs in the file at `path`, in table order.
+    void GiveEveryJobItsOwnID(const std::vector<std::size_t>& lines, const std::string& path);
 
     // The job file holds what the table does not (a line cut off, or lines after one that
     // could not be read): moved aside before the next save.
