@@ -1,73 +1,28 @@
-// Any bytes as the job file. Loading must never crash, hang or leak, nor change anything on
-// the disk; every job it gives has an ID of its own; and a file that loads must come back
-// unchanged through a save and a reload: the program reads back whatever it wrote, or a
-// restart would quietly change the user's jobs.
+// Any bytes as the job file. Reading must never crash, hang or leak; every job it gives the
+// table has an ID of its own; and a file that loads must come back unchanged through a save
+// and a reload: the program reads back whatever it wrote, or a restart would quietly change
+// the user's jobs. The bytes go to the parser directly and the saves stay in memory, as the
+// job store's LoadBackups and SaveBackups read and write them.
 
 #include "jobstore/dm_config.h"
 #include "jobstore/job_file.h"
+#include "jobstore/job_file_parser.h"
 #include "platform/local_time.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <variant>
 #include <vector>
 
 namespace {
 
-namespace stdfs = std::filesystem;
-
-// The application-data folder of every run: a fresh temporary folder, removed at exit.
-std::string ConfigFolder;
-// Its zan/Varnholt folder, where the job file and any kept unread file go.
-std::string ProductFolder;
-std::string CsvPath;
-
 // Fixed, so that the round trip does not depend on the machine's locale.
 const varnholt::platform::DateTimeFormats Formats{"%d.%m.%Y", "%H:%M:%S"};
-
-void RemoveConfigFolder() {
-    std::error_code error;
-    stdfs::remove_all(ConfigFolder, error);
-}
-
-void WriteJobFile(const std::uint8_t* data, std::size_t size) {
-    int fd = ::open(CsvPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        std::perror("job_file_fuzz: open");
-        std::abort();
-    }
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written <= 0) {
-            std::perror("job_file_fuzz: write");
-            std::abort();
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    ::close(fd);
-}
-
-std::string ReadJobFile() {
-    std::ifstream in(CsvPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A save after a load in part moves the file aside; without this every such input would leave
-// one more file behind and slow the next.
-void ClearProductFolder() {
-    std::error_code error;
-    for (const stdfs::directory_entry& entry : stdfs::directory_iterator(ProductFolder, error))
-        stdfs::remove_all(entry.path(), error);
-}
+// The name the messages give the job file.
+const std::string FileName = "backups.csv";
 
 std::string Dump(const std::vector<varnholt::TJobRecord>& jobs) {
     std::string text;
@@ -112,40 +67,6 @@ std::vector<varnholt::TJobRecord> ToTheSecond(std::vector<varnholt::TJobRecord> 
     return jobs;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Every save syncs the file and its folder to the disk; in memory (tmpfs) that costs
-    // nothing, on a disk it would cut the executions a second from thousands to tens.
-    const char* base = std::getenv("TMPDIR");
-    if (::access("/dev/shm", W_OK | X_OK) == 0)
-        base = "/dev/shm";
-    std::string pattern =
-        std::string(base != nullptr && *base ? base : "/tmp") + "/varnholt-fuzz-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("job_file_fuzz: mkdtemp");
-        std::abort();
-    }
-    ConfigFolder = pattern;
-    ProductFolder = ConfigFolder + "/zan/Varnholt";
-    CsvPath = ProductFolder + "/backups.csv";
-    ::setenv("XDG_CONFIG_HOME", ConfigFolder.c_str(), 1);
-    stdfs::create_directories(ProductFolder);
-    std::atexit(RemoveConfigFolder);
-    return 0;
-}
-
-namespace {
-
-// Only the job file may stand in the product folder: anything else was written by the load.
-bool ProductFolderHoldsTheJobFileAlone() {
-    std::error_code error;
-    for (const stdfs::directory_entry& entry : stdfs::directory_iterator(ProductFolder, error))
-        if (entry.path().filename() != "backups.csv")
-            return false;
-    return true;
-}
-
 // Every job has an ID of its own, and none lies above LastBackupID.
 void CheckIds(const std::vector<varnholt::TJobRecord>& jobs, std::int32_t lastId) {
     std::set<std::int32_t> seen;
@@ -160,49 +81,49 @@ void CheckIds(const std::vector<varnholt::TJobRecord>& jobs, std::int32_t lastId
     }
 }
 
+// The bytes read into a new job store, as LoadBackups reads a job file: the text of the error
+// at which the reading stopped, or an empty text.
+std::string LoadError(varnholt::TDmConfig& store, const std::string& bytes) {
+    try {
+        store.ApplyJobFile(varnholt::ParseJobFile(bytes, Formats), FileName);
+    } catch (const varnholt::EJobStoreError& error) {
+        return error.what();
+    }
+    return std::string();
+}
+
+// The bytes that SaveBackups writes for the table.
+std::string Saved(const varnholt::TDmConfig& store) {
+    std::string text;
+    for (const std::string& line : varnholt::JobFileLines(store.Jobs(), Formats))
+        text += line;
+    return text;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    WriteJobFile(data, size);
     const std::string input(reinterpret_cast<const char*>(data), size);
 
     std::vector<varnholt::TJobRecord> loaded;
     std::int32_t lastId = 0;
     bool inPart = false;
+    std::string saved;
     {
         varnholt::TDmConfig store;
-        store.UseDateTimeFormats(Formats);
-        bool failed = false;
-        try {
-            store.LoadBackups();
-        } catch (const varnholt::EJobStoreError&) {
-            failed = true;
-        }
-        if (ReadJobFile() != input || !ProductFolderHoldsTheJobFileAlone())
-            Fail("reading changed the disk", input);
+        bool failed = !LoadError(store, input).empty();
         CheckIds(store.Jobs(), store.LastBackupID);
-        if (failed) {
-            ClearProductFolder();
+        if (failed)
             return 0;
-        }
         loaded = ToTheSecond(store.Jobs());
         lastId = store.LastBackupID;
         inPart = store.LoadedInPart();
-        try {
-            store.SaveBackups();
-        } catch (const varnholt::EJobStoreError& error) {
-            Fail("the save failed", error.what());
-        }
+        saved = Saved(store);
     }
-    std::string saved = ReadJobFile();
 
     varnholt::TDmConfig reloaded;
-    reloaded.UseDateTimeFormats(Formats);
-    try {
-        reloaded.LoadBackups();
-    } catch (const varnholt::EJobStoreError& error) {
-        Fail("the saved file does not load", error.what());
-    }
+    if (std::string error = LoadError(reloaded, saved); !error.empty())
+        Fail("the saved file does not load", error);
     if (!reloaded.LoadWarnings().empty() || reloaded.LoadedInPart())
         Fail("the saved file does not read whole",
              reloaded.LoadWarnings().empty() ? std::string("in part") : reloaded.LoadWarnings()[0]);
@@ -215,14 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("the reloaded LastBackupID differs",
              std::to_string(lastId) + " against " + std::to_string(reloaded.LastBackupID));
     // Saving what was read back writes the same bytes: the file settles after one save.
-    try {
-        reloaded.SaveBackups();
-    } catch (const varnholt::EJobStoreError& error) {
-        Fail("the second save failed", error.what());
-    }
-    if (std::string resaved = ReadJobFile(); resaved != saved)
+    if (std::string resaved = Saved(reloaded); resaved != saved)
         Fail("the second save differs", "first:\n" + saved + "second:\n" + resaved);
-    // A file not read whole is moved aside by the first save.
-    ClearProductFolder();
     return 0;
 }

@@ -1,9 +1,43 @@
 #include "jobstore/dm_config.h"
 
+#include "jobstore/job_file_parser.h"
+#include "platform/file_system.h"
+
+#include <algorithm>
 #include <limits>
 #include <set>
 
 namespace varnholt {
+namespace {
+
+std::error_code ReadWholeFile(const std::string& path, std::string& content) {
+    platform::File file;
+    std::error_code error = file.OpenForReading(path);
+    char buffer[65536];
+    std::size_t got = 0;
+    while (!error && !(error = file.Read(buffer, sizeof buffer, got)) && got > 0)
+        content.append(buffer, got);
+    return error;
+}
+
+// Line numbers as an editor shows them, counted from 1.
+std::string LineOf(std::size_t index, const std::string& path) {
+    return "line " + std::to_string(index + 1) + " of \"" + path + "\"";
+}
+
+std::string KeptAtNextChange() {
+    return "The file stays as it is until the next change, which first moves it aside as "
+           "backups.csv.unread-<date>-<time>.";
+}
+
+// Joins a note to an error's text as a sentence of its own.
+std::string WithNote(std::string text, const std::string& note) {
+    if (!text.empty() && text.back() != '.')
+        text += '.';
+    return text + " " + note;
+}
+
+} // namespace
 
 TDmConfig::TDmConfig() : KbmBackups(Table, "KbmBackups"), KbmBackupsL(Table, "KbmBackupsL") {
     KbmBackups.BeforePost = [this](TJobCursor& dataSet) { KbmBackupsBeforePost(dataSet); };
@@ -38,6 +72,84 @@ std::int32_t TDmConfig::NewJobID() {
 std::vector<std::string> TDmConfig::LoadWarnings() const {
     std::lock_guard guard(Table.Lock());
     return Warnings;
+}
+
+// ---- The job file: reading ----
+
+void TDmConfig::LoadBackups() {
+    auto unit = LockUnit();
+    Warnings.clear();
+    UnreadFilePending = false;
+    std::string path = GetCSVPath();
+    if (!platform::EntryExists(path))
+        return;
+    std::string bytes;
+    if (std::error_code error = ReadWholeFile(path, bytes)) {
+        UnreadFilePending = true;
+        ChangesAtLoad = Table.ChangeCount();
+        throw EJobStoreError(
+            WithNote("Cannot open file \"" + path + "\". " + error.message(), KeptAtNextChange()));
+    }
+    ApplyJobFile(ParseJobFile(bytes, Table.Formats()), path);
+}
+
+void TDmConfig::ApplyJobFile(const ParsedJobFile& file, const std::string& path) {
+    auto unit = LockUnit();
+    TControlsHold hold(KbmBackups);
+    for (const TJobRecord& job : file.Jobs) {
+        KbmBackups.Append();
+        for (const JobFieldDef& def : JobFields)
+            KbmBackups.Field(def.Field).SetValue(job[def.Field]);
+        KbmBackups.Post();
+    }
+    auto finish = [&] {
+        KbmBackups.First();
+        if (file.HighestID)
+            LastBackupID = std::max(LastBackupID, *file.HighestID);
+        GiveEveryJobItsOwnID(file.JobLines, path);
+        ChangesAtLoad = Table.ChangeCount();
+    };
+    if (file.Error) {
+        finish();
+        UnreadFilePending = true;
+        throw EJobStoreError(WithNote(file.Error->Text, "Reading stopped at " +
+                                                            LineOf(file.Error->Line, path) + ". " +
+                                                            KeptAtNextChange()));
+    }
+    if (file.CutOffLine) {
+        UnreadFilePending = true;
+        Warnings.push_back("The last line, " + LineOf(*file.CutOffLine, path) +
+                           ", is cut off in the middle: it was left out. " + KeptAtNextChange());
+    }
+    finish();
+}
+
+void TDmConfig::GiveEveryJobItsOwnID(const std::vector<std::size_t>& lines,
+                                     const std::string& path) {
+    std::set<std::int32_t> seen;
+    std::vector<TJobRecord> jobs = Table.Jobs();
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const auto* id = std::get_if<std::int32_t>(&jobs[i][JobField::ID]);
+        if (id != nullptr && seen.insert(*id).second)
+            continue;
+        // The write-back of a run finds its job by ID: a job that shares one, or has none,
+        // would have another's outcome written over it, or its own never written.
+        std::int32_t fresh = NewJobID();
+        KbmBackups.MoveTo(static_cast<int>(i));
+        {
+            TChangeScope edit(KbmBackups, TChangeScope::Begin::Edit);
+            KbmBackups.Field(JobField::ID).SetAsInteger(fresh);
+            KbmBackups.Post();
+        }
+        seen.insert(fresh);
+        std::string where = LineOf(lines[i], path);
+        Warnings.push_back(id != nullptr ? "Job #" + std::to_string(*id) + " on " + where +
+                                               " has the ID of a job before it: it is job #" +
+                                               std::to_string(fresh) + " now."
+                                         : "The job on " + where + " has no ID: it is job #" +
+                                               std::to_string(fresh) + " now.");
+    }
+    KbmBackups.First();
 }
 
 } // namespace varnholt

@@ -4,15 +4,15 @@
 // job numbers are drawn, and the job file (backups.csv) that holds the table between runs.
 //
 // Locking: one recursive mutex guards the table and the job file. Every table operation and
-// every SaveBackups and LoadBackups takes it on its own; a sequence that must run whole
-// (adding, forcing or removing a job; the backup thread's start step and write-back step)
-// holds it for its whole length through LockUnit():
+// every SaveBackups and LoadBackups takes it on its own; a sequence that must run whole (the
+// units of job_actions.h: adding, forcing or removing a job; the backup thread's start step
+// and write-back step) holds it for its whole length through LockUnit():
 //
 //     {
 //         auto unit = DmConfig.LockUnit();
 //         TControlsHold hold(DmConfig.KbmBackups);
 //         DmConfig.KbmBackupsL.Edit();
-//         DmConfig.KbmBackupsL.FieldByName("Status").SetAsString("R");
+//         DmConfig.KbmBackupsL.Field(JobField::Status).SetAsString(StatusRunning);
 //         DmConfig.KbmBackupsL.Post();
 //         DmConfig.SaveBackups();
 //     }
@@ -29,6 +29,8 @@
 #include <vector>
 
 namespace varnholt {
+
+struct ParsedJobFile;
 
 class TDmConfig {
 public:
@@ -57,6 +59,10 @@ public:
     // read or not, and a file not read whole is moved aside by the first save, so that no
     // save writes over the user's jobs (see LoadedInPart and TakeKeptUnreadFile).
     void LoadBackups();
+    // What LoadBackups does with the jobs it read from the file at `path` (named in the
+    // messages): appends them to the (empty) table, gives every job an ID of its own, and tells
+    // or throws what could not be taken as it stood.
+    void ApplyJobFile(const ParsedJobFile& file, const std::string& path);
     // What the last load could not take as it stood, one message each.
     std::vector<std::string> LoadWarnings() const;
     // True while the job file holds more than the table took from it: the next save first
@@ -98,8 +104,8 @@ public:
 
 private:
     // Gives every job that has no ID, or one that an earlier job has, a new one. `lines` are
-    // the file's line numbers of the jobs, in table order.
-    void GiveEveryJobItsOwnID(const std::vector<std::size_t>& lines);
+    // the line numbers of the jobs in the file at `path`, in table order.
+    void GiveEveryJobItsOwnID(const std::vector<std::size_t>& lines, const std::string& path);
 
     // The job file holds what the table does not (a line cut off, or lines after one that
     // could not be read): moved aside before the next save.

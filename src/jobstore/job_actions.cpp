@@ -92,12 +92,12 @@ std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const st
     std::int32_t id = config.NewJobID();
     {
         TChangeScope append(jobs, TChangeScope::Begin::Append);
-        jobs.FieldByName("ID").SetAsInteger(id);
-        jobs.FieldByName("Status").SetAsString(" ");
-        jobs.FieldByName("Source").SetAsString(platform::AddSeparator(source));
-        jobs.FieldByName("Target").SetAsString(platform::AddSeparator(target));
-        jobs.FieldByName("Interval").SetAsInteger(interval);
-        jobs.FieldByName("Mode").SetAsString(mirror ? "M" : "C");
+        jobs.Field(JobField::ID).SetAsInteger(id);
+        jobs.Field(JobField::Status).SetAsString(StatusIdle);
+        jobs.Field(JobField::Source).SetAsString(platform::AddSeparator(source));
+        jobs.Field(JobField::Target).SetAsString(platform::AddSeparator(target));
+        jobs.Field(JobField::Interval).SetAsInteger(interval);
+        jobs.Field(JobField::Mode).SetAsString(mirror ? ModeMirror : ModeCopy);
         jobs.Post();
     }
     config.SaveBackups();
@@ -110,9 +110,10 @@ bool ForceBackup(TDmConfig& config) {
     if (jobs.RecordCount() == 0)
         return false;
     {
+        // No Status marks a forced job; without a last update it is due at once.
         TChangeScope edit(jobs, TChangeScope::Begin::Edit);
-        jobs.FieldByName("Status").Clear();
-        jobs.FieldByName("LastUpdate").Clear();
+        jobs.Field(JobField::Status).Clear();
+        jobs.Field(JobField::LastUpdate).Clear();
         jobs.Post();
     }
     config.SaveBackups();
@@ -125,6 +126,52 @@ bool RemoveBackup(TDmConfig& config) {
     if (jobs.RecordCount() == 0)
         return false;
     jobs.Delete();
+    config.SaveBackups();
+    return true;
+}
+
+bool FindJobLeftRunning(TDmConfig& config) {
+    return config.KbmBackupsL.Locate(DefOf(JobField::Status).Name, std::string(StatusRunning));
+}
+
+std::optional<JobRun> BeginDueJob(TDmConfig& config, double now) {
+    // The due test and the start step are one unit: a job removed in between would leave the
+    // cursor on another job, or on none, where the edit would begin a blank one.
+    auto unit = config.LockUnit();
+    TJobCursor& jobs = config.KbmBackupsL;
+    if (jobs.RecordCount() == 0 || !IsJobDue(JobOf(jobs.Current()), now))
+        return std::nullopt;
+    TControlsHold hold(config.KbmBackups);
+    {
+        TChangeScope edit(jobs, TChangeScope::Begin::Edit);
+        jobs.Field(JobField::Status).SetAsString(StatusRunning);
+        if (jobs.Field(JobField::Mode).AsString().empty())
+            jobs.Field(JobField::Mode).SetAsString(ModeMirror);
+        jobs.Post();
+    }
+    config.SaveBackups();
+    Job job = JobOf(jobs.Current());
+    return JobRun{job.ID.value_or(0), job.Mode.value_or(std::string()),
+                  job.Source.value_or(std::string()), job.Target.value_or(std::string())};
+}
+
+bool RecordJobOutcome(TDmConfig& config, std::int32_t id, bool ok, const std::string& log,
+                      double now) {
+    // Found again by its ID inside the unit, so that a removal in between cannot make the
+    // write-back land on another job.
+    auto unit = config.LockUnit();
+    TJobCursor& jobs = config.KbmBackupsL;
+    if (!jobs.Locate(DefOf(JobField::ID).Name, id))
+        return false;
+    TControlsHold hold(config.KbmBackups);
+    {
+        TChangeScope edit(jobs, TChangeScope::Begin::Edit);
+        if (ok)
+            jobs.Field(JobField::LastUpdate).SetAsDateTime(now);
+        jobs.Field(JobField::Status).SetAsString(StatusIdle);
+        jobs.Field(JobField::Log).SetAsString(log);
+        jobs.Post();
+    }
     config.SaveBackups();
     return true;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
-// What a user does to the job list, shared by every front end: adding a job with the checks
-// of its folders, forcing a job to run at the next check, removing a job. Each change runs as
-// one unit of the job store and is saved at once.
+// What is done to the job list, each change as one unit of the job store and saved at once.
+// By a user, through any front end: adding a job with the checks of its folders, forcing a job
+// to run at the next check, removing a job. By the backup thread: starting a due job and
+// writing back the outcome of its run.
 
 #include "jobstore/dm_config.h"
+#include "jobstore/job.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,5 +52,30 @@ bool ForceBackup(TDmConfig& config);
 
 // Removes KbmBackups' current job and saves. Does nothing on an empty table.
 bool RemoveBackup(TDmConfig& config);
+
+// A job as the backup thread runs it: read after its start step.
+struct JobRun {
+    std::int32_t ID = 0;
+    std::string Mode;
+    std::string Source;
+    std::string Target;
+};
+
+// Moves the backup thread's cursor (KbmBackupsL) to the first job left at "R" by a run cut
+// short; false when there is none, and the cursor stays where it was.
+bool FindJobLeftRunning(TDmConfig& config);
+
+// The start step of the job under the backup thread's cursor: when it is due at `now`, its
+// Status becomes "R" (and an empty Mode "M") and the job file is saved, all as one unit.
+// Nothing when the table is empty or the job is not due. Throws EJobStoreError when the save
+// fails.
+std::optional<JobRun> BeginDueJob(TDmConfig& config, double now);
+
+// The write-back step, as one unit: finds the job again by its ID through the backup thread's
+// cursor; its Status becomes " ", its Log the run log and, when the run succeeded, its
+// LastUpdate `now`; the job file is saved. False, and nothing written, when the job is gone
+// (removed while it ran). Throws EJobStoreError when the save fails.
+bool RecordJobOutcome(TDmConfig& config, std::int32_t id, bool ok, const std::string& log,
+                      double now);
 
 } // namespace varnholt

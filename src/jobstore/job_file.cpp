@@ -219,6 +219,14 @@ std::string JobLine(const TJobRecord& job, const platform::DateTimeFormats& form
     return line;
 }
 
+std::vector<std::string> JobFileLines(const std::vector<TJobRecord>& jobs,
+                                      const platform::DateTimeFormats& formats) {
+    std::vector<std::string> lines{HeaderLine() + std::string(LineEnd)};
+    for (const TJobRecord& job : jobs)
+        lines.push_back(JobLine(job, formats) + std::string(LineEnd));
+    return lines;
+}
+
 std::string JobFilePath() {
     std::string path = platform::AppDataFolder();
     for (const char* name : {"zan", "Varnholt", "backups.csv"})
@@ -257,15 +265,9 @@ void TDmConfig::SaveBackups() {
     platform::ReplacingFile file;
     if (std::error_code error = file.Create(path))
         throw EJobStoreError(CannotCreate(path, error));
-    platform::DateTimeFormats formats = Table.Formats();
-    auto writeLine = [&](std::string line) {
-        line += LineEnd;
+    for (const std::string& line : JobFileLines(Table.Jobs(), Table.Formats()))
         if (file.Write(line.data(), line.size()))
             throw EJobStoreError("Stream write error");
-    };
-    writeLine(HeaderLine());
-    for (const TJobRecord& job : Table.Jobs())
-        writeLine(JobLine(job, formats));
     if (file.Flush())
         throw EJobStoreError("Stream write error");
     if (std::error_code error = file.Replace())

@@ -3,7 +3,7 @@
 // The text form of the job file: one header line of column titles, then one line per job,
 // every line ending in CR LF. Values stand between double quotes (a quote inside doubled),
 // an empty field is written as nothing, and texts carry "%" escapes so that no line holds a
-// raw line break. TDmConfig's LoadBackups and SaveBackups read and write it.
+// raw line break. ParseJobFile (job_file_parser.h) reads it, TDmConfig's SaveBackups writes it.
 
 #include "jobstore/job_table.h"
 
@@ -42,5 +42,9 @@ std::string JobFilePath();
 // The header line and the line of one job, without their CR LF.
 std::string HeaderLine();
 std::string JobLine(const TJobRecord& job, const platform::DateTimeFormats& formats);
+// The lines of the job file that holds these jobs, each with its CR LF: the header line, then
+// the line of each job.
+std::vector<std::string> JobFileLines(const std::vector<TJobRecord>& jobs,
+                                      const platform::DateTimeFormats& formats);
 
 } // namespace varnholt

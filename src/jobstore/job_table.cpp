@@ -13,6 +13,15 @@ std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
 
+// The log has no empty text of its own: it reads the same as no log.
+FieldValue StoredForm(JobField field, FieldValue value) {
+    if (DefOf(field).Kind == FieldKind::Memo) {
+        if (const auto* text = std::get_if<std::string>(&value); text != nullptr && text->empty())
+            return std::monostate{};
+    }
+    return value;
+}
+
 } // namespace
 
 std::string FieldValueText(const FieldValue& value, const platform::DateTimeFormats& formats) {
@@ -23,6 +32,34 @@ std::string FieldValueText(const FieldValue& value, const platform::DateTimeForm
     if (const auto* date = std::get_if<double>(&value))
         return FormatDateTime(*date, formats);
     return std::string();
+}
+
+FieldValue FieldValueFromText(JobField field, std::string_view text,
+                              const platform::DateTimeFormats& formats) {
+    const JobFieldDef& def = DefOf(field);
+    switch (def.Kind) {
+    case FieldKind::Integer: {
+        if (text.empty())
+            return std::monostate{};
+        std::int32_t number = 0;
+        if (!ParseInteger(text, number))
+            throw EJobStoreError(Quoted(text) + " is not a valid integer value for field " +
+                                 Quoted(def.DisplayTitle));
+        return number;
+    }
+    case FieldKind::DateTime: {
+        if (text.empty())
+            return std::monostate{};
+        double date = 0;
+        if (!ParseDateTime(text, formats, date))
+            throw EJobStoreError(Quoted(text) + " is not a valid date and time");
+        return date;
+    }
+    case FieldKind::Text:
+    case FieldKind::Memo:
+        break;
+    }
+    return StoredForm(field, std::string(text));
 }
 
 // ---- TJobTable ----
@@ -132,45 +169,15 @@ double TField::AsDateTime() const {
 void TField::Store(FieldValue value) {
     if (Cursor->CursorState == TJobCursor::State::Browse)
         throw EJobStoreError("Dataset not in edit or insert mode");
-    // The log has no empty text of its own: it reads the same as no log.
-    if (Def().Kind == FieldKind::Memo) {
-        if (const auto* text = std::get_if<std::string>(&value); text != nullptr && text->empty())
-            value = std::monostate{};
-    }
-    Cursor->Buffer[Which] = std::move(value);
+    Cursor->Buffer[Which] = StoredForm(Which, std::move(value));
 }
 
 void TField::SetAsString(std::string_view text) {
     Guard lock(Cursor->Table.Lock());
-    switch (Def().Kind) {
-    case FieldKind::Integer: {
-        if (text.empty()) {
-            Store(std::monostate{});
-            return;
-        }
-        std::int32_t number = 0;
-        if (!ParseInteger(text, number))
-            throw EJobStoreError(Quoted(text) + " is not a valid integer value for field " +
-                                 Quoted(Def().DisplayTitle));
-        Store(number);
-        return;
-    }
-    case FieldKind::DateTime: {
-        if (text.empty()) {
-            Store(std::monostate{});
-            return;
-        }
-        double date = 0;
-        if (!ParseDateTime(text, Cursor->Table.Formats(), date))
-            throw EJobStoreError(Quoted(text) + " is not a valid date and time");
-        Store(date);
-        return;
-    }
-    case FieldKind::Text:
-    case FieldKind::Memo:
-        Store(std::string(text));
-        return;
-    }
+    // The formats are the user's regional ones, read afresh: only a date-time needs them.
+    Store(FieldValueFromText(Which, text,
+                             Def().Kind == FieldKind::DateTime ? Cursor->Table.Formats()
+                                                               : platform::DateTimeFormats{}));
 }
 
 void TField::SetAsInteger(std::int32_t value) {
@@ -203,6 +210,11 @@ void TField::SetAsDateTime(double value) {
         Store(FormatDateTime(value, Cursor->Table.Formats()));
         return;
     }
+}
+
+void TField::SetValue(FieldValue value) {
+    Guard lock(Cursor->Table.Lock());
+    Store(std::move(value));
 }
 
 void TField::Clear() {

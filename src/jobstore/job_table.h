@@ -76,6 +76,12 @@ class TJobCursor;
 // A value as a field reads it as text: numbers in decimal, date-times in the given formats,
 // empty as an empty text.
 std::string FieldValueText(const FieldValue& value, const platform::DateTimeFormats& formats);
+// The value that a field stores for a text, as the job file holds it and TField::SetAsString
+// writes it: a number in decimal, a date-time in the given formats (or ISO 8601), and for
+// these an empty text is an empty field, as is an empty log. Throws EJobStoreError with the
+// job file's wording for a text that reads as neither.
+FieldValue FieldValueFromText(JobField field, std::string_view text,
+                              const platform::DateTimeFormats& formats);
 
 // The records and what the cursors share. Owned by TDmConfig.
 class TJobTable {
@@ -136,6 +142,8 @@ public:
     void SetAsString(std::string_view text);
     void SetAsInteger(std::int32_t value);
     void SetAsDateTime(double value);
+    // A value of the field's kind, as FieldValueFromText gives it, written as it is.
+    void SetValue(FieldValue value);
     void Clear();
 
 private:

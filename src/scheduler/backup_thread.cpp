@@ -1,5 +1,6 @@
 #include "scheduler/backup_thread.h"
 
+#include "jobstore/job_actions.h"
 #include "platform/clock.h"
 #include "platform/local_time.h"
 #include "scheduler/wait.h"
@@ -17,9 +18,9 @@ namespace {
 
 // The mode flags of a job's Mode as it reads after the start step.
 std::uint8_t ModeFlags(const std::string& mode) {
-    if (mode == "M")
+    if (mode == ModeMirror)
         return SyncMirror;
-    if (mode == "C")
+    if (mode == ModeCopy)
         return SyncCopy;
     return 0;
 }
@@ -118,7 +119,7 @@ void TBackupThread::StartRun() {
     ResetProgress(WaitingText);
     // The count starts full when the thread is created; a click on the status text that
     // comes while the run starts is kept, not overwritten here.
-    Resume = Config.KbmBackupsL.Locate("Status", std::string("R"));
+    Resume = FindJobLeftRunning(Config);
 }
 
 void TBackupThread::GuardedPass(Resumed resumed) {
@@ -143,7 +144,7 @@ void TBackupThread::Pass(Resumed resumed) {
     std::optional<std::int32_t> resumedId;
     if (Resume) {
         Resume = false; // begin at the job left running
-        resumedId = jobs.FieldByName("ID").AsInteger();
+        resumedId = jobs.Field(JobField::ID).AsInteger();
     } else {
         jobs.First();
     }
@@ -161,7 +162,7 @@ void TBackupThread::Pass(Resumed resumed) {
 void TBackupThread::WalkJobs(std::optional<std::int32_t> stopAtId) {
     TJobCursor& jobs = Config.KbmBackupsL;
     while (!jobs.Eof()) {
-        if (stopAtId && jobs.FieldByName("ID").AsInteger() == *stopAtId)
+        if (stopAtId && jobs.Field(JobField::ID).AsInteger() == *stopAtId)
             return;
         if (!SyncProgress.Paused)
             RunJobIfDue();
@@ -172,79 +173,24 @@ void TBackupThread::WalkJobs(std::optional<std::int32_t> stopAtId) {
     }
 }
 
-bool TBackupThread::IsDue(const TJobRecord& job) const {
-    const FieldValue& lastUpdate = job[JobField::LastUpdate];
-    if (!std::holds_alternative<double>(lastUpdate))
-        return true;
-    double last = std::get<double>(lastUpdate);
-    double now = Now();
-    if (last > now + 72.0 / 24.0)
-        return true;
-    const FieldValue& intervalValue = job[JobField::Interval];
-    std::int32_t interval = std::holds_alternative<std::int32_t>(intervalValue)
-                                ? std::get<std::int32_t>(intervalValue)
-                                : 0;
-    // The hours are a 32-bit product, as they always were.
-    auto hours = static_cast<std::int32_t>(static_cast<std::uint32_t>(interval) * 24u);
-    return last < now - hours / 24.0;
-}
-
+// The road of one job: its start step, the walk, the write-back of the outcome.
 void TBackupThread::RunJobIfDue() {
-    TJobCursor& jobs = Config.KbmBackupsL;
-    std::int32_t id = 0;
-    std::string mode;
-    std::string source;
-    std::string target;
-    {
-        // The due test and the start step are one unit: a job removed in between would leave
-        // the cursor on another job, or on none, where the edit would begin a blank one.
-        auto unit = Config.LockUnit();
-        if (jobs.RecordCount() == 0 || !IsDue(jobs.Current()))
-            return;
-        TControlsHold hold(Config.KbmBackups);
-        {
-            TChangeScope edit(jobs, TChangeScope::Begin::Edit);
-            jobs.FieldByName("Status").SetAsString("R");
-            if (jobs.FieldByName("Mode").AsString().empty())
-                jobs.FieldByName("Mode").SetAsString("M");
-            jobs.Post();
-        }
-        Config.SaveBackups();
-        id = jobs.FieldByName("ID").AsInteger();
-        mode = jobs.FieldByName("Mode").AsString();
-        source = jobs.FieldByName("Source").AsString();
-        target = jobs.FieldByName("Target").AsString();
-    }
-
+    std::optional<JobRun> run = BeginDueJob(Config, Now());
+    if (!run)
+        return;
     SyncProgress.BackupRunning = true;
-    SyncProgress.StatusText.Set("Backup #" + std::to_string(id) + " is running");
+    SyncProgress.StatusText.Set("Backup #" + std::to_string(run->ID) + " is running");
     if (JobStarted)
-        JobStarted(id);
-    bool ok = SyncFolders(PathString(source.begin(), source.end()),
-                          PathString(target.begin(), target.end()), ModeFlags(mode));
+        JobStarted(run->ID);
+    bool ok = SyncFolders(PathString(run->Source.begin(), run->Source.end()),
+                          PathString(run->Target.begin(), run->Target.end()), ModeFlags(run->Mode));
     if (Terminated())
         return; // the outcome of a run cut short is never recorded
-
     std::string log = SyncProgress.RunLog.Get();
-    {
-        // Found again by its ID inside the unit, so that a removal in between cannot make the
-        // write-back land on another job.
-        auto unit = Config.LockUnit();
-        if (!jobs.Locate("ID", id))
-            return;
-        TControlsHold hold(Config.KbmBackups);
-        {
-            TChangeScope edit(jobs, TChangeScope::Begin::Edit);
-            if (ok)
-                jobs.FieldByName("LastUpdate").SetAsDateTime(Now());
-            jobs.FieldByName("Status").SetAsString(" ");
-            jobs.FieldByName("Log").SetAsString(log);
-            jobs.Post();
-        }
-        Config.SaveBackups();
-    }
+    if (!RecordJobOutcome(Config, run->ID, ok, log, Now()))
+        return; // the job was removed while it ran
     if (JobFinished)
-        JobFinished(id, ok, log);
+        JobFinished(run->ID, ok, log);
 }
 
 } // namespace varnholt

@@ -88,7 +88,6 @@ private:
     void GuardedPass(Resumed resumed);
     void WalkJobs(std::optional<std::int32_t> stopAtId);
     void RestartCount();
-    bool IsDue(const TJobRecord& job) const;
     void RunJobIfDue();
     void CountDownTick();
     void ApplyPriority();

@@ -181,5 +181,40 @@ TEST_F(JobActionsStoreTest, ForceAndRemoveOnAnEmptyTableDoNothing) {
     EXPECT_FALSE(stdfs::exists(Store->GetCSVPath())) << "no blank job is ever stored";
 }
 
+TEST_F(JobActionsStoreTest, StartStepAndWriteBackOfTheBackupThreadAreSavedAtOnce) {
+    TDmConfig& config = *Store;
+    const double noon = DateTimeOf(2024, 6, 3, 12);
+    SetJob(config.KbmBackups, 1, " ", "C", 1, "/s/", "/t/", noon - 0.5, "");
+    SetJob(config.KbmBackups, 2, std::nullopt, "", 1, "/s/", "/t/", std::nullopt, "old\r\n");
+    auto saved = [&] {
+        TDmConfig reader;
+        reader.UseDateTimeFormats(DayMonthYear);
+        reader.LoadBackups();
+        return Dump(reader.Jobs());
+    };
+
+    config.KbmBackupsL.First();
+    EXPECT_EQ(BeginDueJob(config, noon), std::nullopt) << "ran half a day ago";
+    EXPECT_FALSE(stdfs::exists(config.GetCSVPath())) << "a job that is not due is not saved";
+
+    config.KbmBackupsL.Next();
+    std::optional<JobRun> run = BeginDueJob(config, noon);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->ID, 2);
+    EXPECT_EQ(run->Mode, "M") << "an empty mode is mirror";
+    EXPECT_EQ(run->Source, "/s/");
+    EXPECT_EQ(run->Target, "/t/");
+    const std::string job1 = "1 ' ' 'C' 1 '/s/' '/t/' 03.06.2024 -\n";
+    EXPECT_EQ(saved(), job1 + "2 'R' 'M' 1 '/s/' '/t/' - 'old\r\n'\n");
+
+    EXPECT_TRUE(RecordJobOutcome(config, 2, true, "new\r\n", noon + 0.25));
+    EXPECT_EQ(saved(), job1 + "2 ' ' 'M' 1 '/s/' '/t/' 03.06.2024 18:00:00 'new\r\n'\n");
+    EXPECT_TRUE(RecordJobOutcome(config, 2, false, "", noon + 1));
+    EXPECT_EQ(saved(), job1 + "2 ' ' 'M' 1 '/s/' '/t/' 03.06.2024 18:00:00 -\n")
+        << "a failed run keeps the last update";
+    EXPECT_FALSE(RecordJobOutcome(config, 3, true, "log\r\n", noon)) << "a job removed meanwhile";
+    EXPECT_EQ(saved(), job1 + "2 ' ' 'M' 1 '/s/' '/t/' 03.06.2024 18:00:00 -\n");
+}
+
 } // namespace
 } // namespace varnholt::test

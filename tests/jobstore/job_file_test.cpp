@@ -1,5 +1,6 @@
 #include "jobstore/job_file.h"
 
+#include "jobstore/job_file_parser.h"
 #include "jobstore/job_store_support.h"
 #include "platform/fault_injection.h"
 
@@ -392,6 +393,57 @@ TEST_F(JobFileTest, FolderThatCannotBeCreatedGivesAnInputOutputError) {
         WriteFile(Temp / ("config/" + std::string(blocker)), "a file where a folder must go");
         EXPECT_EQ(SaveError(), "I/O error " + std::to_string(NameTaken));
         EXPECT_FALSE(std::filesystem::exists(CsvPath()));
+    }
+}
+
+TEST(JobFileFormat, ParserTellsTheLinesOfTheJobsAndWhereReadingStopped) {
+    const std::string job1 = "\"1\",\" \",\"M\",\"7\",\"/s/\",\"/t/\",,,\r\n";
+    const std::string dump1 = "1 ' ' 'M' 7 '/s/' '/t/' - -\n";
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        std::string Jobs; // as Dump gives them
+        std::vector<std::size_t> JobLines;
+        std::optional<std::int32_t> HighestID;
+        std::optional<std::size_t> CutOffLine;
+        std::string Error;
+        std::size_t ErrorLine;
+    } cases[] = {
+        {"nothing", "", "", {}, std::nullopt, std::nullopt, "", 0},
+        {"a job after an empty line, and a last line cut off",
+         Header + "\r\n" + job1 + "\"7\",\" \",\"M",
+         dump1,
+         {2},
+         7,
+         3,
+         "",
+         0},
+        {"a bad value ends the reading",
+         Header + job1 + "\"5\",\"R\",\"M\",\"x7\",,,,,\r\n\"9\",\r\n",
+         dump1 + "5 'R' 'M' - - - - -\n",
+         {1, 2},
+         9,
+         std::nullopt,
+         "'x7' is not a valid integer value for field 'Days'",
+         2},
+        {"titles that name no column",
+         "\"Colour\",\r\n\"red\",\r\n",
+         "",
+         {},
+         std::nullopt,
+         std::nullopt,
+         "The first line of the file names no column of the job list",
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ParsedJobFile file = ParseJobFile(c.Bytes, DayMonthYear);
+        EXPECT_EQ(Dump(file.Jobs), c.Jobs);
+        EXPECT_EQ(file.JobLines, c.JobLines);
+        EXPECT_EQ(file.HighestID, c.HighestID);
+        EXPECT_EQ(file.CutOffLine, c.CutOffLine);
+        EXPECT_EQ(file.Error ? file.Error->Text : "", c.Error);
+        EXPECT_EQ(file.Error ? file.Error->Line : 0, c.ErrorLine);
     }
 }
 

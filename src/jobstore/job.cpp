@@ -1,0 +1,37 @@
+#include "jobstore/job.h"
+
+namespace varnholt {
+namespace {
+
+template <typename T> std::optional<T> ValueOf(const FieldValue& value) {
+    if (const auto* held = std::get_if<T>(&value))
+        return *held;
+    return std::nullopt;
+}
+
+} // namespace
+
+Job JobOf(const TJobRecord& record) {
+    return Job{ValueOf<std::int32_t>(record[JobField::ID]),
+               ValueOf<std::string>(record[JobField::Status]),
+               ValueOf<std::string>(record[JobField::Mode]),
+               ValueOf<std::int32_t>(record[JobField::Interval]),
+               ValueOf<std::string>(record[JobField::Source]),
+               ValueOf<std::string>(record[JobField::Target]),
+               ValueOf<double>(record[JobField::LastUpdate]),
+               ValueOf<std::string>(record[JobField::Log]).value_or(std::string())};
+}
+
+bool IsJobDue(const Job& job, double now) {
+    if (!job.LastUpdate)
+        return true;
+    double last = *job.LastUpdate;
+    if (last > now + FutureLimitHours / 24.0)
+        return true;
+    // The hours are a 32-bit product, as they always were.
+    auto hours =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(job.Interval.value_or(0)) * 24u);
+    return last < now - hours / 24.0;
+}
+
+} // namespace varnholt
