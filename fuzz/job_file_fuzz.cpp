@@ -24,9 +24,9 @@ const varnholt::platform::DateTimeFormats Formats{"%d.%m.%Y", "%H:%M:%S"};
 // The name the messages give the job file.
 const std::string FileName = "backups.csv";
 
-std::string Dump(const std::vector<varnholt::TJobRecord>& jobs) {
+std::string Dump(const std::vector<varnholt::JobRecord>& jobs) {
     std::string text;
-    for (const varnholt::TJobRecord& job : jobs) {
+    for (const varnholt::JobRecord& job : jobs) {
         for (const varnholt::FieldValue& value : job.Values) {
             if (std::holds_alternative<std::monostate>(value))
                 text += "-";
@@ -53,8 +53,8 @@ std::string Dump(const std::vector<varnholt::TJobRecord>& jobs) {
 
 // The file holds date-times to the second (ISO texts may carry a fraction, which the table
 // keeps until the next save); everything else must come back exactly.
-std::vector<varnholt::TJobRecord> ToTheSecond(std::vector<varnholt::TJobRecord> jobs) {
-    for (varnholt::TJobRecord& job : jobs) {
+std::vector<varnholt::JobRecord> ToTheSecond(std::vector<varnholt::JobRecord> jobs) {
+    for (varnholt::JobRecord& job : jobs) {
         for (varnholt::FieldValue& value : job.Values) {
             if (auto* date = std::get_if<double>(&value)) {
                 varnholt::platform::CalendarTime time = varnholt::platform::DecodeDateTime(*date);
@@ -68,9 +68,9 @@ std::vector<varnholt::TJobRecord> ToTheSecond(std::vector<varnholt::TJobRecord> 
 }
 
 // Every job has an ID of its own, and none lies above LastBackupID.
-void CheckIds(const std::vector<varnholt::TJobRecord>& jobs, std::int32_t lastId) {
+void CheckIds(const std::vector<varnholt::JobRecord>& jobs, std::int32_t lastId) {
     std::set<std::int32_t> seen;
-    for (const varnholt::TJobRecord& job : jobs) {
+    for (const varnholt::JobRecord& job : jobs) {
         const auto* id = std::get_if<std::int32_t>(&job[varnholt::JobField::ID]);
         if (id == nullptr)
             Fail("a loaded job has no ID", Dump({job}));
@@ -86,7 +86,7 @@ void CheckIds(const std::vector<varnholt::TJobRecord>& jobs, std::int32_t lastId
 std::string LoadError(varnholt::TDmConfig& store, const std::string& bytes) {
     try {
         store.ApplyJobFile(varnholt::ParseJobFile(bytes, Formats), FileName);
-    } catch (const varnholt::EJobStoreError& error) {
+    } catch (const varnholt::JobStoreError& error) {
         return error.what();
     }
     return std::string();
@@ -105,7 +105,7 @@ std::string Saved(const varnholt::TDmConfig& store) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
 
-    std::vector<varnholt::TJobRecord> loaded;
+    std::vector<varnholt::JobRecord> loaded;
     std::int32_t lastId = 0;
     bool inPart = false;
     std::string saved;
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!reloaded.LoadWarnings().empty() || reloaded.LoadedInPart())
         Fail("the saved file does not read whole",
              reloaded.LoadWarnings().empty() ? std::string("in part") : reloaded.LoadWarnings()[0]);
-    std::vector<varnholt::TJobRecord> again = reloaded.Jobs();
+    std::vector<varnholt::JobRecord> again = reloaded.Jobs();
     if (again != loaded)
         Fail("the reloaded table differs",
              "loaded:\n" + Dump(loaded) + "reloaded:\n" + Dump(again));

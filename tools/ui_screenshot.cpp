@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     SyncProgress.Paused = false;
     SyncProgress.StatusText.Set("Waiting...");
     SyncProgress.CurrentPath.Set("");
-    auto* grid = Find<ui::TDgsBackups>(window, "DgsBackups");
+    auto* grid = Find<ui::JobGridView>(window, "DgsBackups");
     grid->selectRow(1);
     window.TimLiTimer();
     Settle();

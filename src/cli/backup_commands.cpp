@@ -23,7 +23,7 @@ void TerminateOnInterrupt(void* thread) {
 // " (SOURCE -> TARGET)" of the job: a walk that cannot begin logs nothing, so the report
 // names the places to look at.
 std::string FoldersOf(TDmConfig& config, std::int32_t id) {
-    for (const TJobRecord& job : config.Jobs()) {
+    for (const JobRecord& job : config.Jobs()) {
         const auto* jobId = std::get_if<std::int32_t>(&job[JobField::ID]);
         if (jobId != nullptr && *jobId == id) {
             auto text = [&](JobField field) {
@@ -74,7 +74,7 @@ struct JobReport {
 bool SaveOnShutdown(Streams streams, TDmConfig& config) {
     try {
         config.SaveBackupsOnShutdown();
-    } catch (const EJobStoreError& error) {
+    } catch (const JobStoreError& error) {
         PrintError(streams, error.what());
         return false;
     }

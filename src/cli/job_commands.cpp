@@ -59,7 +59,7 @@ int OnOneJob(const std::vector<std::string>& args, Streams streams, const char* 
         if (!LocateJob(streams, config, id))
             return ExitFailed;
         action(config, id);
-    } catch (const EJobStoreError& error) {
+    } catch (const JobStoreError& error) {
         PrintError(streams, error.what());
         return ExitFailed;
     }
@@ -88,7 +88,7 @@ int JobsCommand(const std::vector<std::string>& args, Streams streams) {
     TDmConfig config;
     if (!LoadJobs(streams, config, LoadFor::Reading))
         return ExitFailed;
-    std::vector<TJobRecord> jobs = config.Jobs();
+    std::vector<JobRecord> jobs = config.Jobs();
     if (jobs.empty()) {
         streams.Out << "No backup jobs in " << config.GetCSVPath()
                     << ". Add one with: varnholt-cli add SOURCE TARGET\n";
@@ -104,7 +104,7 @@ int JobsCommand(const std::vector<std::string>& args, Streams streams) {
     std::vector<std::vector<std::string>> rows(1);
     for (const JobFieldDef* def : columns)
         rows[0].emplace_back(def->DisplayTitle);
-    for (const TJobRecord& job : jobs) {
+    for (const JobRecord& job : jobs) {
         rows.emplace_back();
         for (const JobFieldDef* def : columns)
             rows.back().push_back(FieldValueText(job[def->Field], formats));
@@ -198,7 +198,7 @@ int AddCommand(const std::vector<std::string>& args, Streams streams) {
                     << config.KbmBackups.FieldByName("Target").AsString() << ", "
                     << (mirror ? "mirror" : "copy") << ", every " << interval
                     << " days; it runs at the next check.\n";
-    } catch (const EJobStoreError& error) {
+    } catch (const JobStoreError& error) {
         PrintError(streams, error.what());
         return ExitFailed;
     }

@@ -27,7 +27,7 @@ bool LoadJobs(Streams streams, TDmConfig& config, LoadFor purpose) {
     bool loaded = true;
     try {
         config.LoadBackups();
-    } catch (const EJobStoreError& error) {
+    } catch (const JobStoreError& error) {
         PrintError(streams, error.what());
         loaded = false;
     }

@@ -40,7 +40,7 @@ std::string WithNote(std::string text, const std::string& note) {
 } // namespace
 
 TDmConfig::TDmConfig() : KbmBackups(Table, "KbmBackups"), KbmBackupsL(Table, "KbmBackupsL") {
-    KbmBackups.BeforePost = [this](TJobCursor& dataSet) { KbmBackupsBeforePost(dataSet); };
+    KbmBackups.BeforePost = [this](JobCursor& dataSet) { KbmBackupsBeforePost(dataSet); };
     DataModuleCreate();
 }
 
@@ -48,7 +48,7 @@ void TDmConfig::DataModuleCreate() {
     LastBackupID = 0;
 }
 
-void TDmConfig::KbmBackupsBeforePost(TJobCursor& dataSet) {
+void TDmConfig::KbmBackupsBeforePost(JobCursor& dataSet) {
     std::int32_t id = dataSet.FieldByName("ID").AsInteger();
     if (id > LastBackupID)
         LastBackupID = id;
@@ -60,7 +60,7 @@ std::int32_t TDmConfig::NewJobID() {
         return ++LastBackupID;
     // One more would overflow; a number that no job has is just as unique.
     std::set<std::int32_t> taken;
-    for (const TJobRecord& job : Table.Jobs())
+    for (const JobRecord& job : Table.Jobs())
         if (const auto* id = std::get_if<std::int32_t>(&job[JobField::ID]))
             taken.insert(*id);
     std::int32_t id = 1;
@@ -87,7 +87,7 @@ void TDmConfig::LoadBackups() {
     if (std::error_code error = ReadWholeFile(path, bytes)) {
         UnreadFilePending = true;
         ChangesAtLoad = Table.ChangeCount();
-        throw EJobStoreError(
+        throw JobStoreError(
             WithNote("Cannot open file \"" + path + "\". " + error.message(), KeptAtNextChange()));
     }
     ApplyJobFile(ParseJobFile(bytes, Table.Formats()), path);
@@ -95,8 +95,8 @@ void TDmConfig::LoadBackups() {
 
 void TDmConfig::ApplyJobFile(const ParsedJobFile& file, const std::string& path) {
     auto unit = LockUnit();
-    TControlsHold hold(KbmBackups);
-    for (const TJobRecord& job : file.Jobs) {
+    ControlsHold hold(KbmBackups);
+    for (const JobRecord& job : file.Jobs) {
         KbmBackups.Append();
         for (const JobFieldDef& def : JobFields)
             KbmBackups.Field(def.Field).SetValue(job[def.Field]);
@@ -112,9 +112,9 @@ void TDmConfig::ApplyJobFile(const ParsedJobFile& file, const std::string& path)
     if (file.Error) {
         finish();
         UnreadFilePending = true;
-        throw EJobStoreError(WithNote(file.Error->Text, "Reading stopped at " +
-                                                            LineOf(file.Error->Line, path) + ". " +
-                                                            KeptAtNextChange()));
+        throw JobStoreError(WithNote(file.Error->Text, "Reading stopped at " +
+                                                           LineOf(file.Error->Line, path) + ". " +
+                                                           KeptAtNextChange()));
     }
     if (file.CutOffLine) {
         UnreadFilePending = true;
@@ -127,7 +127,7 @@ void TDmConfig::ApplyJobFile(const ParsedJobFile& file, const std::string& path)
 void TDmConfig::GiveEveryJobItsOwnID(const std::vector<std::size_t>& lines,
                                      const std::string& path) {
     std::set<std::int32_t> seen;
-    std::vector<TJobRecord> jobs = Table.Jobs();
+    std::vector<JobRecord> jobs = Table.Jobs();
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const auto* id = std::get_if<std::int32_t>(&jobs[i][JobField::ID]);
         if (id != nullptr && seen.insert(*id).second)
@@ -137,7 +137,7 @@ void TDmConfig::GiveEveryJobItsOwnID(const std::vector<std::size_t>& lines,
         std::int32_t fresh = NewJobID();
         KbmBackups.MoveTo(static_cast<int>(i));
         {
-            TChangeScope edit(KbmBackups, TChangeScope::Begin::Edit);
+            ChangeScope edit(KbmBackups, ChangeScope::Begin::Edit);
             KbmBackups.Field(JobField::ID).SetAsInteger(fresh);
             KbmBackups.Post();
         }

@@ -10,7 +10,7 @@
 //
 //     {
 //         auto unit = DmConfig.LockUnit();
-//         TControlsHold hold(DmConfig.KbmBackups);
+//         ControlsHold hold(DmConfig.KbmBackups);
 //         DmConfig.KbmBackupsL.Edit();
 //         DmConfig.KbmBackupsL.Field(JobField::Status).SetAsString(StatusRunning);
 //         DmConfig.KbmBackupsL.Post();
@@ -41,7 +41,7 @@ public:
     // The creation handler: the table is open and empty, numbering starts at 0.
     void DataModuleCreate();
     // Runs before every post through KbmBackups: keeps LastBackupID at the highest ID seen.
-    void KbmBackupsBeforePost(TJobCursor& dataSet);
+    void KbmBackupsBeforePost(JobCursor& dataSet);
 
     // Holds the job store's lock for one unit; released when the returned lock goes.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> LockUnit() {
@@ -54,7 +54,7 @@ public:
     // may be CR LF, LF or CR. Reading never changes anything on the disk. What could not be
     // taken as it stood is told in LoadWarnings: a last line cut off in the middle (its job is
     // left out), and a job with no ID or with the ID of an earlier one (it gets a new one).
-    // Throws EJobStoreError when the file cannot be read or holds a value that cannot be read;
+    // Throws JobStoreError when the file cannot be read or holds a value that cannot be read;
     // the jobs before stay loaded. Either way LastBackupID ends above every ID the file holds,
     // read or not, and a file not read whole is moved aside by the first save, so that no
     // save writes over the user's jobs (see LoadedInPart and TakeKeptUnreadFile).
@@ -69,7 +69,7 @@ public:
     // moves the file aside under a name with the date and time.
     bool LoadedInPart() const;
     // Writes the whole table to the job file, creating its folders when they are missing.
-    // Throws EJobStoreError; the old file then stays as it was.
+    // Throws JobStoreError; the old file then stays as it was.
     void SaveBackups();
     // The save at the end of the program: as SaveBackups, except that a job file that was not
     // read whole and whose table has not changed since is left as it is.
@@ -89,18 +89,18 @@ public:
     // The formats in which date-times are read and written as text.
     platform::DateTimeFormats DateTimeFormats() const { return Table.Formats(); }
     // All jobs in table order, for views that show the whole table.
-    std::vector<TJobRecord> Jobs() const { return Table.Jobs(); }
+    std::vector<JobRecord> Jobs() const { return Table.Jobs(); }
 
     // The highest job number seen since creation. Read and written on the user interface
     // thread only (creation, loading, adding a job, KbmBackupsBeforePost).
     std::int32_t LastBackupID = 0;
 
 private:
-    TJobTable Table;
+    JobTable Table;
 
 public:
-    TJobCursor KbmBackups;  // the user interface's cursor; its posts run KbmBackupsBeforePost
-    TJobCursor KbmBackupsL; // the backup thread's cursor
+    JobCursor KbmBackups;  // the user interface's cursor; its posts run KbmBackupsBeforePost
+    JobCursor KbmBackupsL; // the backup thread's cursor
 
 private:
     // Gives every job that has no ID, or one that an earlier job has, a new one. `lines` are

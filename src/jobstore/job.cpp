@@ -11,7 +11,7 @@ template <typename T> std::optional<T> ValueOf(const FieldValue& value) {
 
 } // namespace
 
-Job JobOf(const TJobRecord& record) {
+Job JobOf(const JobRecord& record) {
     return Job{ValueOf<std::int32_t>(record[JobField::ID]),
                ValueOf<std::string>(record[JobField::Status]),
                ValueOf<std::string>(record[JobField::Mode]),

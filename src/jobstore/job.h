@@ -39,7 +39,7 @@ struct Job {
 };
 
 // The job that a record of the table holds.
-Job JobOf(const TJobRecord& record);
+Job JobOf(const JobRecord& record);
 
 // Whether the job is due at `now`: it never ran, or its last update lies more than 72 hours
 // after now, or more than Interval days before it. Interval x 24 hours is a 32-bit product

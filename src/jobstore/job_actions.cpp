@@ -88,10 +88,10 @@ std::int32_t ParseIntervalText(std::string_view text) {
 std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const std::string& target,
                           std::int32_t interval, bool mirror) {
     auto unit = config.LockUnit();
-    TJobCursor& jobs = config.KbmBackups;
+    JobCursor& jobs = config.KbmBackups;
     std::int32_t id = config.NewJobID();
     {
-        TChangeScope append(jobs, TChangeScope::Begin::Append);
+        ChangeScope append(jobs, ChangeScope::Begin::Append);
         jobs.Field(JobField::ID).SetAsInteger(id);
         jobs.Field(JobField::Status).SetAsString(StatusIdle);
         jobs.Field(JobField::Source).SetAsString(platform::AddSeparator(source));
@@ -106,12 +106,12 @@ std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const st
 
 bool ForceBackup(TDmConfig& config) {
     auto unit = config.LockUnit();
-    TJobCursor& jobs = config.KbmBackups;
+    JobCursor& jobs = config.KbmBackups;
     if (jobs.RecordCount() == 0)
         return false;
     {
         // No Status marks a forced job; without a last update it is due at once.
-        TChangeScope edit(jobs, TChangeScope::Begin::Edit);
+        ChangeScope edit(jobs, ChangeScope::Begin::Edit);
         jobs.Field(JobField::Status).Clear();
         jobs.Field(JobField::LastUpdate).Clear();
         jobs.Post();
@@ -122,7 +122,7 @@ bool ForceBackup(TDmConfig& config) {
 
 bool RemoveBackup(TDmConfig& config) {
     auto unit = config.LockUnit();
-    TJobCursor& jobs = config.KbmBackups;
+    JobCursor& jobs = config.KbmBackups;
     if (jobs.RecordCount() == 0)
         return false;
     jobs.Delete();
@@ -138,12 +138,12 @@ std::optional<JobRun> BeginDueJob(TDmConfig& config, double now) {
     // The due test and the start step are one unit: a job removed in between would leave the
     // cursor on another job, or on none, where the edit would begin a blank one.
     auto unit = config.LockUnit();
-    TJobCursor& jobs = config.KbmBackupsL;
+    JobCursor& jobs = config.KbmBackupsL;
     if (jobs.RecordCount() == 0 || !IsJobDue(JobOf(jobs.Current()), now))
         return std::nullopt;
-    TControlsHold hold(config.KbmBackups);
+    ControlsHold hold(config.KbmBackups);
     {
-        TChangeScope edit(jobs, TChangeScope::Begin::Edit);
+        ChangeScope edit(jobs, ChangeScope::Begin::Edit);
         jobs.Field(JobField::Status).SetAsString(StatusRunning);
         if (jobs.Field(JobField::Mode).AsString().empty())
             jobs.Field(JobField::Mode).SetAsString(ModeMirror);
@@ -160,12 +160,12 @@ bool RecordJobOutcome(TDmConfig& config, std::int32_t id, bool ok, const std::st
     // Found again by its ID inside the unit, so that a removal in between cannot make the
     // write-back land on another job.
     auto unit = config.LockUnit();
-    TJobCursor& jobs = config.KbmBackupsL;
+    JobCursor& jobs = config.KbmBackupsL;
     if (!jobs.Locate(DefOf(JobField::ID).Name, id))
         return false;
-    TControlsHold hold(config.KbmBackups);
+    ControlsHold hold(config.KbmBackups);
     {
-        TChangeScope edit(jobs, TChangeScope::Begin::Edit);
+        ChangeScope edit(jobs, ChangeScope::Begin::Edit);
         if (ok)
             jobs.Field(JobField::LastUpdate).SetAsDateTime(now);
         jobs.Field(JobField::Status).SetAsString(StatusIdle);

@@ -67,14 +67,14 @@ bool FindJobLeftRunning(TDmConfig& config);
 
 // The start step of the job under the backup thread's cursor: when it is due at `now`, its
 // Status becomes "R" (and an empty Mode "M") and the job file is saved, all as one unit.
-// Nothing when the table is empty or the job is not due. Throws EJobStoreError when the save
+// Nothing when the table is empty or the job is not due. Throws JobStoreError when the save
 // fails.
 std::optional<JobRun> BeginDueJob(TDmConfig& config, double now);
 
 // The write-back step, as one unit: finds the job again by its ID through the backup thread's
 // cursor; its Status becomes " ", its Log the run log and, when the run succeeded, its
 // LastUpdate `now`; the job file is saved. False, and nothing written, when the job is gone
-// (removed while it ran). Throws EJobStoreError when the save fails.
+// (removed while it ran). Throws JobStoreError when the save fails.
 bool RecordJobOutcome(TDmConfig& config, std::int32_t id, bool ok, const std::string& log,
                       double now);
 

@@ -48,7 +48,7 @@ void CreateMissingFolder(const std::string& folder) {
     if (platform::FolderExists(folder))
         return;
     if (std::error_code error = platform::CreateFolder(folder))
-        throw EJobStoreError(InOutErrorText(error));
+        throw JobStoreError(InOutErrorText(error));
 }
 
 // The application-data folder may be missing on a fresh POSIX account (~/.config is made by
@@ -203,7 +203,7 @@ std::string HeaderLine() {
     return line;
 }
 
-std::string JobLine(const TJobRecord& job, const platform::DateTimeFormats& formats) {
+std::string JobLine(const JobRecord& job, const platform::DateTimeFormats& formats) {
     std::string line;
     for (const JobFieldDef& def : JobFields) {
         const FieldValue& value = job[def.Field];
@@ -219,10 +219,10 @@ std::string JobLine(const TJobRecord& job, const platform::DateTimeFormats& form
     return line;
 }
 
-std::vector<std::string> JobFileLines(const std::vector<TJobRecord>& jobs,
+std::vector<std::string> JobFileLines(const std::vector<JobRecord>& jobs,
                                       const platform::DateTimeFormats& formats) {
     std::vector<std::string> lines{HeaderLine() + std::string(LineEnd)};
-    for (const TJobRecord& job : jobs)
+    for (const JobRecord& job : jobs)
         lines.push_back(JobLine(job, formats) + std::string(LineEnd));
     return lines;
 }
@@ -254,7 +254,7 @@ void TDmConfig::SaveBackups() {
         if (platform::EntryExists(path)) {
             std::string kept = UnreadFileName(path);
             if (std::error_code error = platform::ReplaceFile(path, kept))
-                throw EJobStoreError(CannotCreate(kept, error));
+                throw JobStoreError(CannotCreate(kept, error));
             KeptUnreadFile = kept;
         }
         UnreadFilePending = false;
@@ -264,14 +264,14 @@ void TDmConfig::SaveBackups() {
     // whole on the disk: a save cut short leaves the old jobs, not a part of the new.
     platform::ReplacingFile file;
     if (std::error_code error = file.Create(path))
-        throw EJobStoreError(CannotCreate(path, error));
+        throw JobStoreError(CannotCreate(path, error));
     for (const std::string& line : JobFileLines(Table.Jobs(), Table.Formats()))
         if (file.Write(line.data(), line.size()))
-            throw EJobStoreError("Stream write error");
+            throw JobStoreError("Stream write error");
     if (file.Flush())
-        throw EJobStoreError("Stream write error");
+        throw JobStoreError("Stream write error");
     if (std::error_code error = file.Replace())
-        throw EJobStoreError(CannotCreate(path, error));
+        throw JobStoreError(CannotCreate(path, error));
 }
 
 void TDmConfig::SaveBackupsOnShutdown() {

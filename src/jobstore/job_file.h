@@ -41,10 +41,10 @@ std::string JobFilePath();
 
 // The header line and the line of one job, without their CR LF.
 std::string HeaderLine();
-std::string JobLine(const TJobRecord& job, const platform::DateTimeFormats& formats);
+std::string JobLine(const JobRecord& job, const platform::DateTimeFormats& formats);
 // The lines of the job file that holds these jobs, each with its CR LF: the header line, then
 // the line of each job.
-std::vector<std::string> JobFileLines(const std::vector<TJobRecord>& jobs,
+std::vector<std::string> JobFileLines(const std::vector<JobRecord>& jobs,
                                       const platform::DateTimeFormats& formats);
 
 } // namespace varnholt

@@ -50,7 +50,7 @@ Columns ColumnsOf(const std::string& header) {
     // every line would become a blank job and the next save would lose it.
     if (std::none_of(columns.begin(), columns.end(),
                      [](const std::optional<JobField>& column) { return column.has_value(); }))
-        throw EJobStoreError("The first line of the file names no column of the job list");
+        throw JobStoreError("The first line of the file names no column of the job list");
     return columns;
 }
 
@@ -88,7 +88,7 @@ std::optional<std::int32_t> HighestID(const std::vector<std::string>& lines, con
 // before it are kept, and a job of which nothing could be read is no job at all.
 void ReadJob(const std::string& line, std::size_t at, const Columns& columns,
              const platform::DateTimeFormats& formats, ParsedJobFile& file) {
-    TJobRecord job;
+    JobRecord job;
     bool storedSome = false;
     auto keep = [&] {
         file.Jobs.push_back(std::move(job));
@@ -109,7 +109,7 @@ void ReadJob(const std::string& line, std::size_t at, const Columns& columns,
                 job[field] = FieldValueFromText(field, *fields[k], formats);
             storedSome = true;
         }
-    } catch (const EJobStoreError&) {
+    } catch (const JobStoreError&) {
         if (storedSome)
             keep();
         throw;
@@ -142,7 +142,7 @@ ParsedJobFile ParseJobFile(std::string_view bytes, const platform::DateTimeForma
         for (at = 1; at < lines.size() && at != file.CutOffLine; ++at)
             if (!lines[at].empty())
                 ReadJob(lines[at], at, columns, formats, file);
-    } catch (const EJobStoreError& error) {
+    } catch (const JobStoreError& error) {
         file.Error = JobFileError{error.what(), at};
     }
     file.HighestID = HighestID(lines, columns, file.CutOffLine);

@@ -25,7 +25,7 @@ struct JobFileError {
 struct ParsedJobFile {
     // The jobs in file order. A job whose line holds a value that cannot be read keeps the
     // fields before that value, or is left out when it has none.
-    std::vector<TJobRecord> Jobs;
+    std::vector<JobRecord> Jobs;
     // The line of each job, counted from 0.
     std::vector<std::size_t> JobLines;
     // The highest ID that a job line holds, read or not, so that no number of a job in the

@@ -43,8 +43,8 @@ FieldValue FieldValueFromText(JobField field, std::string_view text,
             return std::monostate{};
         std::int32_t number = 0;
         if (!ParseInteger(text, number))
-            throw EJobStoreError(Quoted(text) + " is not a valid integer value for field " +
-                                 Quoted(def.DisplayTitle));
+            throw JobStoreError(Quoted(text) + " is not a valid integer value for field " +
+                                Quoted(def.DisplayTitle));
         return number;
     }
     case FieldKind::DateTime: {
@@ -52,7 +52,7 @@ FieldValue FieldValueFromText(JobField field, std::string_view text,
             return std::monostate{};
         double date = 0;
         if (!ParseDateTime(text, formats, date))
-            throw EJobStoreError(Quoted(text) + " is not a valid date and time");
+            throw JobStoreError(Quoted(text) + " is not a valid date and time");
         return date;
     }
     case FieldKind::Text:
@@ -62,64 +62,64 @@ FieldValue FieldValueFromText(JobField field, std::string_view text,
     return StoredForm(field, std::string(text));
 }
 
-// ---- TJobTable ----
+// ---- JobTable ----
 
-std::vector<TJobRecord> TJobTable::Jobs() const {
+std::vector<JobRecord> JobTable::Jobs() const {
     Guard lock(Mutex);
-    std::vector<TJobRecord> jobs;
+    std::vector<JobRecord> jobs;
     jobs.reserve(Rows.size());
     for (const Row& row : Rows)
         jobs.push_back(row.Record);
     return jobs;
 }
 
-int TJobTable::RecordCount() const {
+int JobTable::RecordCount() const {
     Guard lock(Mutex);
     return static_cast<int>(Rows.size());
 }
 
-std::uint64_t TJobTable::ChangeCount() const {
+std::uint64_t JobTable::ChangeCount() const {
     Guard lock(Mutex);
     return Changes;
 }
 
-platform::DateTimeFormats TJobTable::Formats() const {
+platform::DateTimeFormats JobTable::Formats() const {
     Guard lock(Mutex);
     return FixedFormats ? *FixedFormats : platform::RegionalDateTimeFormats();
 }
 
-void TJobTable::UseFormats(std::optional<platform::DateTimeFormats> formats) {
+void JobTable::UseFormats(std::optional<platform::DateTimeFormats> formats) {
     Guard lock(Mutex);
     FixedFormats = std::move(formats);
 }
 
-void TJobTable::Attach(TJobCursor* cursor) {
+void JobTable::Attach(JobCursor* cursor) {
     Guard lock(Mutex);
     Cursors.push_back(cursor);
 }
 
-void TJobTable::Detach(TJobCursor* cursor) {
+void JobTable::Detach(JobCursor* cursor) {
     Guard lock(Mutex);
     Cursors.erase(std::remove(Cursors.begin(), Cursors.end(), cursor), Cursors.end());
 }
 
-void TJobTable::Changed() {
+void JobTable::Changed() {
     ++Changes;
-    for (TJobCursor* cursor : Cursors)
+    for (JobCursor* cursor : Cursors)
         cursor->TableChanged();
 }
 
-// ---- TField ----
+// ---- CursorField ----
 
-bool TField::IsNull() const {
+bool CursorField::IsNull() const {
     Guard lock(Cursor->Table.Lock());
-    const TJobRecord* record = Cursor->CurrentRecord();
+    const JobRecord* record = Cursor->CurrentRecord();
     return record == nullptr || std::holds_alternative<std::monostate>((*record)[Which]);
 }
 
-std::string TField::AsString() const {
+std::string CursorField::AsString() const {
     Guard lock(Cursor->Table.Lock());
-    const TJobRecord* record = Cursor->CurrentRecord();
+    const JobRecord* record = Cursor->CurrentRecord();
     if (record == nullptr)
         return std::string();
     const FieldValue& value = (*record)[Which];
@@ -128,9 +128,9 @@ std::string TField::AsString() const {
     return FieldValueText(value, platform::DateTimeFormats{});
 }
 
-std::int32_t TField::AsInteger() const {
+std::int32_t CursorField::AsInteger() const {
     Guard lock(Cursor->Table.Lock());
-    const TJobRecord* record = Cursor->CurrentRecord();
+    const JobRecord* record = Cursor->CurrentRecord();
     if (record == nullptr)
         return 0;
     const FieldValue& value = (*record)[Which];
@@ -141,15 +141,15 @@ std::int32_t TField::AsInteger() const {
     if (const auto* text = std::get_if<std::string>(&value)) {
         std::int32_t number = 0;
         if (!ParseInteger(*text, number))
-            throw EJobStoreError(Quoted(*text) + " is not a valid integer value");
+            throw JobStoreError(Quoted(*text) + " is not a valid integer value");
         return number;
     }
     return 0;
 }
 
-double TField::AsDateTime() const {
+double CursorField::AsDateTime() const {
     Guard lock(Cursor->Table.Lock());
-    const TJobRecord* record = Cursor->CurrentRecord();
+    const JobRecord* record = Cursor->CurrentRecord();
     if (record == nullptr)
         return 0;
     const FieldValue& value = (*record)[Which];
@@ -160,19 +160,19 @@ double TField::AsDateTime() const {
     if (const auto* text = std::get_if<std::string>(&value)) {
         double date = 0;
         if (!ParseDateTime(*text, Cursor->Table.Formats(), date))
-            throw EJobStoreError(Quoted(*text) + " is not a valid date and time");
+            throw JobStoreError(Quoted(*text) + " is not a valid date and time");
         return date;
     }
     return 0;
 }
 
-void TField::Store(FieldValue value) {
-    if (Cursor->CursorState == TJobCursor::State::Browse)
-        throw EJobStoreError("Dataset not in edit or insert mode");
+void CursorField::Store(FieldValue value) {
+    if (Cursor->CursorState == JobCursor::State::Browse)
+        throw JobStoreError("Dataset not in edit or insert mode");
     Cursor->Buffer[Which] = StoredForm(Which, std::move(value));
 }
 
-void TField::SetAsString(std::string_view text) {
+void CursorField::SetAsString(std::string_view text) {
     Guard lock(Cursor->Table.Lock());
     // The formats are the user's regional ones, read afresh: only a date-time needs them.
     Store(FieldValueFromText(Which, text,
@@ -180,7 +180,7 @@ void TField::SetAsString(std::string_view text) {
                                                                : platform::DateTimeFormats{}));
 }
 
-void TField::SetAsInteger(std::int32_t value) {
+void CursorField::SetAsInteger(std::int32_t value) {
     Guard lock(Cursor->Table.Lock());
     switch (Def().Kind) {
     case FieldKind::Integer:
@@ -196,7 +196,7 @@ void TField::SetAsInteger(std::int32_t value) {
     }
 }
 
-void TField::SetAsDateTime(double value) {
+void CursorField::SetAsDateTime(double value) {
     Guard lock(Cursor->Table.Lock());
     switch (Def().Kind) {
     case FieldKind::DateTime:
@@ -212,19 +212,19 @@ void TField::SetAsDateTime(double value) {
     }
 }
 
-void TField::SetValue(FieldValue value) {
+void CursorField::SetValue(FieldValue value) {
     Guard lock(Cursor->Table.Lock());
     Store(std::move(value));
 }
 
-void TField::Clear() {
+void CursorField::Clear() {
     Guard lock(Cursor->Table.Lock());
     Store(std::monostate{});
 }
 
-// ---- TJobCursor ----
+// ---- JobCursor ----
 
-TJobCursor::TJobCursor(TJobTable& table, std::string name)
+JobCursor::JobCursor(JobTable& table, std::string name)
     : Table(table), CursorName(std::move(name)) {
     Guard lock(Table.Mutex);
     Table.Attach(this);
@@ -232,16 +232,16 @@ TJobCursor::TJobCursor(TJobTable& table, std::string name)
     AtEof = Table.Rows.empty();
 }
 
-TJobCursor::~TJobCursor() {
+JobCursor::~JobCursor() {
     Table.Detach(this);
 }
 
-TJobCursor::State TJobCursor::GetState() const {
+JobCursor::State JobCursor::GetState() const {
     Guard lock(Table.Mutex);
     return CursorState;
 }
 
-const TJobRecord* TJobCursor::CurrentRecord() const {
+const JobRecord* JobCursor::CurrentRecord() const {
     if (CursorState != State::Browse)
         return &Buffer;
     if (Place < 0 || Place >= static_cast<int>(Table.Rows.size()))
@@ -249,26 +249,26 @@ const TJobRecord* TJobCursor::CurrentRecord() const {
     return &Table.Rows[static_cast<std::size_t>(Place)].Record;
 }
 
-TJobRecord TJobCursor::Current() const {
+JobRecord JobCursor::Current() const {
     Guard lock(Table.Mutex);
-    const TJobRecord* record = CurrentRecord();
-    return record != nullptr ? *record : TJobRecord{};
+    const JobRecord* record = CurrentRecord();
+    return record != nullptr ? *record : JobRecord{};
 }
 
-void TJobCursor::CheckBrowseMode() {
+void JobCursor::CheckBrowseMode() {
     if (CursorState != State::Browse)
         Post();
 }
 
-void TJobCursor::Append() {
+void JobCursor::Append() {
     Guard lock(Table.Mutex);
     CheckBrowseMode();
-    Buffer = TJobRecord{};
+    Buffer = JobRecord{};
     EditSerial = 0;
     CursorState = State::Append;
 }
 
-void TJobCursor::Edit() {
+void JobCursor::Edit() {
     Guard lock(Table.Mutex);
     if (CursorState != State::Browse)
         return;
@@ -282,7 +282,7 @@ void TJobCursor::Edit() {
     CursorState = State::Edit;
 }
 
-void TJobCursor::Post() {
+void JobCursor::Post() {
     Guard lock(Table.Mutex);
     if (CursorState == State::Browse)
         return;
@@ -294,47 +294,47 @@ void TJobCursor::Post() {
         Place = static_cast<int>(rows.size()) - 1;
         AtEof = false;
         CursorState = State::Browse;
-        for (TJobCursor* other : Table.Cursors)
+        for (JobCursor* other : Table.Cursors)
             if (other != this)
                 other->Appended();
     } else {
         auto row = std::find_if(rows.begin(), rows.end(),
-                                [&](const TJobTable::Row& r) { return r.Serial == EditSerial; });
+                                [&](const JobTable::Row& r) { return r.Serial == EditSerial; });
         if (row == rows.end())
-            throw EJobStoreError("Record not found");
+            throw JobStoreError("Record not found");
         row->Record = std::move(Buffer);
         Place = static_cast<int>(row - rows.begin());
         CursorState = State::Browse;
     }
-    Buffer = TJobRecord{};
+    Buffer = JobRecord{};
     Table.Changed();
 }
 
-void TJobCursor::Cancel() {
+void JobCursor::Cancel() {
     Guard lock(Table.Mutex);
     CursorState = State::Browse;
-    Buffer = TJobRecord{};
+    Buffer = JobRecord{};
 }
 
-void TJobCursor::Delete() {
+void JobCursor::Delete() {
     Guard lock(Table.Mutex);
     if (CursorState == State::Append) {
         Cancel();
         return;
     }
     if (Table.Rows.empty())
-        throw EJobStoreError("Cannot perform this operation on an empty dataset");
+        throw JobStoreError("Cannot perform this operation on an empty dataset");
     CursorState = State::Browse;
-    Buffer = TJobRecord{};
+    Buffer = JobRecord{};
     int removed = Place;
     Table.Rows.erase(Table.Rows.begin() + removed);
     // Both this cursor and the other keep their place number; see RemovedAt.
-    for (TJobCursor* cursor : Table.Cursors)
+    for (JobCursor* cursor : Table.Cursors)
         cursor->RemovedAt(removed);
     Table.Changed();
 }
 
-void TJobCursor::RemovedAt(int removed) {
+void JobCursor::RemovedAt(int removed) {
     int count = static_cast<int>(Table.Rows.size());
     if (count == 0) {
         Place = -1;
@@ -348,24 +348,24 @@ void TJobCursor::RemovedAt(int removed) {
         Place = count - 1;
 }
 
-void TJobCursor::Appended() {
+void JobCursor::Appended() {
     if (Place < 0)
         Place = 0;
 }
 
-void TJobCursor::TableChanged() {
+void JobCursor::TableChanged() {
     if (Holds == 0 && ViewsChanged)
         ViewsChanged();
 }
 
-void TJobCursor::First() {
+void JobCursor::First() {
     Guard lock(Table.Mutex);
     CheckBrowseMode();
     Place = Table.Rows.empty() ? -1 : 0;
     AtEof = Table.Rows.empty();
 }
 
-void TJobCursor::Next() {
+void JobCursor::Next() {
     Guard lock(Table.Mutex);
     CheckBrowseMode();
     if (AtEof)
@@ -376,12 +376,12 @@ void TJobCursor::Next() {
         AtEof = true;
 }
 
-bool TJobCursor::Eof() const {
+bool JobCursor::Eof() const {
     Guard lock(Table.Mutex);
     return AtEof || Table.Rows.empty();
 }
 
-bool TJobCursor::Locate(std::string_view fieldName, const FieldValue& value) {
+bool JobCursor::Locate(std::string_view fieldName, const FieldValue& value) {
     Guard lock(Table.Mutex);
     JobField field = FieldByName(fieldName).Def().Field;
     CheckBrowseMode();
@@ -409,12 +409,12 @@ bool TJobCursor::Locate(std::string_view fieldName, const FieldValue& value) {
     return false;
 }
 
-int TJobCursor::Position() const {
+int JobCursor::Position() const {
     Guard lock(Table.Mutex);
     return Place;
 }
 
-void TJobCursor::MoveTo(int position) {
+void JobCursor::MoveTo(int position) {
     Guard lock(Table.Mutex);
     CheckBrowseMode();
     int count = static_cast<int>(Table.Rows.size());
@@ -422,23 +422,23 @@ void TJobCursor::MoveTo(int position) {
     AtEof = count == 0;
 }
 
-int TJobCursor::RecordCount() const {
+int JobCursor::RecordCount() const {
     return Table.RecordCount();
 }
 
-TField TJobCursor::FieldByName(std::string_view name) {
+CursorField JobCursor::FieldByName(std::string_view name) {
     for (const JobFieldDef& def : JobFields)
         if (def.Name == name)
-            return TField(*this, def.Field);
-    throw EJobStoreError(CursorName + ": Field '" + std::string(name) + "' not found");
+            return CursorField(*this, def.Field);
+    throw JobStoreError(CursorName + ": Field '" + std::string(name) + "' not found");
 }
 
-void TJobCursor::DisableControls() {
+void JobCursor::DisableControls() {
     Guard lock(Table.Mutex);
     ++Holds;
 }
 
-void TJobCursor::EnableControls() {
+void JobCursor::EnableControls() {
     Guard lock(Table.Mutex);
     if (Holds == 0)
         return;
@@ -446,12 +446,12 @@ void TJobCursor::EnableControls() {
         ViewsChanged();
 }
 
-bool TJobCursor::ControlsDisabled() const {
+bool JobCursor::ControlsDisabled() const {
     Guard lock(Table.Mutex);
     return Holds > 0;
 }
 
-void TJobCursor::SetViewsChanged(std::function<void()> callback) {
+void JobCursor::SetViewsChanged(std::function<void()> callback) {
     Guard lock(Table.Mutex);
     ViewsChanged = std::move(callback);
 }

@@ -24,7 +24,7 @@
 namespace varnholt {
 
 // An error of the job table or the job file, carrying the text the user is shown.
-class EJobStoreError : public std::runtime_error {
+class JobStoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -64,35 +64,35 @@ using FieldValue = std::variant<std::monostate, std::int32_t, std::string, doubl
 
 // One job: its eight values in field order. A Log of empty text is stored as null, so the
 // two read alike.
-struct TJobRecord {
+struct JobRecord {
     std::array<FieldValue, JobFieldCount> Values;
     const FieldValue& operator[](JobField field) const { return Values[static_cast<int>(field)]; }
     FieldValue& operator[](JobField field) { return Values[static_cast<int>(field)]; }
-    bool operator==(const TJobRecord&) const = default;
+    bool operator==(const JobRecord&) const = default;
 };
 
-class TJobCursor;
+class JobCursor;
 
 // A value as a field reads it as text: numbers in decimal, date-times in the given formats,
 // empty as an empty text.
 std::string FieldValueText(const FieldValue& value, const platform::DateTimeFormats& formats);
-// The value that a field stores for a text, as the job file holds it and TField::SetAsString
+// The value that a field stores for a text, as the job file holds it and CursorField::SetAsString
 // writes it: a number in decimal, a date-time in the given formats (or ISO 8601), and for
-// these an empty text is an empty field, as is an empty log. Throws EJobStoreError with the
+// these an empty text is an empty field, as is an empty log. Throws JobStoreError with the
 // job file's wording for a text that reads as neither.
 FieldValue FieldValueFromText(JobField field, std::string_view text,
                               const platform::DateTimeFormats& formats);
 
 // The records and what the cursors share. Owned by TDmConfig.
-class TJobTable {
+class JobTable {
 public:
-    TJobTable() = default;
-    TJobTable(const TJobTable&) = delete;
-    TJobTable& operator=(const TJobTable&) = delete;
+    JobTable() = default;
+    JobTable(const JobTable&) = delete;
+    JobTable& operator=(const JobTable&) = delete;
 
     std::recursive_mutex& Lock() const { return Mutex; }
     // All jobs in table order, as stored (edits not yet posted are not in it).
-    std::vector<TJobRecord> Jobs() const;
+    std::vector<JobRecord> Jobs() const;
     int RecordCount() const;
     // Moves by one at every post and removal: what a save has not seen yet.
     std::uint64_t ChangeCount() const;
@@ -104,14 +104,14 @@ public:
     void UseFormats(std::optional<platform::DateTimeFormats> formats);
 
 private:
-    friend class TJobCursor;
+    friend class JobCursor;
     struct Row {
         std::uint64_t Serial; // identifies the record while others come and go
-        TJobRecord Record;
+        JobRecord Record;
     };
 
-    void Attach(TJobCursor* cursor);
-    void Detach(TJobCursor* cursor);
+    void Attach(JobCursor* cursor);
+    void Detach(JobCursor* cursor);
     // A record was stored or removed: every cursor's views may show the table anew.
     void Changed();
 
@@ -119,15 +119,15 @@ private:
     std::vector<Row> Rows;
     std::uint64_t NextSerial = 1;
     std::uint64_t Changes = 0;
-    std::vector<TJobCursor*> Cursors;
+    std::vector<JobCursor*> Cursors;
     std::optional<platform::DateTimeFormats> FixedFormats;
 };
 
 // One field of a cursor's current job, read and written by name or through the JobField.
 // A light handle: it reads the cursor's current job at each call.
-class TField {
+class CursorField {
 public:
-    TField(TJobCursor& cursor, JobField field) : Cursor(&cursor), Which(field) {}
+    CursorField(JobCursor& cursor, JobField field) : Cursor(&cursor), Which(field) {}
 
     const JobFieldDef& Def() const { return DefOf(Which); }
     bool IsNull() const;
@@ -149,18 +149,18 @@ public:
 private:
     void Store(FieldValue value);
 
-    TJobCursor* Cursor;
+    JobCursor* Cursor;
     JobField Which;
 };
 
-class TJobCursor {
+class JobCursor {
 public:
     enum class State { Browse, Edit, Append };
 
-    TJobCursor(TJobTable& table, std::string name);
-    ~TJobCursor();
-    TJobCursor(const TJobCursor&) = delete;
-    TJobCursor& operator=(const TJobCursor&) = delete;
+    JobCursor(JobTable& table, std::string name);
+    ~JobCursor();
+    JobCursor(const JobCursor&) = delete;
+    JobCursor& operator=(const JobCursor&) = delete;
 
     const std::string& Name() const { return CursorName; }
     State GetState() const;
@@ -194,10 +194,10 @@ public:
     int RecordCount() const;
 
     // Throws "Field '<name>' not found" for a name no field has.
-    TField FieldByName(std::string_view name);
-    TField Field(JobField field) { return TField(*this, field); }
+    CursorField FieldByName(std::string_view name);
+    CursorField Field(JobField field) { return CursorField(*this, field); }
     // The values the cursor's current job reads as (with its unposted changes).
-    TJobRecord Current() const;
+    JobRecord Current() const;
 
     // Hold and release the views bound to this cursor. Calls nest; when the last hold is
     // released, ViewsChanged runs.
@@ -206,7 +206,7 @@ public:
     bool ControlsDisabled() const;
 
     // Runs before every post through this cursor, given the cursor.
-    std::function<void(TJobCursor&)> BeforePost;
+    std::function<void(JobCursor&)> BeforePost;
     // Called when the views bound to this cursor should show the table and the current job
     // anew: after a change through any cursor while the views are not held, and when the
     // last hold is released. It runs on the thread that made the change, with the job
@@ -215,21 +215,21 @@ public:
     void SetViewsChanged(std::function<void()> callback);
 
 private:
-    friend class TField;
-    friend class TJobTable;
+    friend class CursorField;
+    friend class JobTable;
 
     void CheckBrowseMode();
     void RemovedAt(int removed);
     void Appended();
     void TableChanged();
-    const TJobRecord* CurrentRecord() const;
+    const JobRecord* CurrentRecord() const;
 
-    TJobTable& Table;
+    JobTable& Table;
     std::string CursorName;
     State CursorState = State::Browse;
     int Place = -1;
     bool AtEof = true;
-    TJobRecord Buffer;
+    JobRecord Buffer;
     std::uint64_t EditSerial = 0;
     int Holds = 0;
     std::function<void()> ViewsChanged;
@@ -237,37 +237,37 @@ private:
 
 // Begins an edit or an append through a cursor and drops it when the scope ends before Post,
 // so that an error never leaves the cursor editing.
-class TChangeScope {
+class ChangeScope {
 public:
     enum class Begin { Edit, Append };
-    TChangeScope(TJobCursor& cursor, Begin begin) : Cursor(cursor) {
+    ChangeScope(JobCursor& cursor, Begin begin) : Cursor(cursor) {
         if (begin == Begin::Append)
             Cursor.Append();
         else
             Cursor.Edit();
     }
-    ~TChangeScope() {
-        if (Cursor.GetState() != TJobCursor::State::Browse)
+    ~ChangeScope() {
+        if (Cursor.GetState() != JobCursor::State::Browse)
             Cursor.Cancel();
     }
-    TChangeScope(const TChangeScope&) = delete;
-    TChangeScope& operator=(const TChangeScope&) = delete;
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
 
 private:
-    TJobCursor& Cursor;
+    JobCursor& Cursor;
 };
 
 // Holds the views of a cursor for a scope, and releases them also when the scope ends by an
 // error.
-class TControlsHold {
+class ControlsHold {
 public:
-    explicit TControlsHold(TJobCursor& cursor) : Cursor(cursor) { Cursor.DisableControls(); }
-    ~TControlsHold() { Cursor.EnableControls(); }
-    TControlsHold(const TControlsHold&) = delete;
-    TControlsHold& operator=(const TControlsHold&) = delete;
+    explicit ControlsHold(JobCursor& cursor) : Cursor(cursor) { Cursor.DisableControls(); }
+    ~ControlsHold() { Cursor.EnableControls(); }
+    ControlsHold(const ControlsHold&) = delete;
+    ControlsHold& operator=(const ControlsHold&) = delete;
 
 private:
-    TJobCursor& Cursor;
+    JobCursor& Cursor;
 };
 
 } // namespace varnholt

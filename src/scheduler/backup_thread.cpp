@@ -140,7 +140,7 @@ void TBackupThread::GuardedPass(Resumed resumed) {
 }
 
 void TBackupThread::Pass(Resumed resumed) {
-    TJobCursor& jobs = Config.KbmBackupsL;
+    JobCursor& jobs = Config.KbmBackupsL;
     std::optional<std::int32_t> resumedId;
     if (Resume) {
         Resume = false; // begin at the job left running
@@ -160,7 +160,7 @@ void TBackupThread::Pass(Resumed resumed) {
 }
 
 void TBackupThread::WalkJobs(std::optional<std::int32_t> stopAtId) {
-    TJobCursor& jobs = Config.KbmBackupsL;
+    JobCursor& jobs = Config.KbmBackupsL;
     while (!jobs.Eof()) {
         if (stopAtId && jobs.Field(JobField::ID).AsInteger() == *stopAtId)
             return;

@@ -2,7 +2,7 @@
 
 namespace varnholt {
 
-TSyncProgress SyncProgress;
+SyncProgressState SyncProgress;
 
 void ResetProgress(std::string statusText) {
     SyncProgress.StatusText.Set(std::move(statusText));

@@ -33,7 +33,7 @@ private:
     std::string Text;
 };
 
-struct TSyncProgress {
+struct SyncProgressState {
     SharedText StatusText;
     SharedText CurrentPath;
     SharedText RunLog;
@@ -50,7 +50,7 @@ struct TSyncProgress {
     std::atomic<bool> WaitAbort{false};
 };
 
-extern TSyncProgress SyncProgress;
+extern SyncProgressState SyncProgress;
 
 // The counters at one moment.
 struct ProgressCounters {

@@ -9,22 +9,22 @@
 
 namespace varnholt::ui {
 
-TClickLabel::TClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void TClickLabel::MakeLink() {
+void ClickLabel::MakeLink() {
     SetTextColour(this, QColor(0, 0, 255));
     setCursor(Qt::PointingHandCursor);
 }
 
-void TClickLabel::mousePressEvent(QMouseEvent* event) {
+void ClickLabel::mousePressEvent(QMouseEvent* event) {
     Pressed = event->button() == Qt::LeftButton;
     emit MousePressed(event->button());
     event->accept();
 }
 
-void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     bool click = Pressed && event->button() == Qt::LeftButton &&
                  rect().contains(event->position().toPoint());
     Pressed = false;
@@ -33,7 +33,7 @@ void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
         emit Clicked();
 }
 
-void TClickLabel::keyPressEvent(QKeyEvent* event) {
+void ClickLabel::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) {
         QLabel::keyPressEvent(event);
@@ -48,7 +48,7 @@ void TClickLabel::keyPressEvent(QKeyEvent* event) {
     emit Clicked();
 }
 
-void TClickLabel::paintEvent(QPaintEvent* event) {
+void ClickLabel::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
     if (!hasFocus())
         return;

@@ -8,10 +8,10 @@
 
 namespace varnholt::ui {
 
-class TClickLabel : public QLabel {
+class ClickLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit TClickLabel(const QString& text, QWidget* parent = nullptr);
+    explicit ClickLabel(const QString& text, QWidget* parent = nullptr);
 
     // Blue text with the hand cursor, as the window's links look.
     void MakeLink();

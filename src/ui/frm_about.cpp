@@ -13,8 +13,8 @@
 namespace varnholt::ui {
 namespace {
 
-TClickLabel* BoldLink(const QString& text) {
-    auto* link = new TClickLabel(text);
+ClickLabel* BoldLink(const QString& text) {
+    auto* link = new ClickLabel(text);
     QFont font = link->font();
     font.setBold(true);
     link->setFont(font);
@@ -36,13 +36,13 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
     layout->setSpacing(0);
     layout->addWidget(CreateBand());
 
-    LblGuide = Named(new TClickLabel(QStringLiteral("Online user guide")), "LblGuide");
+    LblGuide = Named(new ClickLabel(QStringLiteral("Online user guide")), "LblGuide");
     QFont guide = LblGuide->font();
     guide.setPixelSize(16);
     LblGuide->setFont(guide);
     LblGuide->MakeLink();
     LblGuide->setVisible(false);
-    connect(LblGuide, &TClickLabel::Clicked, this, &TFrmAbout::LblGuideClick);
+    connect(LblGuide, &ClickLabel::Clicked, this, &TFrmAbout::LblGuideClick);
     auto* guideRow = new QHBoxLayout;
     guideRow->setContentsMargins(24, 12, 24, 0);
     guideRow->addWidget(LblGuide);
@@ -57,8 +57,8 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
     links->addStretch(1);
     links->addWidget(LblEmail);
     layout->addLayout(links);
-    connect(LblWebSite, &TClickLabel::Clicked, this, &TFrmAbout::LblWebSiteClick);
-    connect(LblEmail, &TClickLabel::Clicked, this, &TFrmAbout::LblEmailClick);
+    connect(LblWebSite, &ClickLabel::Clicked, this, &TFrmAbout::LblWebSiteClick);
+    connect(LblEmail, &ClickLabel::Clicked, this, &TFrmAbout::LblEmailClick);
 }
 
 QWidget* TFrmAbout::CreateBand() {

@@ -25,9 +25,9 @@ protected:
 
 private:
     QLabel* LblRelease = nullptr;
-    TClickLabel* LblGuide = nullptr;
-    TClickLabel* LblWebSite = nullptr;
-    TClickLabel* LblEmail = nullptr;
+    ClickLabel* LblGuide = nullptr;
+    ClickLabel* LblWebSite = nullptr;
+    ClickLabel* LblEmail = nullptr;
 
     QWidget* CreateBand();
 };

@@ -236,41 +236,41 @@ QWidget* TFrmMainVarnholt::CreateLeftPane() {
     heading->addWidget(BoldLabel(QStringLiteral("Status")));
     heading->addStretch(1);
     heading->addWidget(new QLabel(QStringLiteral("Priority")));
-    PnlPriority = Named(new TClickLabel(QString::number(StartPriorityDigit)), "PnlPriority");
+    PnlPriority = Named(new ClickLabel(QString::number(StartPriorityDigit)), "PnlPriority");
     PnlPriority->setFixedSize(16, 16);
     PnlPriority->setAlignment(Qt::AlignCenter);
     PnlPriority->setFrameStyle(QFrame::Box | QFrame::Plain);
     PnlPriority->setLineWidth(1);
     PnlPriority->setToolTip(DisplayText(PriorityToolTip));
     SetBackground(PnlPriority, PriorityLevelOf(StartPriorityDigit).Colour);
-    connect(PnlPriority, &TClickLabel::MousePressed, this, &TFrmMainVarnholt::PnlPriorityMouseDown);
+    connect(PnlPriority, &ClickLabel::MousePressed, this, &TFrmMainVarnholt::PnlPriorityMouseDown);
     heading->addWidget(PnlPriority);
     layout->addLayout(heading);
 
-    LblStatus = Named(new TClickLabel(QStringLiteral("...")), "LblStatus");
+    LblStatus = Named(new ClickLabel(QStringLiteral("...")), "LblStatus");
     LblStatus->setFixedSize(161, 58);
     LblStatus->setWordWrap(true);
     LblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetDarkText(LblStatus);
-    connect(LblStatus, &TClickLabel::Clicked, this, &TFrmMainVarnholt::LblStatusClick);
+    connect(LblStatus, &ClickLabel::Clicked, this, &TFrmMainVarnholt::LblStatusClick);
     layout->addWidget(LblStatus);
     layout->addSpacing(8);
 
     layout->addWidget(BoldLabel(QStringLiteral("Backups")));
-    LblBackupAdd = Named(new TClickLabel(QStringLiteral("Add new backup path...")), "LblBackupAdd");
+    LblBackupAdd = Named(new ClickLabel(QStringLiteral("Add new backup path...")), "LblBackupAdd");
     LblBackupAdd->MakeLink();
-    connect(LblBackupAdd, &TClickLabel::Clicked, this, &TFrmMainVarnholt::LblBackupAddClick);
+    connect(LblBackupAdd, &ClickLabel::Clicked, this, &TFrmMainVarnholt::LblBackupAddClick);
     layout->addWidget(LblBackupAdd);
     LblBackupRemove =
-        Named(new TClickLabel(QStringLiteral("Remove backup path")), "LblBackupRemove");
+        Named(new ClickLabel(QStringLiteral("Remove backup path")), "LblBackupRemove");
     LblBackupRemove->MakeLink();
-    connect(LblBackupRemove, &TClickLabel::Clicked, this, &TFrmMainVarnholt::LblBackupRemoveClick);
+    connect(LblBackupRemove, &ClickLabel::Clicked, this, &TFrmMainVarnholt::LblBackupRemoveClick);
     layout->addWidget(LblBackupRemove);
     layout->addStretch(1);
 
-    LblAbout = Named(new TClickLabel(QStringLiteral("About")), "LblAbout");
+    LblAbout = Named(new ClickLabel(QStringLiteral("About")), "LblAbout");
     LblAbout->MakeLink();
-    connect(LblAbout, &TClickLabel::Clicked, this, &TFrmMainVarnholt::LblAboutClick);
+    connect(LblAbout, &ClickLabel::Clicked, this, &TFrmMainVarnholt::LblAboutClick);
     layout->addWidget(LblAbout, 0, Qt::AlignRight | Qt::AlignBottom);
     return strip;
 }
@@ -282,16 +282,16 @@ QWidget* TFrmMainVarnholt::CreateMainPanel() {
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(0);
 
-    DgsBackups = Named(new TDgsBackups, "DgsBackups");
-    DtsBackups = Named(new TJobGridModel(this), "DtsBackups");
+    DgsBackups = Named(new JobGridView, "DgsBackups");
+    DtsBackups = Named(new JobGridModel(this), "DtsBackups");
     DgsBackups->setModel(DtsBackups);
     DtsBackups->SetOutcomes(&LastOutcomes);
     connect(DgsBackups->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { GridRowChanged(current.row()); });
-    connect(DgsBackups, &TDgsBackups::ForceRequested, this, &TFrmMainVarnholt::ForceBackup);
-    connect(DgsBackups, &TDgsBackups::DeleteRequested, this,
+    connect(DgsBackups, &JobGridView::ForceRequested, this, &TFrmMainVarnholt::ForceBackup);
+    connect(DgsBackups, &JobGridView::DeleteRequested, this,
             &TFrmMainVarnholt::DgsBackupsDeleteRecord);
-    connect(DgsBackups, &TDgsBackups::JobMenuRequested, this,
+    connect(DgsBackups, &JobGridView::JobMenuRequested, this,
             [this](const QPoint& at) { JobMenu->popup(at); });
     layout->addWidget(DgsBackups, 1);
 
@@ -411,7 +411,7 @@ void TFrmMainVarnholt::QueueRefresh() {
 }
 
 void TFrmMainVarnholt::RefreshViews() {
-    std::vector<TJobRecord> jobs;
+    std::vector<JobRecord> jobs;
     int current = -1;
     {
         // The copy and the current place at one moment, whatever the backup thread does.
@@ -420,7 +420,7 @@ void TFrmMainVarnholt::RefreshViews() {
         current = Dm->KbmBackups.Position();
     }
     std::vector<std::int32_t> ids;
-    for (const TJobRecord& job : jobs)
+    for (const JobRecord& job : jobs)
         if (const auto* id = std::get_if<std::int32_t>(&job[JobField::ID]))
             ids.push_back(*id);
     LastOutcomes.KeepOnly(ids);

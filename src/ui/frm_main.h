@@ -112,13 +112,13 @@ protected:
 
 private:
     // The controls, each named after its member: tests find them by that name.
-    TClickLabel* LblStatus = nullptr;
-    TClickLabel* PnlPriority = nullptr;
-    TClickLabel* LblBackupAdd = nullptr;
-    TClickLabel* LblBackupRemove = nullptr;
-    TClickLabel* LblAbout = nullptr;
-    TDgsBackups* DgsBackups = nullptr;
-    TJobGridModel* DtsBackups = nullptr;
+    ClickLabel* LblStatus = nullptr;
+    ClickLabel* PnlPriority = nullptr;
+    ClickLabel* LblBackupAdd = nullptr;
+    ClickLabel* LblBackupRemove = nullptr;
+    ClickLabel* LblAbout = nullptr;
+    JobGridView* DgsBackups = nullptr;
+    JobGridModel* DtsBackups = nullptr;
     QPlainTextEdit* DmeLog = nullptr;
     std::array<QLabel*, 3> SbaPanels{};
     ElidedLabel* PathPanel = nullptr; // the third of them

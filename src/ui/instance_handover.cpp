@@ -21,17 +21,17 @@ QString HandOverAddress() {
     return QString::fromStdString(address);
 }
 
-TInstanceServer::TInstanceServer(QObject* parent) : QObject(parent) {
-    connect(&Server, &QLocalServer::newConnection, this, &TInstanceServer::Accept);
+InstanceServer::InstanceServer(QObject* parent) : QObject(parent) {
+    connect(&Server, &QLocalServer::newConnection, this, &InstanceServer::Accept);
 }
 
-bool TInstanceServer::Listen(const QString& address) {
+bool InstanceServer::Listen(const QString& address) {
     QLocalServer::removeServer(address);
     Server.setSocketOptions(QLocalServer::UserAccessOption);
     return Server.listen(address);
 }
 
-void TInstanceServer::Accept() {
+void InstanceServer::Accept() {
     while (QLocalSocket* socket = Server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {

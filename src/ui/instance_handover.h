@@ -14,10 +14,10 @@ namespace varnholt::ui {
 // Windows the pipe's name. Empty when there is none.
 QString HandOverAddress();
 
-class TInstanceServer : public QObject {
+class InstanceServer : public QObject {
     Q_OBJECT
 public:
-    explicit TInstanceServer(QObject* parent = nullptr);
+    explicit InstanceServer(QObject* parent = nullptr);
     // Listens at the address. Only the holder of the instance lock calls it, so a socket left
     // there by an instance that died is stale and is replaced.
     bool Listen(const QString& address);

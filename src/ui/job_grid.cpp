@@ -35,14 +35,14 @@ QString ToQString(std::string_view text) {
 
 } // namespace
 
-TJobGridModel::TJobGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+JobGridModel::JobGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-const JobFieldDef& TJobGridModel::ColumnField(int column) {
+const JobFieldDef& JobGridModel::ColumnField(int column) {
     return *Columns().at(static_cast<std::size_t>(column));
 }
 
-void TJobGridModel::Show(std::vector<TJobRecord> jobs, int currentRow,
-                         platform::DateTimeFormats formats) {
+void JobGridModel::Show(std::vector<JobRecord> jobs, int currentRow,
+                        platform::DateTimeFormats formats) {
     beginResetModel();
     Rows = std::move(jobs);
     CurrentRow = currentRow;
@@ -50,7 +50,7 @@ void TJobGridModel::Show(std::vector<TJobRecord> jobs, int currentRow,
     endResetModel();
 }
 
-void TJobGridModel::SetCurrentRow(int row) {
+void JobGridModel::SetCurrentRow(int row) {
     if (row == CurrentRow)
         return;
     int previous = CurrentRow;
@@ -60,15 +60,15 @@ void TJobGridModel::SetCurrentRow(int row) {
             emit headerDataChanged(Qt::Vertical, changed, changed);
 }
 
-int TJobGridModel::rowCount(const QModelIndex& parent) const {
+int JobGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(Rows.size());
 }
 
-int TJobGridModel::columnCount(const QModelIndex& parent) const {
+int JobGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(Columns().size());
 }
 
-const ui_model::JobOutcome* TJobGridModel::FailureOf(const TJobRecord& job) const {
+const ui_model::JobOutcome* JobGridModel::FailureOf(const JobRecord& job) const {
     const auto* id = std::get_if<std::int32_t>(&job[JobField::ID]);
     if (Outcomes == nullptr || id == nullptr)
         return nullptr;
@@ -76,10 +76,10 @@ const ui_model::JobOutcome* TJobGridModel::FailureOf(const TJobRecord& job) cons
     return outcome != nullptr && outcome->Failed ? outcome : nullptr;
 }
 
-QVariant TJobGridModel::data(const QModelIndex& index, int role) const {
+QVariant JobGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
-    const TJobRecord& job = Rows.at(static_cast<std::size_t>(index.row()));
+    const JobRecord& job = Rows.at(static_cast<std::size_t>(index.row()));
     switch (role) {
     case Qt::DisplayRole:
         return ToQString(FieldValueText(job[ColumnField(index.column()).Field], Formats));
@@ -92,7 +92,7 @@ QVariant TJobGridModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant TJobGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant JobGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal)
         return role == Qt::DisplayRole ? ToQString(ColumnField(section).DisplayTitle) : QVariant();
     if (section < 0 || section >= rowCount())
@@ -113,7 +113,7 @@ QVariant TJobGridModel::headerData(int section, Qt::Orientation orientation, int
     }
 }
 
-TDgsBackups::TDgsBackups(QWidget* parent) : QTableView(parent) {
+JobGridView::JobGridView(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -137,12 +137,12 @@ TDgsBackups::TDgsBackups(QWidget* parent) : QTableView(parent) {
         palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
     setPalette(palette);
     connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
-            &TDgsBackups::ForceRequested);
+            &JobGridView::ForceRequested);
     connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
-            &TDgsBackups::ForceRequested);
+            &JobGridView::ForceRequested);
 }
 
-void TDgsBackups::SetCharacterWidths(const platform::DateTimeFormats& formats) {
+void JobGridView::SetCharacterWidths(const platform::DateTimeFormats& formats) {
     int character = fontMetrics().averageCharWidth();
     // The widest day, month and hour a date can have.
     platform::CalendarTime widest{2088, 12, 28, 23, 58, 58, 0};
@@ -151,7 +151,7 @@ void TDgsBackups::SetCharacterWidths(const platform::DateTimeFormats& formats) {
     const int dateWidth =
         fontMetrics().horizontalAdvance(ToQString(FieldValueText(FieldValue(date), formats)));
     for (int column = 0; column < model()->columnCount(); ++column) {
-        const JobFieldDef& field = TJobGridModel::ColumnField(column);
+        const JobFieldDef& field = JobGridModel::ColumnField(column);
         int width = field.DisplayWidth * character;
         if (field.Kind == FieldKind::DateTime)
             width = std::max(width, dateWidth);
@@ -159,21 +159,21 @@ void TDgsBackups::SetCharacterWidths(const platform::DateTimeFormats& formats) {
     }
 }
 
-QList<int> TDgsBackups::ColumnWidths() const {
+QList<int> JobGridView::ColumnWidths() const {
     QList<int> widths;
     for (int column = 0; column < horizontalHeader()->count(); ++column)
         widths << horizontalHeader()->sectionSize(column);
     return widths;
 }
 
-void TDgsBackups::SetColumnWidths(const QList<int>& widths) {
+void JobGridView::SetColumnWidths(const QList<int>& widths) {
     if (widths.size() != horizontalHeader()->count())
         return;
     for (int column = 0; column < widths.size(); ++column)
         horizontalHeader()->resizeSection(column, widths[column]);
 }
 
-bool TDgsBackups::viewportEvent(QEvent* event) {
+bool JobGridView::viewportEvent(QEvent* event) {
     if (event->type() != QEvent::ToolTip)
         return QTableView::viewportEvent(event);
     auto* help = static_cast<QHelpEvent*>(event);
@@ -195,7 +195,7 @@ bool TDgsBackups::viewportEvent(QEvent* event) {
     return true;
 }
 
-void TDgsBackups::keyPressEvent(QKeyEvent* event) {
+void JobGridView::keyPressEvent(QKeyEvent* event) {
     bool control = event->modifiers().testFlag(Qt::ControlModifier);
     if (control && event->key() == Qt::Key_Delete) {
         event->accept();
@@ -208,12 +208,12 @@ void TDgsBackups::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
-void TDgsBackups::reset() {
+void JobGridView::reset() {
     QTableView::reset();
     FitRowIndicator();
 }
 
-void TDgsBackups::FitRowIndicator() {
+void JobGridView::FitRowIndicator() {
     int width = fontMetrics().height() + 4;
     for (int row = 0; model() != nullptr && row < model()->rowCount(); ++row)
         if (!model()->headerData(row, Qt::Vertical, Qt::DecorationRole).isNull()) {
@@ -226,7 +226,7 @@ void TDgsBackups::FitRowIndicator() {
     updateGeometries();
 }
 
-void TDgsBackups::contextMenuEvent(QContextMenuEvent* event) {
+void JobGridView::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
     QModelIndex index = currentIndex();
     QPoint at = viewport()->mapToGlobal(visualRect(index).bottomLeft());
@@ -241,7 +241,7 @@ void TDgsBackups::contextMenuEvent(QContextMenuEvent* event) {
         emit JobMenuRequested(at);
 }
 
-void TDgsBackups::mouseDoubleClickEvent(QMouseEvent* event) {
+void JobGridView::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
     emit ForceRequested();
 }

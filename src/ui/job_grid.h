@@ -14,18 +14,18 @@
 
 namespace varnholt::ui {
 
-class TJobGridModel : public QAbstractTableModel {
+class JobGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit TJobGridModel(QObject* parent = nullptr);
+    explicit JobGridModel(QObject* parent = nullptr);
 
-    void Show(std::vector<TJobRecord> jobs, int currentRow, platform::DateTimeFormats formats);
+    void Show(std::vector<JobRecord> jobs, int currentRow, platform::DateTimeFormats formats);
     void SetCurrentRow(int row);
     // The outcomes of this program's runs: a failed job's row is marked in the row indicator
     // column and says when and why in its tooltip. The window owns them and shows the grid anew
     // when they change.
     void SetOutcomes(const ui_model::JobOutcomes* outcomes) { Outcomes = outcomes; }
-    const std::vector<TJobRecord>& Jobs() const { return Rows; }
+    const std::vector<JobRecord>& Jobs() const { return Rows; }
     // The field shown in a column.
     static const JobFieldDef& ColumnField(int column);
 
@@ -36,20 +36,20 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<TJobRecord> Rows;
+    std::vector<JobRecord> Rows;
     int CurrentRow = -1;
     platform::DateTimeFormats Formats;
     const ui_model::JobOutcomes* Outcomes = nullptr;
 
-    const ui_model::JobOutcome* FailureOf(const TJobRecord& job) const;
+    const ui_model::JobOutcome* FailureOf(const JobRecord& job) const;
 };
 
 // The grid control: whole rows, no editing; a double-click anywhere on it (the title row
 // included) or Ctrl+F asks to force the current job, Ctrl+Delete to delete it.
-class TDgsBackups : public QTableView {
+class JobGridView : public QTableView {
     Q_OBJECT
 public:
-    explicit TDgsBackups(QWidget* parent = nullptr);
+    explicit JobGridView(QWidget* parent = nullptr);
 
     // Sets each column's width in characters of the grid's font; a date column at least as
     // wide as a date written in those formats, whatever the font's digits.

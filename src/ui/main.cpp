@@ -52,11 +52,11 @@ int RunFirstInstance(int argc, char** argv) {
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     ui::TFrmMainVarnholt window(QApplication::arguments());
-    ui::TInstanceServer server;
+    ui::InstanceServer server;
     if (!server.Listen(ui::HandOverAddress()))
         std::fprintf(stderr, "varnholt: a later start cannot bring this window forward: %s\n",
                      server.ErrorText().toLocal8Bit().constData());
-    QObject::connect(&server, &ui::TInstanceServer::ShowRequested, &window,
+    QObject::connect(&server, &ui::InstanceServer::ShowRequested, &window,
                      &ui::TFrmMainVarnholt::ShowFromOtherInstance);
     QObject::connect(&window, &ui::TFrmMainVarnholt::Closed, &app, &QCoreApplication::quit);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window,

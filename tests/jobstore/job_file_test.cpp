@@ -56,7 +56,7 @@ TEST_F(JobFileTest, EmptyTableSavesTheHeaderAlone) {
 
 TEST_F(JobFileTest, ExampleFileLoadsBackAsItWas) {
     AddExampleJobs(*Store);
-    std::vector<TJobRecord> saved = Store->Jobs();
+    std::vector<JobRecord> saved = Store->Jobs();
     Store->SaveBackups();
     Restart();
     EXPECT_EQ(Store->Jobs(), saved);
@@ -68,7 +68,7 @@ TEST_F(JobFileTest, OddTextsTravelWholeThroughTheFile) {
     std::string source = "/a,b \"quoted\" 100% %c %n/" + std::string(300, 'x') + "/Ünï ☃/";
     std::string log = std::string("tab\tnul") + '\0' + "cr\rlf\n%%\r\n";
     SetJob(Store->KbmBackups, 1, "", "", -3, source, "", std::nullopt, log);
-    std::vector<TJobRecord> saved = Store->Jobs();
+    std::vector<JobRecord> saved = Store->Jobs();
     Store->SaveBackups();
     Restart();
     EXPECT_EQ(Store->Jobs(), saved);
@@ -84,7 +84,7 @@ TEST_F(JobFileTest, LastUpdateAtMidnightIsWrittenAsDateAndMillisecondsAreDropped
     EXPECT_NE(file.find(",\"29.02.2024\","), std::string::npos) << file;
     EXPECT_NE(file.find(",\"11.12.2024 19:53:02\","), std::string::npos) << file;
     Restart();
-    std::vector<TJobRecord> jobs = Store->Jobs();
+    std::vector<JobRecord> jobs = Store->Jobs();
     EXPECT_EQ(std::get<double>(jobs[0][JobField::LastUpdate]), DateTimeOf(2024, 2, 29));
     EXPECT_EQ(std::get<double>(jobs[1][JobField::LastUpdate]), DateTimeOf(2024, 12, 11, 19, 53, 2));
 }
@@ -95,7 +95,7 @@ TEST_F(JobFileTest, UnitedStatesFormatIsWrittenAndRead) {
            "");
     Store->SaveBackups();
     EXPECT_NE(ReadFile(CsvPath()).find(",\"12/11/2024 7:53:02 PM\","), std::string::npos);
-    std::vector<TJobRecord> saved = Store->Jobs();
+    std::vector<JobRecord> saved = Store->Jobs();
     Store = std::make_unique<TDmConfig>();
     Store->UseDateTimeFormats(platform::DateTimeFormats{"%m/%d/%Y", "%l:%M:%S %p"});
     Store->LoadBackups();

@@ -36,7 +36,7 @@ inline double DateTimeOf(int year, int month, int day, int hour = 0, int minute 
 }
 
 // One job as a short text: the eight values in field order, "-" for empty.
-inline std::string Dump(const TJobRecord& job) {
+inline std::string Dump(const JobRecord& job) {
     std::string text;
     for (const JobFieldDef& def : JobFields) {
         const FieldValue& value = job[def.Field];
@@ -54,15 +54,15 @@ inline std::string Dump(const TJobRecord& job) {
     return text;
 }
 
-inline std::string Dump(const std::vector<TJobRecord>& jobs) {
+inline std::string Dump(const std::vector<JobRecord>& jobs) {
     std::string text;
-    for (const TJobRecord& job : jobs)
+    for (const JobRecord& job : jobs)
         text += Dump(job) + "\n";
     return text;
 }
 
 // Appends one job through the cursor with the given values (nullopt: left empty).
-inline void SetJob(TJobCursor& cursor, std::int32_t id, std::optional<std::string> status,
+inline void SetJob(JobCursor& cursor, std::int32_t id, std::optional<std::string> status,
                    std::string mode, std::int32_t days, std::string source, std::string target,
                    std::optional<double> lastUpdate, std::string log) {
     cursor.Append();
@@ -99,7 +99,7 @@ protected:
     // Adds a job as the add-job dialog does.
     std::int32_t AddJob(const std::string& source = "/src/", const std::string& target = "/dst/") {
         auto unit = Store->LockUnit();
-        TJobCursor& cursor = Store->KbmBackups;
+        JobCursor& cursor = Store->KbmBackups;
         cursor.Append();
         Store->LastBackupID = Store->LastBackupID + 1;
         cursor.FieldByName("ID").SetAsInteger(Store->LastBackupID);
@@ -116,7 +116,7 @@ protected:
     std::string SaveError() {
         try {
             Store->SaveBackups();
-        } catch (const EJobStoreError& error) {
+        } catch (const JobStoreError& error) {
             return error.what();
         }
         return std::string();
@@ -125,7 +125,7 @@ protected:
     std::string LoadError() {
         try {
             Store->LoadBackups();
-        } catch (const EJobStoreError& error) {
+        } catch (const JobStoreError& error) {
             return error.what();
         }
         return std::string();

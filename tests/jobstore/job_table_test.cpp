@@ -11,7 +11,7 @@ namespace {
 
 using JobTableTest = JobStoreTest;
 
-std::int32_t IdAt(TJobCursor& cursor) {
+std::int32_t IdAt(JobCursor& cursor) {
     return cursor.FieldByName("ID").AsInteger();
 }
 
@@ -63,7 +63,7 @@ TEST_F(JobTableTest, PostsThroughTheThreadCursorDoNotCountIds) {
 }
 
 TEST_F(JobTableTest, EmptyTextAndNullAreDistinctExceptForLog) {
-    TJobCursor& cursor = Store->KbmBackups;
+    JobCursor& cursor = Store->KbmBackups;
     cursor.Append();
     cursor.FieldByName("Status").SetAsString("");
     cursor.FieldByName("Log").SetAsString("");
@@ -94,14 +94,14 @@ TEST_F(JobTableTest, DateTimeKeepsFullPrecisionInMemory) {
 
 TEST_F(JobTableTest, WritingWhileBrowsingAndUnknownFieldsAreErrors) {
     AddJob();
-    EXPECT_THROW(Store->KbmBackups.FieldByName("Status").SetAsString("R"), EJobStoreError);
-    EXPECT_THROW(Store->KbmBackups.FieldByName("Colour"), EJobStoreError);
+    EXPECT_THROW(Store->KbmBackups.FieldByName("Status").SetAsString("R"), JobStoreError);
+    EXPECT_THROW(Store->KbmBackups.FieldByName("Colour"), JobStoreError);
 }
 
 TEST_F(JobTableTest, LocateFindsTheFirstExactMatchOrStays) {
     for (int i = 0; i < 4; ++i)
         AddJob();
-    TJobCursor& walk = Store->KbmBackupsL;
+    JobCursor& walk = Store->KbmBackupsL;
     for (int place : {1, 3}) {
         Store->KbmBackups.MoveTo(place);
         Store->KbmBackups.Edit();
@@ -131,7 +131,7 @@ TEST_F(JobTableTest, LocateOnDuplicateIdsFindsTheFirst) {
 TEST_F(JobTableTest, AppendDuringWalkIsReachedByTheSameWalk) {
     AddJob();
     AddJob();
-    TJobCursor& walk = Store->KbmBackupsL;
+    JobCursor& walk = Store->KbmBackupsL;
     walk.First();
     walk.Next();
     ASSERT_EQ(IdAt(walk), 2);
@@ -192,7 +192,7 @@ TEST_F(JobTableTest, RemovingTheLastJobLeavesBothCursorsOnNone) {
     EXPECT_EQ(Store->KbmBackupsL.Position(), -1);
     EXPECT_TRUE(Store->KbmBackupsL.Eof());
     EXPECT_TRUE(Store->KbmBackupsL.FieldByName("ID").IsNull());
-    EXPECT_THROW(Store->KbmBackups.Delete(), EJobStoreError);
+    EXPECT_THROW(Store->KbmBackups.Delete(), JobStoreError);
 }
 
 TEST_F(JobTableTest, OtherCursorReadsPostedValuesButNotUnpostedEdits) {
@@ -232,7 +232,7 @@ TEST_F(JobTableTest, DisableControlsNestsAndTheLastReleaseRefreshesTheViews) {
 
     Store->KbmBackups.DisableControls();
     {
-        TControlsHold inner(Store->KbmBackups);
+        ControlsHold inner(Store->KbmBackups);
         Store->KbmBackupsL.Edit();
         Store->KbmBackupsL.Post();
         AddJob();
@@ -248,7 +248,7 @@ TEST_F(JobTableTest, DisableControlsNestsAndTheLastReleaseRefreshesTheViews) {
 
 TEST_F(JobTableTest, UnitsOfTwoThreadsDoNotInterleave) {
     AddJob();
-    auto bump = [this](TJobCursor& cursor) {
+    auto bump = [this](JobCursor& cursor) {
         for (int i = 0; i < 2000; ++i) {
             auto unit = Store->LockUnit();
             cursor.First();

@@ -10,7 +10,7 @@ namespace varnholt::test {
 namespace {
 
 TEST(JobTest, RecordReadsAsAJobWithEmptyFieldsEmpty) {
-    TJobRecord record;
+    JobRecord record;
     record[JobField::ID] = 4;
     record[JobField::Status] = std::string("R");
     record[JobField::Mode] = std::string("");
@@ -28,7 +28,7 @@ TEST(JobTest, RecordReadsAsAJobWithEmptyFieldsEmpty) {
     EXPECT_EQ(job.LastUpdate, 45000.25);
     EXPECT_EQ(job.Log, "a\r\n");
 
-    Job empty = JobOf(TJobRecord{});
+    Job empty = JobOf(JobRecord{});
     EXPECT_FALSE(empty.ID || empty.Status || empty.Mode || empty.Interval || empty.Source ||
                  empty.Target || empty.LastUpdate);
     EXPECT_EQ(empty.Log, "");

@@ -30,7 +30,7 @@ constexpr int Trials = 240;
 void FillJobs(TDmConfig& store, int count, unsigned seed) {
     std::mt19937 random(seed);
     auto unit = store.LockUnit();
-    TJobCursor& cursor = store.KbmBackups;
+    JobCursor& cursor = store.KbmBackups;
     for (int id = 1; id <= count; ++id) {
         std::string tag = std::to_string(seed) + "-" + std::to_string(id);
         cursor.Append();
@@ -68,7 +68,7 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
 }
 
 // Empty when the two tables are equal; otherwise the first job in which they differ.
-std::string Difference(const std::vector<TJobRecord>& got, const std::vector<TJobRecord>& want) {
+std::string Difference(const std::vector<JobRecord>& got, const std::vector<JobRecord>& want) {
     for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i)
         if (!(got[i] == want[i]))
             return "job " + std::to_string(i) + ":\n  " + Dump(got[i]) + "\nexpected\n  " +
@@ -172,7 +172,7 @@ TEST_F(SaveCrashTest, KilledSaveLeavesTheOldTableOrTheNewOneWhole) {
     // Two tables of different lengths, so that a file cut after a whole line cannot pass for
     // either of them.
     std::unique_ptr<TDmConfig> tables[2] = {MakeTable(60, 1), MakeTable(80, 2)};
-    const std::vector<TJobRecord> jobs[2] = {tables[0]->Jobs(), tables[1]->Jobs()};
+    const std::vector<JobRecord> jobs[2] = {tables[0]->Jobs(), tables[1]->Jobs()};
     const std::string folder = JobFolder();
     const std::string leftover = "backups.csv.saving";
 
@@ -221,7 +221,7 @@ TEST_F(SaveCrashTest, KilledSaveLeavesTheOldTableOrTheNewOneWhole) {
         // A fresh store, as at the next start of the program: the file must load without
         // error and hold one of the two tables whole.
         ASSERT_NO_THROW(Restart()) << "trial " << trial;
-        std::vector<TJobRecord> loaded = Store->Jobs();
+        std::vector<JobRecord> loaded = Store->Jobs();
         const bool finished = loaded == jobs[next];
         if (even)
             bound = std::max(bound * (finished ? 0.85 : 1.0556), 20000.0);

@@ -34,14 +34,14 @@ struct Finish {
     std::string StatusText;
 };
 
-std::string TextOf(const TJobRecord& job, JobField field) {
+std::string TextOf(const JobRecord& job, JobField field) {
     const FieldValue& value = job[field];
     if (const auto* text = std::get_if<std::string>(&value))
         return *text;
     return std::holds_alternative<std::monostate>(value) ? "<null>" : "<not a text>";
 }
 
-std::optional<double> LastUpdateOf(const TJobRecord& job) {
+std::optional<double> LastUpdateOf(const JobRecord& job) {
     if (const auto* date = std::get_if<double>(&job[JobField::LastUpdate]))
         return *date;
     return std::nullopt;
@@ -128,19 +128,19 @@ protected:
     // Removes a job as the main window does.
     void RemoveJob(std::int32_t id) {
         auto unit = Store->LockUnit();
-        TControlsHold hold(Store->KbmBackups);
+        ControlsHold hold(Store->KbmBackups);
         ASSERT_TRUE(Store->KbmBackups.Locate("ID", id));
         Store->KbmBackups.Delete();
         Store->SaveBackups();
     }
 
     // The jobs as the job file holds them, read by a second job store.
-    std::map<std::int32_t, TJobRecord> SavedJobs() {
+    std::map<std::int32_t, JobRecord> SavedJobs() {
         TDmConfig reader;
         reader.UseDateTimeFormats(DayMonthYear);
         reader.LoadBackups();
-        std::map<std::int32_t, TJobRecord> jobs;
-        for (const TJobRecord& job : reader.Jobs())
+        std::map<std::int32_t, JobRecord> jobs;
+        for (const JobRecord& job : reader.Jobs())
             jobs[std::get<std::int32_t>(job[JobField::ID])] = job;
         return jobs;
     }
@@ -264,7 +264,7 @@ TEST_P(BackupThreadModeTest, ModeIsStoredAndChoosesTheWalk) {
     Thread->RunOnePass();
 
     ASSERT_EQ(FinishedIds(), std::vector<std::int32_t>{1});
-    TJobRecord saved = SavedJobs().at(1);
+    JobRecord saved = SavedJobs().at(1);
     EXPECT_EQ(TextOf(saved, JobField::Mode), c.StoredMode);
     EXPECT_EQ(TextOf(saved, JobField::Status), " ");
     EXPECT_EQ(LastUpdateOf(saved), Noon);
@@ -342,7 +342,7 @@ TEST_F(BackupThreadTest, PassRunsDueJobsInTableOrderEachWithItsOwnLog) {
     EXPECT_EQ(SyncProgress.CopiedBytes, 0);
 
     // The outcome as the job file holds it.
-    std::map<std::int32_t, TJobRecord> saved = SavedJobs();
+    std::map<std::int32_t, JobRecord> saved = SavedJobs();
     for (std::int32_t id : {1, 2, 3, 4, 5})
         EXPECT_EQ(TextOf(saved.at(id), JobField::Status), " ") << "job " << id;
     EXPECT_EQ(LastUpdateOf(saved.at(1)), Noon);
@@ -397,7 +397,7 @@ TEST_F(BackupThreadTest, PausedWhileAJobRunsLetsItFinishAndStartsNoOther) {
     Thread->RunOnePass();
 
     EXPECT_EQ(FinishedIds(), std::vector<std::int32_t>{1});
-    std::map<std::int32_t, TJobRecord> saved = SavedJobs();
+    std::map<std::int32_t, JobRecord> saved = SavedJobs();
     EXPECT_EQ(TextOf(saved.at(1), JobField::Status), " ");
     EXPECT_EQ(LastUpdateOf(saved.at(1)), Noon);
     for (std::int32_t id : {2, 3}) {
@@ -498,7 +498,7 @@ TEST_F(BackupThreadTest, JobCutShortByTerminationStaysRunningAndTheNextStartBegi
     Terminate(*Thread);
 
     EXPECT_EQ(FinishedIds(), (std::vector<std::int32_t>{1, 2}));
-    std::map<std::int32_t, TJobRecord> saved = SavedJobs();
+    std::map<std::int32_t, JobRecord> saved = SavedJobs();
     EXPECT_EQ(TextOf(saved.at(3), JobField::Status), "R");
     EXPECT_EQ(TextOf(saved.at(3), JobField::Mode), "M") << "stored with the R at the start";
     EXPECT_EQ(LastUpdateOf(saved.at(3)), std::nullopt);
@@ -560,7 +560,7 @@ TEST_F(BackupThreadTest, JobsOfTheSameIdInTheFileRunOnceEachAndThePassEnds) {
     EXPECT_EQ(FinishedIds(), (std::vector<std::int32_t>{1, 2}));
     EXPECT_EQ(Thread->PassCount, 1);
     EXPECT_EQ(ReadFile(Temp / "t2/b.txt"), "defg");
-    std::map<std::int32_t, TJobRecord> saved = SavedJobs();
+    std::map<std::int32_t, JobRecord> saved = SavedJobs();
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(TextOf(saved.at(2), JobField::Source), JobFolder("s2"))
         << "each outcome lands on its own job";
@@ -607,7 +607,7 @@ TEST_P(BackupThreadRemovalTest, PassGoesOnWithoutWritingBackTheRemovedJob) {
     EXPECT_EQ(FinishedIds(), c.FirstPass);
     EXPECT_TRUE(PassFailures().empty());
     EXPECT_FALSE(Thread->Finished());
-    std::map<std::int32_t, TJobRecord> saved = SavedJobs();
+    std::map<std::int32_t, JobRecord> saved = SavedJobs();
     std::vector<std::int32_t> savedIds;
     for (const auto& [id, job] : saved) {
         savedIds.push_back(id);
@@ -657,7 +657,7 @@ TEST_F(BackupThreadTest, SaveErrorEndsThePassButNotTheThread) {
     EXPECT_EQ(FinishedIds(), (std::vector<std::int32_t>{1, 2}));
     EXPECT_EQ(PassFailures().size(), 1u);
     EXPECT_EQ(SyncProgress.StatusText.Get(), WaitingText);
-    std::map<std::int32_t, TJobRecord> saved = SavedJobs();
+    std::map<std::int32_t, JobRecord> saved = SavedJobs();
     EXPECT_EQ(TextOf(saved.at(2), JobField::Status), " ");
     EXPECT_EQ(LastUpdateOf(saved.at(2)), Noon);
 }

@@ -138,12 +138,12 @@ TEST_F(BackupThreadStressTest, PassesAndJobChangesInterleaveAndLeaveAWholeTable)
     TDmConfig reader;
     reader.UseDateTimeFormats(DayMonthYear);
     reader.LoadBackups();
-    const std::vector<TJobRecord> jobs = Store->Jobs();
+    const std::vector<JobRecord> jobs = Store->Jobs();
     EXPECT_EQ(Dump(reader.Jobs()), Dump(jobs)) << "the file holds the table";
     EXPECT_EQ(reader.LastBackupID, Store->LastBackupID);
     ASSERT_FALSE(jobs.empty());
     std::set<std::int32_t> ids;
-    for (const TJobRecord& job : jobs) {
+    for (const JobRecord& job : jobs) {
         const auto* id = std::get_if<std::int32_t>(&job[JobField::ID]);
         ASSERT_NE(id, nullptr) << "a job without an ID: " << Dump(job);
         EXPECT_TRUE(ids.insert(*id).second) << "ID " << *id << " twice";

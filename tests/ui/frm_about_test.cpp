@@ -44,22 +44,21 @@ private slots:
         QCOMPARE(FindControl<QLabel>(box, "LblRelease")->text(),
                  QStringLiteral("Release ") + QString::fromUtf8(VersionText));
         QCOMPARE(box.size(), QSize(523, 306));
-        QVERIFY(!FindControl<TClickLabel>(box, "LblGuide")->isVisible());
+        QVERIFY(!FindControl<ClickLabel>(box, "LblGuide")->isVisible());
     }
 
     void linksOpenTheWebSiteAndANewMessage() {
         TFrmAbout box(nullptr);
         box.show();
         Opened.clear();
-        QTest::mouseClick(FindControl<TClickLabel>(box, "LblWebSite"), Qt::LeftButton);
-        QTest::mouseClick(FindControl<TClickLabel>(box, "LblEmail"), Qt::LeftButton);
+        QTest::mouseClick(FindControl<ClickLabel>(box, "LblWebSite"), Qt::LeftButton);
+        QTest::mouseClick(FindControl<ClickLabel>(box, "LblEmail"), Qt::LeftButton);
         QCOMPARE(Opened,
                  (QStringList{QString::fromUtf8(WebSiteAddress),
                               QStringLiteral("mailto:") + QString::fromUtf8(EmailAddress)}));
-        QCOMPARE(FindControl<TClickLabel>(box, "LblWebSite")->text(),
+        QCOMPARE(FindControl<ClickLabel>(box, "LblWebSite")->text(),
                  QString::fromUtf8(WebSiteAddress));
-        QCOMPARE(FindControl<TClickLabel>(box, "LblEmail")->text(),
-                 QString::fromUtf8(EmailAddress));
+        QCOMPARE(FindControl<ClickLabel>(box, "LblEmail")->text(), QString::fromUtf8(EmailAddress));
     }
 };
 

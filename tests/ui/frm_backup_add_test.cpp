@@ -17,13 +17,13 @@ using namespace varnholt::ui;
 using varnholt::test::FieldText;
 using varnholt::test::FindControl;
 using varnholt::test::JobsInFile;
-using varnholt::test::TModalAnswerer;
+using varnholt::test::ModalAnswerer;
 
 class FrmBackupAddTest : public QObject {
     Q_OBJECT
 
 private:
-    test::TUiEnvironment Environment;
+    test::UiEnvironment Environment;
     std::unique_ptr<TDmConfig> Config;
     std::unique_ptr<TFrmBackupAdd> Dialog;
 
@@ -79,7 +79,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, storedSource);
         QFETCH(QString, storedTarget);
-        TModalAnswerer boxes;
+        ModalAnswerer boxes;
         if (!message.isEmpty())
             boxes.Answer(QMessageBox::Ok);
         Fill(source, target);
@@ -182,7 +182,7 @@ private slots:
         // A regular file where the job file's folder belongs: the save cannot create it.
         std::filesystem::create_directories(Environment.ConfigFolder());
         test::WriteFile(Environment.ConfigFolder() + "/zan", "not a folder");
-        TModalAnswerer boxes;
+        ModalAnswerer boxes;
         boxes.Answer(QMessageBox::Ok);
         Fill("/home/me", "/srv/nas/me");
         QSignalSpy accepted(Dialog.get(), &QDialog::accepted);
@@ -195,7 +195,7 @@ private slots:
 
     void theMainWindowReusesTheDialogWithItsLastValues() {
         TFrmMainVarnholt window({"varnholt"});
-        TModalAnswerer boxes;
+        ModalAnswerer boxes;
         boxes.OnDialog([](QWidget* modal) {
             auto* dialog = qobject_cast<TFrmBackupAdd*>(modal);
             FindControl<QLineEdit>(*dialog, "EdtSourceFolder")->setText("/home/me");
@@ -204,7 +204,7 @@ private slots:
             FindControl<QPushButton>(*dialog, "BtnAdd")->click();
         });
         window.LblBackupAddClick();
-        QTRY_COMPARE(FindControl<TJobGridModel>(window, "DtsBackups")->rowCount(), 1);
+        QTRY_COMPARE(FindControl<JobGridModel>(window, "DtsBackups")->rowCount(), 1);
         TFrmBackupAdd* first = window.FrmBackupAdd();
         QString seenSource;
         bool copyChecked = false;

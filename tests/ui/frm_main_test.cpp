@@ -34,8 +34,8 @@ using namespace varnholt::ui;
 using varnholt::test::FieldText;
 using varnholt::test::FindControl;
 using varnholt::test::JobsInFile;
+using varnholt::test::ModalAnswerer;
 using varnholt::test::SeedJobs;
-using varnholt::test::TModalAnswerer;
 
 // Takes the file URLs the window would hand to the file manager.
 class UrlCatcher : public QObject {
@@ -50,7 +50,7 @@ class FrmMainTest : public QObject {
     Q_OBJECT
 
 private:
-    test::TUiEnvironment Environment;
+    test::UiEnvironment Environment;
     test::TempFolder Folders;
 
     std::unique_ptr<TFrmMainVarnholt> NewWindow(QStringList arguments = {}) {
@@ -91,8 +91,8 @@ private slots:
     void creationLoadsJobsStartsTheThreadAndWritesAutostartEntry() {
         SeedTwoJobs();
         auto window = NewWindow();
-        QCOMPARE(FindControl<TJobGridModel>(*window, "DtsBackups")->rowCount(), 2);
-        QCOMPARE(FindControl<TJobGridModel>(*window, "DtsBackups")
+        QCOMPARE(FindControl<JobGridModel>(*window, "DtsBackups")->rowCount(), 2);
+        QCOMPARE(FindControl<JobGridModel>(*window, "DtsBackups")
                      ->headerData(4, Qt::Horizontal)
                      .toString(),
                  QStringLiteral("Source folder"));
@@ -100,7 +100,7 @@ private slots:
         QVERIFY(!window->AutostartPresent);
         QVERIFY(window->StartupErrors().isEmpty());
         QVERIFY(std::filesystem::exists(Environment.AutostartEntryPath()));
-        QCOMPARE(FindControl<TClickLabel>(*window, "PnlPriority")->text(), QStringLiteral("5"));
+        QCOMPARE(FindControl<ClickLabel>(*window, "PnlPriority")->text(), QStringLiteral("5"));
     }
 
     void autostartEntryIsWrittenKeptOrRewritten_data() {
@@ -149,7 +149,7 @@ private slots:
         SyncProgress.CopiedBytes = 9223372036854775807LL;
         SyncProgress.CurrentPath.Set("/data/photos/2026/");
         window->TimLiTimer();
-        QCOMPARE(FindControl<TClickLabel>(*window, "LblStatus")->text(),
+        QCOMPARE(FindControl<ClickLabel>(*window, "LblStatus")->text(),
                  QStringLiteral("Backup #3 is running"));
         QCOMPARE(FindControl<QLabel>(*window, "SbaMainPanel0")->text(),
                  QStringLiteral("folders: 2147483648; files: 9000000000000"));
@@ -161,7 +161,7 @@ private slots:
         SyncProgress.StatusText.Set(WaitingText);
         FindControl<QAction>(*window, "MniPause")->trigger();
         window->TimLiTimer();
-        QCOMPARE(FindControl<TClickLabel>(*window, "LblStatus")->text(),
+        QCOMPARE(FindControl<ClickLabel>(*window, "LblStatus")->text(),
                  QStringLiteral("Waiting... \nChecking each 15 min.\nor click here...\nPaused..."));
         window->PopupMenuPopup();
         QVERIFY(FindControl<QAction>(*window, "MniPause")->isChecked());
@@ -209,7 +209,7 @@ private slots:
             auto window = NewWindow();
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-            auto* grid = FindControl<TDgsBackups>(*window, "DgsBackups");
+            auto* grid = FindControl<JobGridView>(*window, "DgsBackups");
             const QModelIndex date = grid->model()->index(0, 6);
             QVERIFY(!date.data().toString().isEmpty());
             QVERIFY(grid->fontMetrics().horizontalAdvance(date.data().toString()) <
@@ -235,7 +235,7 @@ private slots:
         }
         // The dragged width comes back at the next start; the job file keeps its columns.
         auto again = NewWindow();
-        QCOMPARE(FindControl<TDgsBackups>(*again, "DgsBackups")->columnWidth(4), 40);
+        QCOMPARE(FindControl<JobGridView>(*again, "DgsBackups")->columnWidth(4), 40);
         QCOMPARE(test::ReadFile(Environment.JobFilePath()), jobFile);
     }
 
@@ -245,7 +245,7 @@ private slots:
         window->show();
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        FindControl<TDgsBackups>(*window, "DgsBackups")->setFocus();
+        FindControl<JobGridView>(*window, "DgsBackups")->setFocus();
         QStringList order;
         for (int i = 0; i < 7; ++i) {
             order << QApplication::focusWidget()->objectName();
@@ -255,15 +255,15 @@ private slots:
                                      "LblBackupRemove", "LblAbout", "PnlPriority"}));
 
         // The priority digit: Space as a left click (faster), Shift+Enter as a right one.
-        auto* priority = FindControl<TClickLabel>(*window, "PnlPriority");
+        auto* priority = FindControl<ClickLabel>(*window, "PnlPriority");
         QTest::keyClick(priority, Qt::Key_Space);
         QCOMPARE(priority->text(), QStringLiteral("4"));
         QTest::keyClick(priority, Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(priority->text(), QStringLiteral("5"));
         // A link: Enter asks the remove question as a click does.
-        TModalAnswerer boxes;
+        ModalAnswerer boxes;
         boxes.Answer(QMessageBox::No);
-        QTest::keyClick(FindControl<TClickLabel>(*window, "LblBackupRemove"), Qt::Key_Enter);
+        QTest::keyClick(FindControl<ClickLabel>(*window, "LblBackupRemove"), Qt::Key_Enter);
         QCOMPARE(boxes.Texts, QStringList({RemoveQuestion}));
         QCOMPARE(JobsInFile().size(), std::size_t(2));
     }
@@ -273,7 +273,7 @@ private slots:
         auto window = NewWindow();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        auto* grid = FindControl<TDgsBackups>(*window, "DgsBackups");
+        auto* grid = FindControl<JobGridView>(*window, "DgsBackups");
         auto* menu = FindControl<QMenu>(*window, "JobMenu");
         QStringList texts;
         for (QAction* action : menu->actions())
@@ -355,18 +355,17 @@ private slots:
         QFETCH(QColor, colour);
         auto window = NewWindow();
         for (int button : buttons)
-            QTest::mousePress(FindControl<TClickLabel>(*window, "PnlPriority"),
+            QTest::mousePress(FindControl<ClickLabel>(*window, "PnlPriority"),
                               Qt::MouseButton(button));
-        QCOMPARE(FindControl<TClickLabel>(*window, "PnlPriority")->text(), digit);
+        QCOMPARE(FindControl<ClickLabel>(*window, "PnlPriority")->text(), digit);
         QCOMPARE(int(BackupThread.load()->Priority()), priority);
-        QCOMPARE(
-            FindControl<TClickLabel>(*window, "PnlPriority")->palette().color(QPalette::Window),
-            colour);
+        QCOMPARE(FindControl<ClickLabel>(*window, "PnlPriority")->palette().color(QPalette::Window),
+                 colour);
     }
 
     void priorityDigitReadsOnEveryLevelsColour() {
         auto window = NewWindow();
-        auto* panel = FindControl<TClickLabel>(*window, "PnlPriority");
+        auto* panel = FindControl<ClickLabel>(*window, "PnlPriority");
         for (int press = 0; press < 6; ++press)
             QTest::mousePress(panel, Qt::LeftButton);
         for (int digit = 1; digit <= 6; ++digit) {
@@ -417,13 +416,13 @@ private slots:
             config.SaveBackups();
         }
         auto window = NewWindow();
-        FindControl<TDgsBackups>(*window, "DgsBackups")->selectRow(1);
-        QTest::keyClick(FindControl<TDgsBackups>(*window, "DgsBackups"), Qt::Key_F);
+        FindControl<JobGridView>(*window, "DgsBackups")->selectRow(1);
+        QTest::keyClick(FindControl<JobGridView>(*window, "DgsBackups"), Qt::Key_F);
         QCOMPARE(FieldText(JobsInFile()[1], JobField::Status), std::string(" "));
-        QTest::keyClick(FindControl<TDgsBackups>(*window, "DgsBackups"), Qt::Key_F,
+        QTest::keyClick(FindControl<JobGridView>(*window, "DgsBackups"), Qt::Key_F,
                         Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE(
-            FindControl<TJobGridModel>(*window, "DtsBackups")->index(1, 6).data().toString(),
+            FindControl<JobGridModel>(*window, "DtsBackups")->index(1, 6).data().toString(),
             QString());
         auto jobs = JobsInFile();
         QVERIFY(jobs[1][JobField::Status].index() == 0);
@@ -431,8 +430,8 @@ private slots:
         QCOMPARE(FieldText(jobs[0], JobField::Status), std::string(" "));
 
         // The title row forces the current job as well.
-        FindControl<TDgsBackups>(*window, "DgsBackups")->selectRow(0);
-        emit FindControl<TDgsBackups>(*window, "DgsBackups")
+        FindControl<JobGridView>(*window, "DgsBackups")->selectRow(0);
+        emit FindControl<JobGridView>(*window, "DgsBackups")
             ->horizontalHeader()
             ->sectionDoubleClicked(2);
         QVERIFY(JobsInFile()[0][JobField::Status].index() == 0);
@@ -447,14 +446,14 @@ private slots:
 
     void removeAsksAndDeletesTheCurrentJobOnYes() {
         auto window = NewWindow();
-        TModalAnswerer boxes;
+        ModalAnswerer boxes;
         window->LblBackupRemoveClick();
         QCOMPARE(boxes.Texts.size(), 0); // an empty table: nothing asked
 
         SeedTwoJobs();
         window.reset();
         window = NewWindow();
-        FindControl<TDgsBackups>(*window, "DgsBackups")->selectRow(0);
+        FindControl<JobGridView>(*window, "DgsBackups")->selectRow(0);
         boxes.Answer(QMessageBox::No);
         window->LblBackupRemoveClick();
         QCOMPARE(JobsInFile().size(), std::size_t(2));
@@ -465,25 +464,25 @@ private slots:
         auto jobs = JobsInFile();
         QCOMPARE(jobs.size(), std::size_t(1));
         QCOMPARE(FieldText(jobs[0], JobField::ID), std::string("2"));
-        QTRY_COMPARE(FindControl<TJobGridModel>(*window, "DtsBackups")->rowCount(), 1);
+        QTRY_COMPARE(FindControl<JobGridModel>(*window, "DtsBackups")->rowCount(), 1);
         QCOMPARE(boxes.Unexpected, 0);
     }
 
     void ctrlDeleteRemovesFromTheGridAndFromTheFileAtTheNextSave() {
         SeedTwoJobs();
         auto window = NewWindow();
-        TModalAnswerer boxes;
-        FindControl<TDgsBackups>(*window, "DgsBackups")->selectRow(1);
+        ModalAnswerer boxes;
+        FindControl<JobGridView>(*window, "DgsBackups")->selectRow(1);
         boxes.Answer(QMessageBox::Cancel);
-        QTest::keyClick(FindControl<TDgsBackups>(*window, "DgsBackups"), Qt::Key_Delete,
+        QTest::keyClick(FindControl<JobGridView>(*window, "DgsBackups"), Qt::Key_Delete,
                         Qt::ControlModifier);
         QCOMPARE(window->DmConfig().KbmBackups.RecordCount(), 2);
         boxes.Answer(QMessageBox::Ok);
-        QTest::keyClick(FindControl<TDgsBackups>(*window, "DgsBackups"), Qt::Key_Delete,
+        QTest::keyClick(FindControl<JobGridView>(*window, "DgsBackups"), Qt::Key_Delete,
                         Qt::ControlModifier);
         QCOMPARE(boxes.Texts, (QStringList{DeleteRecordQuestion, DeleteRecordQuestion}));
         QCOMPARE(boxes.Buttons[1], QMessageBox::Ok | QMessageBox::Cancel);
-        QTRY_COMPARE(FindControl<TJobGridModel>(*window, "DtsBackups")->rowCount(), 1);
+        QTRY_COMPARE(FindControl<JobGridModel>(*window, "DtsBackups")->rowCount(), 1);
         QCOMPARE(JobsInFile().size(), std::size_t(2));
         window->ForceBackup();
         QCOMPARE(JobsInFile().size(), std::size_t(1));
@@ -492,7 +491,7 @@ private slots:
     void closeBoxAsksAndYesHidesWithBackupsGoingOn() {
         auto window = NewWindow();
         window->show();
-        TModalAnswerer boxes;
+        ModalAnswerer boxes;
         QSignalSpy closed(window.get(), &TFrmMainVarnholt::Closed);
         boxes.Answer(QMessageBox::Yes);
         window->close();
@@ -516,7 +515,7 @@ private slots:
         SeedTwoJobs();
         auto window = NewWindow();
         window->show();
-        TModalAnswerer boxes;
+        ModalAnswerer boxes;
         QSignalSpy closed(window.get(), &TFrmMainVarnholt::Closed);
         std::filesystem::remove(Environment.JobFilePath());
         FindControl<QAction>(*window, "MniClose")->trigger();
@@ -535,13 +534,13 @@ private slots:
         auto window = NewWindow();
         QSignalSpy notified(window.get(), &TFrmMainVarnholt::NotificationShown);
         window->LblStatusClick();
-        QTRY_VERIFY_WITH_TIMEOUT(!FindControl<TJobGridModel>(*window, "DtsBackups")
+        QTRY_VERIFY_WITH_TIMEOUT(!FindControl<JobGridModel>(*window, "DtsBackups")
                                       ->index(0, 6)
                                       .data()
                                       .toString()
                                       .isEmpty(),
                                  20000);
-        QCOMPARE(FindControl<TJobGridModel>(*window, "DtsBackups")->index(0, 1).data().toString(),
+        QCOMPARE(FindControl<JobGridModel>(*window, "DtsBackups")->index(0, 1).data().toString(),
                  QStringLiteral(" "));
         QVERIFY(std::filesystem::exists(Folders / "dst/a.txt"));
         QTRY_COMPARE_WITH_TIMEOUT(notified.count(), 1, 20000);
@@ -550,7 +549,7 @@ private slots:
         QCOMPARE(notified[0][1].toString(),
                  QString::fromStdString("source folder not reachable: " + Folders / "missing/"));
         // The failed job keeps no last update; its log is shown when it is selected.
-        auto* model = FindControl<TJobGridModel>(*window, "DtsBackups");
+        auto* model = FindControl<JobGridModel>(*window, "DtsBackups");
         QCOMPARE(model->index(1, 6).data().toString(), QString());
 
         // Once the notification is gone the failure stays in sight: the row is marked and
@@ -572,7 +571,7 @@ private slots:
         QVERIFY(
             failure.match(FindControl<QSystemTrayIcon>(*window, "TrayIcon")->toolTip()).hasMatch());
         QCOMPARE(window->TrayImageIndex(), TFrmMainVarnholt::FailedImage);
-        FindControl<TDgsBackups>(*window, "DgsBackups")->selectRow(1);
+        FindControl<JobGridView>(*window, "DgsBackups")->selectRow(1);
         QVERIFY(FindControl<QPlainTextEdit>(*window, "DmeLog")->toPlainText().startsWith(reason));
 
         // Its source is back and it runs again: the mark, the status and the tray let go.
@@ -599,7 +598,7 @@ private slots:
             config.SaveBackups();
         }
         auto window = NewWindow();
-        FindControl<TDgsBackups>(*window, "DgsBackups")->selectRow(0);
+        FindControl<JobGridView>(*window, "DgsBackups")->selectRow(0);
         QCOMPARE(FindControl<QPlainTextEdit>(*window, "DmeLog")->toPlainText(),
                  QString::fromUtf8("cannot read /a/x: Permission denied\n\nIn the folders "
                                    "(innermost first):\n  /a/ \u2192 /b/\n"));
@@ -611,7 +610,7 @@ private slots:
         auto window = NewWindow();
         QCOMPARE(window->StartupErrors().size(), 1);
         QVERIFY(BackupThread.load() != nullptr);
-        TModalAnswerer boxes;
+        ModalAnswerer boxes;
         window->ShowStartupErrors();
         QCOMPARE(boxes.Texts, window->StartupErrors());
         QCOMPARE(boxes.Icons[0], QMessageBox::Critical);
@@ -632,8 +631,8 @@ private slots:
             QStringLiteral("Job #3 on line 3 of \"%1\" has the ID of a job before it: it is "
                            "job #10 now.")
                 .arg(QString::fromStdString(Environment.JobFilePath()))));
-        QCOMPARE(FindControl<TJobGridModel>(*window, "DtsBackups")->rowCount(), 2);
-        TModalAnswerer boxes;
+        QCOMPARE(FindControl<JobGridModel>(*window, "DtsBackups")->rowCount(), 2);
+        ModalAnswerer boxes;
         window->ShowStartupErrors();
         QCOMPARE(boxes.Texts, QStringList{window->StartupWarnings().join(QLatin1Char('\n'))});
         QCOMPARE(boxes.Icons[0], QMessageBox::Warning);

@@ -23,7 +23,7 @@ class StartupTest : public QObject {
     Q_OBJECT
 
 private:
-    test::TUiEnvironment Environment;
+    test::UiEnvironment Environment;
 
     std::string SocketPath() const {
         return std::string(std::getenv("XDG_RUNTIME_DIR")) + "/varnholt.socket";

@@ -10,7 +10,7 @@
 
 namespace varnholt::test {
 
-TUiEnvironment::TUiEnvironment() {
+UiEnvironment::UiEnvironment() {
     ConfigPath = Root / "config";
     std::string runtime = Root / "runtime";
     stdfs::create_directories(runtime);
@@ -20,11 +20,11 @@ TUiEnvironment::TUiEnvironment() {
     ::setenv("LC_ALL", "C", 1);
 }
 
-std::string TUiEnvironment::JobFilePath() const {
+std::string UiEnvironment::JobFilePath() const {
     return ConfigPath + "/zan/Varnholt/backups.csv";
 }
 
-std::string TUiEnvironment::AutostartEntryPath() const {
+std::string UiEnvironment::AutostartEntryPath() const {
     return ConfigPath + "/autostart/Varnholt.desktop";
 }
 
@@ -34,24 +34,24 @@ void SeedJobs(const std::vector<std::pair<std::string, std::string>>& folders) {
         AddBackupJob(config, source, target, 7, true);
 }
 
-std::vector<TJobRecord> JobsInFile() {
+std::vector<JobRecord> JobsInFile() {
     TDmConfig config;
     config.LoadBackups();
     return config.Jobs();
 }
 
-std::string FieldText(const TJobRecord& job, JobField field) {
+std::string FieldText(const JobRecord& job, JobField field) {
     return FieldValueText(job[field], platform::DateTimeFormats{"%Y-%m-%d", "%H:%M:%S"});
 }
 
-TModalAnswerer::TModalAnswerer() {
-    connect(&Timer, &QTimer::timeout, this, &TModalAnswerer::Poll);
+ModalAnswerer::ModalAnswerer() {
+    connect(&Timer, &QTimer::timeout, this, &ModalAnswerer::Poll);
     Timer.start(5);
 }
 
-TModalAnswerer::~TModalAnswerer() = default;
+ModalAnswerer::~ModalAnswerer() = default;
 
-void TModalAnswerer::Answer(QMessageBox::StandardButton button) {
+void ModalAnswerer::Answer(QMessageBox::StandardButton button) {
     Answers.push_back([button](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (box != nullptr && box->button(button) != nullptr)
@@ -61,11 +61,11 @@ void TModalAnswerer::Answer(QMessageBox::StandardButton button) {
     });
 }
 
-void TModalAnswerer::OnDialog(std::function<void(QWidget*)> action) {
+void ModalAnswerer::OnDialog(std::function<void(QWidget*)> action) {
     Answers.push_back(std::move(action));
 }
 
-void TModalAnswerer::Poll() {
+void ModalAnswerer::Poll() {
     QWidget* modal = QApplication::activeModalWidget();
     // Marked on the object: a later box may be built at the same address.
     if (modal == nullptr || !modal->isVisible() || modal->property("answered").toBool())

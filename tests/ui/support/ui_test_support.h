@@ -21,9 +21,9 @@ namespace varnholt::test {
 
 // Points XDG_CONFIG_HOME (job file, autostart entry) and XDG_RUNTIME_DIR (instance lock,
 // hand-over socket) at folders of their own, and fixes the date formats of the locale.
-class TUiEnvironment {
+class UiEnvironment {
 public:
-    TUiEnvironment();
+    UiEnvironment();
     const std::string& ConfigFolder() const { return ConfigPath; }
     std::string JobFilePath() const;
     std::string AutostartEntryPath() const;
@@ -37,18 +37,18 @@ private:
 // mirror mode, 7 days.
 void SeedJobs(const std::vector<std::pair<std::string, std::string>>& folders);
 // The jobs the job file holds now, read by a job store of their own.
-std::vector<TJobRecord> JobsInFile();
+std::vector<JobRecord> JobsInFile();
 // The text of one field of a job, empty for an empty field.
-std::string FieldText(const TJobRecord& job, JobField field);
+std::string FieldText(const JobRecord& job, JobField field);
 
 // Answers the modal boxes that open while a handler runs, in the order they come: each queued
 // answer clicks a button of the next message box, or runs on the next modal dialog. A box or
 // dialog that comes with no answer queued is counted and closed.
-class TModalAnswerer : public QObject {
+class ModalAnswerer : public QObject {
     Q_OBJECT
 public:
-    TModalAnswerer();
-    ~TModalAnswerer() override;
+    ModalAnswerer();
+    ~ModalAnswerer() override;
 
     void Answer(QMessageBox::StandardButton button);
     void OnDialog(std::function<void(QWidget*)> action);
