@@ -64,6 +64,20 @@ bool SameEntry(const PathString& first, const PathString& second) {
            one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
+// Opens the path and reads the status of what was opened; on a failure of either nothing
+// stays open.
+std::error_code OpenWithStatus(const PathString& path, int flags, int& fd, struct stat& st) {
+    fd = OpenRetrying(path.c_str(), flags);
+    if (fd < 0)
+        return ErrnoCode();
+    if (::fstat(fd, &st) == 0)
+        return {};
+    std::error_code error = ErrnoCode();
+    ::close(fd);
+    fd = -1;
+    return error;
+}
+
 } // namespace
 
 // ---- FolderReader ----
@@ -76,15 +90,10 @@ FolderReader::~FolderReader() {
 std::error_code FolderReader::Open(const PathString& folder, FollowLinks follow) {
     Follow = follow;
     int flags = O_RDONLY | O_DIRECTORY | (follow == FollowLinks::No ? O_NOFOLLOW : 0);
-    int fd = OpenRetrying(folder.c_str(), flags);
-    if (fd < 0)
-        return ErrnoCode();
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        std::error_code error = ErrnoCode();
-        ::close(fd);
+    int fd = -1;
+    if (std::error_code error = OpenWithStatus(folder, flags, fd, st))
         return error;
-    }
     Self = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
@@ -166,15 +175,10 @@ std::error_code File::OpenForReading(const PathString& path) {
     if (std::error_code fault = CheckFault(FaultPoint::Open))
         return fault;
     // O_NONBLOCK: should a FIFO have taken the file's place, the open must not hang.
-    int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-        return ErrnoCode();
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        std::error_code error = ErrnoCode();
-        ::close(fd);
+    int fd = -1;
+    if (std::error_code error = OpenWithStatus(path, O_RDONLY | O_NONBLOCK, fd, st))
         return error;
-    }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         return std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
