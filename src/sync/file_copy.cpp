@@ -5,6 +5,7 @@
 #include "sync/sync_progress.h"
 #include "sync/write_access.h"
 
+#include <optional>
 #include <random>
 
 namespace varnholt {
@@ -182,6 +183,54 @@ std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chun
     return {};
 }
 
+// Creates what a copy writes into: the target itself when it is new, else a temporary file
+// beside it, which `leftover` then names. Where the target refuses, what the copy returns.
+std::optional<bool> CreateCopyTarget(const PathString& TargetFile, bool replacing, fs::File& target,
+                                     PathString& leftover) {
+    if (!replacing) {
+        if (std::error_code error = WithWriteAccess(TargetFile, [&] {
+                return RetryIfReadOnly(TargetFile, [&] {
+                    return target.Create(TargetFile, fs::File::Existing::Truncate);
+                });
+            }))
+            return TargetRefused(TargetFile, error);
+        return std::nullopt;
+    }
+    if (fs::FolderExists(TargetFile))
+        return TargetRefused(TargetFile, std::make_error_code(std::errc::is_a_directory));
+    std::error_code error;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        leftover = CopyTempPathBeside(TargetFile);
+        error = WithWriteAccess(
+            leftover, [&] { return target.Create(leftover, fs::File::Existing::Exclusive); });
+        if (error != std::errc::file_exists)
+            break;
+    }
+    if (!error)
+        return std::nullopt;
+    leftover.clear();
+    return TargetRefused(TargetFile, error);
+}
+
+// Gives a complete copy its source's attributes and, for a replacement, the target's place.
+bool PutCopyInPlace(const PathString& SourceFile, const PathString& TargetFile, bool replacing,
+                    PathString& leftover) {
+    std::int32_t attr = 0;
+    if (!fs::GetAttributes(SourceFile, attr))
+        fs::SetAttributes(replacing ? leftover : TargetFile, attr);
+    if (!replacing)
+        return true;
+    if (std::error_code error = WithWriteAccess(TargetFile, [&] {
+            return RetryIfReadOnly(TargetFile,
+                                   [&] { return fs::ReplaceFile(leftover, TargetFile); });
+        })) {
+        LogReason("replace", TargetFile, error);
+        return false;
+    }
+    leftover.clear();
+    return true;
+}
+
 // Copies into the target or, when one is there, into a temporary file beside it that takes its
 // place once complete. `leftover` names what must go when the copy did not succeed: the
 // temporary file, or a new target that must not look complete.
@@ -202,28 +251,8 @@ bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, CopyMe
     // only once the copy is complete.
     bool replacing = fs::EntryExists(TargetFile);
     fs::File target;
-    if (replacing) {
-        if (fs::FolderExists(TargetFile))
-            return TargetRefused(TargetFile, std::make_error_code(std::errc::is_a_directory));
-        std::error_code error;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            leftover = CopyTempPathBeside(TargetFile);
-            error = WithWriteAccess(
-                leftover, [&] { return target.Create(leftover, fs::File::Existing::Exclusive); });
-            if (error != std::errc::file_exists)
-                break;
-        }
-        if (error) {
-            leftover.clear();
-            return TargetRefused(TargetFile, error);
-        }
-    } else if (std::error_code error = WithWriteAccess(TargetFile, [&] {
-                   return RetryIfReadOnly(TargetFile, [&] {
-                       return target.Create(TargetFile, fs::File::Existing::Truncate);
-                   });
-               })) {
-        return TargetRefused(TargetFile, error);
-    }
+    if (std::optional<bool> refused = CreateCopyTarget(TargetFile, replacing, target, leftover))
+        return *refused;
 
     if (CopyContent(source, target, chunk, before, SourceFile, TargetFile, method))
         return false;
@@ -251,25 +280,7 @@ bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, CopyMe
         return false;
     }
     source.Close();
-
-    std::int32_t attr = 0;
-    bool haveAttr = !fs::GetAttributes(SourceFile, attr);
-    if (!replacing) {
-        if (haveAttr)
-            fs::SetAttributes(TargetFile, attr);
-        return true;
-    }
-    if (haveAttr)
-        fs::SetAttributes(leftover, attr);
-    if (std::error_code error = WithWriteAccess(TargetFile, [&] {
-            return RetryIfReadOnly(TargetFile,
-                                   [&] { return fs::ReplaceFile(leftover, TargetFile); });
-        })) {
-        LogReason("replace", TargetFile, error);
-        return false;
-    }
-    leftover.clear();
-    return true;
+    return PutCopyInPlace(SourceFile, TargetFile, replacing, leftover);
 }
 
 } // namespace
