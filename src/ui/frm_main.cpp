@@ -6,10 +6,11 @@
 #include "ui/frm_backup_add.h"
 #include "ui/images.h"
 #include "ui/message_boxes.h"
-#include "ui/priority_levels.h"
 #include "ui/widget_style.h"
 #include "ui/window_settings.h"
+#include "ui_model/priority.h"
 #include "ui_model/readable_log.h"
+#include "ui_model/window_texts.h"
 #include "util/autostart.h"
 
 #include <QClipboard>
@@ -236,13 +237,15 @@ QWidget* TFrmMainVarnholt::CreateLeftPane() {
     heading->addWidget(BoldLabel(QStringLiteral("Status")));
     heading->addStretch(1);
     heading->addWidget(new QLabel(QStringLiteral("Priority")));
-    PnlPriority = Named(new ClickLabel(QString::number(StartPriorityDigit)), "PnlPriority");
+    PnlPriority =
+        Named(new ClickLabel(QString::number(ui_model::StartPriorityDigit)), "PnlPriority");
     PnlPriority->setFixedSize(16, 16);
     PnlPriority->setAlignment(Qt::AlignCenter);
     PnlPriority->setFrameStyle(QFrame::Box | QFrame::Plain);
     PnlPriority->setLineWidth(1);
-    PnlPriority->setToolTip(DisplayText(PriorityToolTip));
-    SetBackground(PnlPriority, PriorityLevelOf(StartPriorityDigit).Colour);
+    PnlPriority->setToolTip(DisplayText(ToQString(std::string(ui_model::PriorityToolTip))));
+    SetBackground(PnlPriority,
+                  ToQColor(ui_model::PriorityLevelOf(ui_model::StartPriorityDigit).Colour));
     connect(PnlPriority, &ClickLabel::MousePressed, this, &TFrmMainVarnholt::PnlPriorityMouseDown);
     heading->addWidget(PnlPriority);
     layout->addLayout(heading);
@@ -464,43 +467,28 @@ void TFrmMainVarnholt::ShowCurrentLog() {
 void TFrmMainVarnholt::TimLiTimer() {
     ++SecondsFromStartApp;
     ShowTrayState();
-    QString status = ToQString(SyncProgress.StatusText.Get());
-    if (SyncProgress.Paused)
-        status += PausedLine;
-    if (std::optional<std::int32_t> failed = LastOutcomes.LastFailure())
-        status += QStringLiteral("\r\n") +
-                  ToQString(ui_model::FailureText(*failed, *LastOutcomes.Of(*failed)));
-    LblStatus->setText(DisplayText(status));
+    const QString status = DisplayText(ToQString(
+        ui_model::StatusText(SyncProgress.StatusText.Get(), SyncProgress.Paused, LastOutcomes)));
+    LblStatus->setText(status);
     // Its box has a fixed size: the whole text, a long path included, is in its tooltip.
-    LblStatus->setToolTip(DisplayText(status));
-    ProgressCounters counters = ReadCounters();
-    SbaPanels[0]->setText(
-        QStringLiteral("folders: %1; files: %2").arg(counters.FolderCount).arg(counters.FileCount));
-    SbaPanels[1]->setText(QStringLiteral("copied files: %1; %2 B")
-                              .arg(counters.CopiedFiles)
-                              .arg(counters.CopiedBytes));
+    LblStatus->setToolTip(status);
+    const ProgressCounters counters = ReadCounters();
+    SbaPanels[0]->setText(ToQString(ui_model::FolderCountsText(counters)));
+    SbaPanels[1]->setText(ToQString(ui_model::CopiedText(counters)));
     PathPanel->SetFullText(ToQString(SyncProgress.CurrentPath.Get()));
 }
 
 // The tray icon blinks while a backup runs and shows the failure mark after a failed run
 // until that job runs again; its tooltip says which.
 void TFrmMainVarnholt::ShowTrayState() {
-    const std::optional<std::int32_t> failed = LastOutcomes.LastFailure();
-    int image = 0;
-    QString tip = QStringLiteral("Varnholt");
-    if (SyncProgress.BackupRunning) {
-        image = SecondsFromStartApp % 2 != 0 ? 1 : 0;
-        tip = ToQString(
-            ui_model::RunningText(SyncProgress.StatusText.Get(), ReadCounters().FileCount));
-    } else if (failed) {
-        image = FailedImage;
-        tip = ToQString(ui_model::FailureText(*failed, *LastOutcomes.Of(*failed)));
+    const ui_model::TrayState state = ui_model::TrayStateOf(
+        SyncProgress.BackupRunning, SecondsFromStartApp, SyncProgress.StatusText.Get(),
+        ReadCounters().FileCount, LastOutcomes);
+    if (state.Image != CurrentImage) {
+        CurrentImage = state.Image;
+        TrayIcon->setIcon(TrayImages[state.Image]);
     }
-    if (image != CurrentImage) {
-        CurrentImage = image;
-        TrayIcon->setIcon(TrayImages[image]);
-    }
-    if (TrayIcon->toolTip() != tip)
+    if (const QString tip = ToQString(state.ToolTip); TrayIcon->toolTip() != tip)
         TrayIcon->setToolTip(tip);
 }
 
@@ -547,10 +535,14 @@ void TFrmMainVarnholt::ForceBackup() {
 }
 
 void TFrmMainVarnholt::PnlPriorityMouseDown(Qt::MouseButton button) {
-    PriorityDigit = NextPriorityDigit(PriorityDigit, button);
-    const PriorityLevel& level = PriorityLevelOf(PriorityDigit);
+    const ui_model::PressedButton pressed = button == Qt::LeftButton ? ui_model::PressedButton::Left
+                                            : button == Qt::RightButton
+                                                ? ui_model::PressedButton::Right
+                                                : ui_model::PressedButton::Other;
+    PriorityDigit = ui_model::NextPriorityDigit(PriorityDigit, pressed);
+    const ui_model::PriorityLevel& level = ui_model::PriorityLevelOf(PriorityDigit);
     PnlPriority->setText(QString::number(level.Digit));
-    SetBackground(PnlPriority, level.Colour);
+    SetBackground(PnlPriority, ToQColor(level.Colour));
     if (Thread)
         Thread->SetPriority(level.Priority);
 }

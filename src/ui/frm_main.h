@@ -10,6 +10,8 @@
 #include "ui/elided_label.h"
 #include "ui/job_grid.h"
 #include "ui_model/job_outcomes.h"
+#include "ui_model/priority.h"
+#include "ui_model/window_texts.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -34,7 +36,6 @@ inline const QString MinimizeQuestion =
     QStringLiteral("Do you want to minimize? Otherwise will be closed.");
 inline const QString RemoveQuestion = QStringLiteral("Do you want to delete backup?");
 inline const QString DeleteRecordQuestion = QStringLiteral("Delete record?");
-inline const QString PausedLine = QStringLiteral("\r\nPaused...");
 // A failed run whose log is empty could not begin its walk at all.
 inline const QString NotReachableText = QStringLiteral("Source or target folder not reachable");
 
@@ -94,7 +95,7 @@ public:
 
     // The tray image shown now: 0 or 1 (they alternate while a backup runs), or FailedImage.
     int TrayImageIndex() const { return CurrentImage; }
-    static constexpr int FailedImage = 2;
+    static constexpr int FailedImage = ui_model::FailedTrayImage;
     // What each job's last run in this program's life came to.
     const ui_model::JobOutcomes& Outcomes() const { return LastOutcomes; }
     TFrmBackupAdd* FrmBackupAdd() const { return AddDialog; }
@@ -167,7 +168,7 @@ private:
     // The two tray images and the failed one, drawn once.
     std::array<QIcon, 3> TrayImages;
     ui_model::JobOutcomes LastOutcomes;
-    int PriorityDigit = 5;
+    int PriorityDigit = ui_model::StartPriorityDigit;
     TFrmBackupAdd* AddDialog = nullptr;
     TFrmAbout* AboutBox = nullptr;
 };

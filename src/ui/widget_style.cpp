@@ -1,31 +1,21 @@
 #include "ui/widget_style.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace varnholt::ui {
-namespace {
 
-double RelativeLuminance(const QColor& colour) {
-    auto linear = [](double channel) {
-        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
+QColor ToQColor(ui_model::Rgb colour) {
+    return QColor(colour.Red, colour.Green, colour.Blue);
 }
 
-} // namespace
+ui_model::Rgb ToRgb(const QColor& colour) {
+    return {colour.red(), colour.green(), colour.blue()};
+}
 
 double ContrastRatio(const QColor& first, const QColor& second) {
-    double a = RelativeLuminance(first);
-    double b = RelativeLuminance(second);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    return ui_model::ContrastRatio(ToRgb(first), ToRgb(second));
 }
 
 QColor ReadableTextOn(const QColor& background) {
-    const QColor black(Qt::black);
-    const QColor white(Qt::white);
-    return ContrastRatio(background, black) >= ContrastRatio(background, white) ? black : white;
+    return ToQColor(ui_model::ReadableTextOn(ToRgb(background)));
 }
 
 void SetTextColour(QWidget* widget, const QColor& colour) {

@@ -3,6 +3,8 @@
 // The few looks the windows share: text and background colours, labels in a font of their own,
 // and the fixed frame of the dialogs.
 
+#include "ui_model/colour.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QLabel>
@@ -17,8 +19,9 @@ void SetTextColour(QWidget* widget, const QColor& colour);
 void SetBackground(QWidget* widget, const QColor& colour);
 // Black or white, whichever stands out more on the colour.
 QColor ReadableTextOn(const QColor& background);
-// How far apart two colours are to the eye, from 1 (the same) to 21 (black on white), as the
-// accessibility guidelines measure it; 4.5 is their least for text.
+// The model's colours as Qt's, and back; the model's contrast of Qt colours.
+QColor ToQColor(ui_model::Rgb colour);
+ui_model::Rgb ToRgb(const QColor& colour);
 double ContrastRatio(const QColor& first, const QColor& second);
 // The text in the system's dark shadow colour, as notes and the status text show.
 void SetDarkText(QWidget* widget);

@@ -7,7 +7,6 @@
 #include "platform/thread_priority.h"
 #include "sync/sync_progress.h"
 #include "ui/frm_main.h"
-#include "ui/priority_levels.h"
 #include "ui/support/find_control.h"
 #include "ui/support/ui_test_support.h"
 #include "ui/widget_style.h"

@@ -1,19 +1,19 @@
 #pragma once
 
 // The six backup priorities as the priority panel shows them: a digit on a colour, "1" the
-// fastest and "6" idle.
+// fastest and "6" idle, and how a press moves between them.
 
 #include "platform/thread_priority.h"
+#include "ui_model/colour.h"
 
-#include <QColor>
-#include <QString>
+#include <string_view>
 
-namespace varnholt::ui {
+namespace varnholt::ui_model {
 
 struct PriorityLevel {
     int Digit;
     platform::ThreadPriority Priority;
-    QColor Colour;
+    Rgb Colour;
 };
 
 // The level of a digit from 1 to 6.
@@ -22,12 +22,14 @@ const PriorityLevel& PriorityLevelOf(int digit);
 // The digit every start shows: the backup thread starts at the lowest priority.
 inline constexpr int StartPriorityDigit = 5;
 
+enum class PressedButton { Left, Right, Other };
+
 // The digit after a press: the left button one level faster (down to 1), the right button one
 // level slower (up to 6), any other button the same.
-int NextPriorityDigit(int digit, Qt::MouseButton button);
+int NextPriorityDigit(int digit, PressedButton button);
 
-inline const QString PriorityToolTip =
-    QStringLiteral("Backup process priority\r\n1 - Top (faster, more CPU)\r\n5 - Lowest "
-                   "(default)\r\n6 - Idle\r\n\r\nChange with left, right mouse button click");
+inline constexpr std::string_view PriorityToolTip =
+    "Backup process priority\r\n1 - Top (faster, more CPU)\r\n5 - Lowest "
+    "(default)\r\n6 - Idle\r\n\r\nChange with left, right mouse button click";
 
-} // namespace varnholt::ui
+} // namespace varnholt::ui_model
