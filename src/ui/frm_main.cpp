@@ -63,6 +63,9 @@ TFrmMainVarnholt::TFrmMainVarnholt(const QStringList& arguments, QWidget* parent
 TFrmMainVarnholt::~TFrmMainVarnholt() {
     StopBackupThread();
     Dm->KbmBackups.SetViewsChanged(nullptr);
+    // The grid outlives this object's members: the base class still lays it out while it
+    // closes the window.
+    DtsBackups->SetOutcomes(nullptr);
 }
 
 void TFrmMainVarnholt::FormCreate(const QStringList& arguments) {
