@@ -31,6 +31,8 @@ int TerminalColumns() {
     return 80;
 }
 
+void ShowOutputAsUtf8() {}
+
 void OnInterrupt(void (*handler)()) {
     InterruptHandler = handler;
     struct sigaction action {};

@@ -6,9 +6,16 @@
 #include "platform/win32_text.h"
 
 #include <atomic>
+#include <cstdlib>
 
 namespace varnholt::platform {
 namespace {
+
+UINT ConsoleCodePageBefore = 0;
+
+void RestoreConsoleCodePage() {
+    ::SetConsoleOutputCP(ConsoleCodePageBefore);
+}
 
 std::atomic<void (*)()> InterruptHandler{nullptr};
 std::atomic<bool> Interrupted{false};
@@ -41,6 +48,18 @@ int TerminalColumns() {
         info.srWindow.Right > info.srWindow.Left)
         return info.srWindow.Right - info.srWindow.Left + 1;
     return 80;
+}
+
+void ShowOutputAsUtf8() {
+    // A process without a console (one started detached) has no code page to set.
+    UINT before = ::GetConsoleOutputCP();
+    if (before == 0 || before == CP_UTF8)
+        return;
+    // The code page belongs to the console, which the shell that started us goes on using.
+    if (::SetConsoleOutputCP(CP_UTF8)) {
+        ConsoleCodePageBefore = before;
+        std::atexit(RestoreConsoleCodePage);
+    }
 }
 
 void OnInterrupt(void (*handler)()) {
