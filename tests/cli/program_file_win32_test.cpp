@@ -31,13 +31,20 @@ IMAGE_NT_HEADERS ReadProgramHeaders(const char* path) {
     return headers;
 }
 
-TEST(ProgramFileWin32Test, TheCommandLineProgramIsMadeForTerminalServers) {
+TEST(ProgramFileWin32Test, TheCommandLineProgramCarriesItsMarksForWindows) {
     IMAGE_NT_HEADERS headers = ReadProgramHeaders(VARNHOLT_CLI_PATH);
     ASSERT_EQ(headers.Signature, static_cast<DWORD>(IMAGE_NT_SIGNATURE));
     ASSERT_EQ(headers.OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR_MAGIC);
-    EXPECT_NE(headers.OptionalHeader.DllCharacteristics &
-                  IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE,
-              0);
+    const struct {
+        const char* Name;
+        WORD Flag;
+    } cases[] = {
+        {"made for terminal servers", IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE},
+        {"data never runs as code", IMAGE_DLLCHARACTERISTICS_NX_COMPAT},
+        {"loaded at a random address", IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(headers.OptionalHeader.DllCharacteristics & c.Flag, 0) << c.Name;
 }
 
 TEST(ProgramFileWin32Test, TheCommandLineProgramOfAReleaseBuildCarriesNoSymbols) {
