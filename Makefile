@@ -53,9 +53,10 @@ test-tsan: deps
 # The core, the CLI and their tests cross-built for 64-bit and for 32-bit Windows with
 # mingw-w64 in Release builds, the tests run under wine as an unprivileged user
 # (tools/wine-test.sh), both in one wine prefix (a 64-bit one, with wine32 for the 32-bit
-# programs, where this machine can run wine32 at all). The desktop program joins the build where CMAKE_PREFIX_PATH names a Qt 6 for
-# Windows. The builds lie where that user can read them: in build-win and build-win32, or
-# outside a clone that only root may enter (tools/windows-build-dir.sh).
+# programs where this machine can run wine32 at all). The desktop program joins the build
+# where CMAKE_PREFIX_PATH names a Qt 6 for Windows. The builds lie where that user can read
+# them: in build-win and build-win32, or outside a clone that only root may enter
+# (tools/windows-build-dir.sh).
 WIN_DIR ?= $(shell bash tools/windows-build-dir.sh build-win)
 WIN32_DIR ?= $(shell bash tools/windows-build-dir.sh build-win32)
 WIN_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
