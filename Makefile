@@ -50,18 +50,31 @@ test-tsan: deps
 	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
-# The core, the CLI and their tests cross-built for 64-bit Windows with mingw-w64, the tests
-# run under wine as an unprivileged user (tools/wine-test.sh). The desktop program joins the
-# build where CMAKE_PREFIX_PATH names a Qt 6 for Windows. The build lies where that user can
-# read it: in build-win, or outside a clone that only root may enter (tools/windows-build-dir.sh).
-WIN_DIR ?= $(shell bash tools/windows-build-dir.sh)
+# The core, the CLI and their tests cross-built for 64-bit and for 32-bit Windows with
+# mingw-w64 in Release builds, the tests run under wine as an unprivileged user
+# (tools/wine-test.sh), both in one wine prefix (a 64-bit one, with wine32 for the 32-bit
+# programs where this machine can run wine32 at all). The desktop program joins the build
+# where CMAKE_PREFIX_PATH names a Qt 6 for Windows. The builds lie where that user can read
+# them: in build-win and build-win32, or outside a clone that only root may enter
+# (tools/windows-build-dir.sh).
+WIN_DIR ?= $(shell bash tools/windows-build-dir.sh build-win)
+WIN32_DIR ?= $(shell bash tools/windows-build-dir.sh build-win32)
+WIN_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+WINE_HOME = $(abspath $(WIN_DIR))/wine-home
+
+# $(call windows_build,PROCESSOR,BUILD_DIR,WORDS): builds with cmake/mingw-w64-PROCESSOR.cmake
+# in BUILD_DIR and runs its tests under wine.
+define windows_build
+	cmake -S . -B $(2) $(WIN_CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-$(1).cmake
+	cmake --build $(2) -j $(JOBS)
+	@echo "== The core tests built for $(3) Windows, under wine"
+	VARNHOLT_WINE_HOME=$(WINE_HOME) bash tools/wine-test.sh $(2) -j $(JOBS)
+endef
 
 test-windows:
 	@VARNHOLT_WINDOWS_DEPS=1 bash tools/install-deps.sh
-	cmake -S . -B $(WIN_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-	cmake --build $(WIN_DIR) -j $(JOBS)
-	@echo "== The core tests built for Windows, under wine"
-	bash tools/wine-test.sh $(WIN_DIR) -j $(JOBS)
+	$(call windows_build,x86_64,$(WIN_DIR),64-bit)
+	$(call windows_build,i686,$(WIN32_DIR),32-bit)
 
 # The desktop program; where there is no display, the backups run all the same in the daemon.
 run: build
@@ -91,4 +104,4 @@ bench: build
 	bash bench/run.sh
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(WIN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(WIN_DIR) $(WIN32_DIR)

@@ -1,22 +1,5 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64:
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-# The posix thread model is the one whose libstdc++ has std::thread and std::mutex.
 
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(VARNHOLT_MINGW_TRIPLET x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${VARNHOLT_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${VARNHOLT_MINGW_TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER ${VARNHOLT_MINGW_TRIPLET}-windres)
-
-# Libraries and headers come from the Windows side (and from CMAKE_PREFIX_PATH, where a
-# Windows Qt would be); programs such as moc run on the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${VARNHOLT_MINGW_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# A Qt (or anything else) for Windows named in CMAKE_PREFIX_PATH lies outside that root: let
-# the searches look there too.
-list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

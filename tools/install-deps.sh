@@ -35,14 +35,38 @@ if [ "${VARNHOLT_FUZZ_DEPS:-}" = 1 ]; then
     compgen -G "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-$(uname -m).a" >/dev/null ||
         missing+=(libclang-rt-14-dev)
 fi
-# make test-windows: the mingw-w64 cross compiler with the posix thread model (std::thread),
-# its resource compiler, GoogleTest's sources to build for Windows, and wine to run the result.
+# make test-windows: the mingw-w64 cross compilers for 64-bit and 32-bit Windows with the posix
+# thread model (std::thread), their resource compilers, GoogleTest's sources to build for
+# Windows, and wine to run the result: wine64, and wine32 beside it for the 32-bit programs,
+# which comes from Debian's i386 side. wine32 is itself a 32-bit Linux program, which a kernel
+# started with its 32-bit emulation off cannot run; there it would only stand in the way of
+# Debian's `wine` command, which then takes it for 64-bit programs too. A program of three
+# instructions tells whether this kernel runs 32-bit programs.
+runs_32_bit_programs() {
+    local dir status=1
+    dir="$(mktemp -d)"
+    printf '.globl _start\n_start:\nmovl $1, %%eax\nxorl %%ebx, %%ebx\nint $0x80\n' >"$dir/exit.s"
+    if as --32 -o "$dir/exit.o" "$dir/exit.s" && ld -m elf_i386 -o "$dir/exit" "$dir/exit.o"; then
+        "$dir/exit" 2>/dev/null && status=0
+    fi
+    rm -rf "$dir"
+    return $status
+}
+need_i386=0
 if [ "${VARNHOLT_WINDOWS_DEPS:-}" = 1 ]; then
-    command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
-    command -v x86_64-w64-mingw32-windres >/dev/null || missing+=(binutils-mingw-w64-x86-64)
+    for arch in x86_64:x86-64 i686:i686; do
+        command -v "${arch%%:*}-w64-mingw32-g++-posix" >/dev/null ||
+            missing+=("g++-mingw-w64-${arch#*:}-posix")
+        command -v "${arch%%:*}-w64-mingw32-windres" >/dev/null ||
+            missing+=("binutils-mingw-w64-${arch#*:}")
+    done
     [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
     command -v wine >/dev/null || missing+=(wine)
     [ -x /usr/lib/wine/wine64 ] || missing+=(wine64)
+    if [ ! -x /usr/lib/wine/wine ] && runs_32_bit_programs; then
+        missing+=(wine32:i386)
+        dpkg --print-foreign-architectures | grep -qx i386 || need_i386=1
+    fi
 fi
 # The name order is tested in a real locale too, not only in C: generate en_US.UTF-8.
 need_locale=0
@@ -70,6 +94,11 @@ fi
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
+    # A new architecture's packages are listed only by the update that follows it.
+    if [ $need_i386 -eq 1 ]; then
+        echo "Adding the architecture i386"
+        $sudo dpkg --add-architecture i386
+    fi
     $sudo apt-get update
     $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi

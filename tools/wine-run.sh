@@ -8,8 +8,32 @@
 # instead, VARNHOLT_WINE_USER (nobody unless told), in a home folder of that user's own,
 # VARNHOLT_WINE_HOME. The wine prefix is WINEPREFIX, else one in the home folder; it is made
 # on first use. With --server-start or --server-stop instead of a program it starts a wine
-# server that stays until it is stopped, or stops it.
+# server that stays until it is stopped, or stops it; with --can-run PROGRAM it only tells
+# through its exit status whether this machine can start the program's wine loader.
 set -euo pipefail
+
+# Debian's wine has a loader for each processor: wine64, and wine32's, which is a 32-bit Linux
+# program. Its `wine` command takes wine32's whenever that is installed, 64-bit programs too,
+# which then fail where Linux runs no 32-bit programs. Here each program gets the loader of
+# its own processor, and the prefix's own programs the 64-bit one.
+loader_for() {
+    local program="${1:-}" header
+    if [ -f "$program" ]; then
+        # A Windows program's header starts where the number at byte 60 says; its processor
+        # follows the 4-byte signature there: 14c is x86, 32-bit.
+        header=$(od -An -t u4 -j 60 -N 4 "$program" | tr -d ' ')
+        if [ "$(od -An -t x2 -j $((header + 4)) -N 2 "$program" | tr -d ' ')" = 014c ]; then
+            echo /usr/lib/wine/wine
+            return
+        fi
+    fi
+    echo /usr/lib/wine/wine64
+}
+
+if [ "${1:-}" = --can-run ]; then
+    "$(loader_for "${2:-}")" --version >/dev/null 2>&1
+    exit
+fi
 
 if [ "$(id -u)" -eq 0 ]; then
     user="${VARNHOLT_WINE_USER:-nobody}"
@@ -37,7 +61,7 @@ if [ ! -f "$WINEPREFIX/.varnholt-ready" ]; then
     exec 9>"$WINEPREFIX/.varnholt-lock"
     flock 9
     if [ ! -f "$WINEPREFIX/.varnholt-ready" ]; then
-        wine wineboot -i >/dev/null 2>&1
+        "$(loader_for)" wineboot -i >/dev/null 2>&1
         wineserver -w
         touch "$WINEPREFIX/.varnholt-ready"
     fi
@@ -51,4 +75,7 @@ case "${1:-}" in
 --server-start) exec wineserver -p ;;
 --server-stop) exec wineserver -k ;;
 esac
-exec wine "$@"
+# A program that the program starts finds the loader of its own processor beside this one.
+WINELOADER="$(loader_for "${1:-}")"
+export WINELOADER
+exec "$WINELOADER" "$@"

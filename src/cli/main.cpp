@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    varnholt::platform::ShowOutputAsUtf8();
     std::vector<std::string> args(argv + 1, argv + argc);
     varnholt::cli::Streams streams{std::cout, std::cerr,
                                    varnholt::platform::StandardErrorIsTerminal()};

@@ -10,6 +10,10 @@ namespace varnholt::platform {
 bool StandardErrorIsTerminal();
 // The terminal's width in columns, or 80 when it cannot be told.
 int TerminalColumns();
+// Has the terminal show the program's output as the UTF-8 it is, paths in any script
+// included. A Windows console takes it for its own code page until told, and gets that back
+// when the program exits; other terminals need nothing.
+void ShowOutputAsUtf8();
 // While it lives, Ctrl+C (or the request to end the process) calls the handler with the context
 // it was given. The handler runs in signal context, on any thread: it may only store to lock-free
 // atomics. A second interrupt ends the process the usual way. One watch at a time.

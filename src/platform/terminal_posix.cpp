@@ -39,6 +39,8 @@ int TerminalColumns() {
     return 80;
 }
 
+void ShowOutputAsUtf8() {}
+
 InterruptWatch::InterruptWatch(Handler handler, void* context)
     : OnInterrupt(handler), Context(context), Before(std::make_unique<Previous>()) {
     ActiveWatch = this;

@@ -6,6 +6,7 @@
 #include "platform/win32_text.h"
 
 #include <atomic>
+#include <cstdlib>
 
 namespace varnholt::platform {
 namespace {
@@ -47,6 +48,16 @@ int TerminalColumns() {
         info.srWindow.Right > info.srWindow.Left)
         return info.srWindow.Right - info.srWindow.Left + 1;
     return 80;
+}
+
+void ShowOutputAsUtf8() {
+    // A process without a console (one started detached) has no code page to set.
+    static UINT before = ::GetConsoleOutputCP();
+    if (before == 0 || before == CP_UTF8)
+        return;
+    // The code page belongs to the console, which the shell that started us goes on using.
+    if (::SetConsoleOutputCP(CP_UTF8))
+        std::atexit([] { ::SetConsoleOutputCP(before); });
 }
 
 InterruptWatch::InterruptWatch(Handler handler, void* context)

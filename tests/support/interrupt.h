@@ -25,9 +25,10 @@ private:
     std::thread Sender;
 };
 
-// On Windows a Ctrl+C reaches only the processes of a console. Where this process has none,
-// the running test is run again in a child that has a console of its own, and its outcome is
-// reported here: true says so, and the test returns at once. Elsewhere always false.
+// On Windows a Ctrl+C reaches only the processes of a console, and only a console has a code
+// page. Where this process has none, the running test is run again in a child that has a
+// console of its own, and its outcome (passed, failed or skipped) is reported here: true says
+// so, and the test returns at once. Elsewhere always false.
 bool RanInOwnConsole();
 
 // The OS's part of the above.

@@ -25,7 +25,10 @@ bool RanInOwnConsole() {
         {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
         ChildProcess::Console::Own);
     EXPECT_EQ(child.Wait(), 0) << child.Output();
-    EXPECT_NE(child.Output().find("[  PASSED  ] 1 test"), std::string::npos) << child.Output();
+    if (child.Output().find("[  SKIPPED ] 1 test") != std::string::npos)
+        [&] { GTEST_SKIP() << child.Output(); }();
+    else
+        EXPECT_NE(child.Output().find("[  PASSED  ] 1 test"), std::string::npos) << child.Output();
     return true;
 }
 
