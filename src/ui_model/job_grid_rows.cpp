@@ -1,0 +1,85 @@
+#include "ui_model/job_grid_rows.h"
+
+#include "ui_model/readable_log.h"
+
+#include <variant>
+
+namespace varnholt::ui_model {
+namespace {
+
+std::vector<GridColumn> ShownColumns() {
+    std::vector<GridColumn> columns;
+    for (const JobFieldDef& def : JobFields)
+        if (def.Shown)
+            columns.push_back(
+                {def.Field, def.DisplayTitle, def.DisplayWidth, def.Kind == FieldKind::DateTime});
+    return columns;
+}
+
+std::optional<std::int32_t> IDOf(const JobRecord& job) {
+    if (const auto* id = std::get_if<std::int32_t>(&job[JobField::ID]))
+        return *id;
+    return std::nullopt;
+}
+
+const JobOutcome* FailureOf(const JobRecord& job, const JobOutcomes& outcomes) {
+    std::optional<std::int32_t> id = IDOf(job);
+    const JobOutcome* outcome = id ? outcomes.Of(*id) : nullptr;
+    return outcome != nullptr && outcome->Failed ? outcome : nullptr;
+}
+
+} // namespace
+
+const std::vector<GridColumn>& GridColumns() {
+    static const std::vector<GridColumn> columns = ShownColumns();
+    return columns;
+}
+
+GridRow GridRowOf(const JobRecord& job, const platform::DateTimeFormats& formats,
+                  const JobOutcomes& outcomes) {
+    GridRow row;
+    row.ID = IDOf(job);
+    for (const GridColumn& column : GridColumns())
+        row.Cells.push_back(FieldValueText(job[column.Field], formats));
+    if (const JobOutcome* failure = FailureOf(job, outcomes)) {
+        row.Failed = true;
+        row.FailureToolTip = FailureToolTip(*failure, formats);
+    }
+    return row;
+}
+
+std::vector<GridRow> GridRowsOf(const std::vector<JobRecord>& jobs,
+                                const platform::DateTimeFormats& formats,
+                                const JobOutcomes& outcomes) {
+    std::vector<GridRow> rows;
+    rows.reserve(jobs.size());
+    for (const JobRecord& job : jobs)
+        rows.push_back(GridRowOf(job, formats, outcomes));
+    return rows;
+}
+
+std::vector<std::int32_t> JobIDs(const std::vector<JobRecord>& jobs) {
+    std::vector<std::int32_t> ids;
+    for (const JobRecord& job : jobs)
+        if (std::optional<std::int32_t> id = IDOf(job))
+            ids.push_back(*id);
+    return ids;
+}
+
+std::string WidestDateText(const platform::DateTimeFormats& formats) {
+    const platform::CalendarTime widest{2088, 12, 28, 23, 58, 58, 0};
+    double date = 0;
+    platform::EncodeDateTime(widest, date);
+    return FieldValueText(FieldValue(date), formats);
+}
+
+std::string LogBoxText(const JobRecord& job, const JobOutcomes& outcomes) {
+    std::string log;
+    if (const auto* text = std::get_if<std::string>(&job[JobField::Log]))
+        log = ReadableLog(*text);
+    if (const JobOutcome* failure = FailureOf(job, outcomes); log.empty() && failure != nullptr)
+        log = failure->Reason;
+    return log;
+}
+
+} // namespace varnholt::ui_model

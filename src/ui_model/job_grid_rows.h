@@ -1,0 +1,53 @@
+#pragma once
+
+// The job grid as the window shows it, decided without a toolkit: its columns (every shown
+// field of the job table in field order, with its title and width), the text of each cell, a
+// failed job's mark and tooltip, and the text of the log box beneath.
+
+#include "jobstore/job_table.h"
+#include "ui_model/job_outcomes.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnholt::ui_model {
+
+struct GridColumn {
+    JobField Field;
+    std::string_view Title;
+    int WidthCharacters;
+    // A date column is at least as wide as the widest date written in the job file's formats.
+    bool IsDate;
+};
+
+const std::vector<GridColumn>& GridColumns();
+
+struct GridRow {
+    std::optional<std::int32_t> ID;
+    std::vector<std::string> Cells; // one a column
+    // The job's last run in this program's life failed: its row is marked, and says when and
+    // why in its tooltip.
+    bool Failed = false;
+    std::string FailureToolTip;
+};
+
+GridRow GridRowOf(const JobRecord& job, const platform::DateTimeFormats& formats,
+                  const JobOutcomes& outcomes);
+std::vector<GridRow> GridRowsOf(const std::vector<JobRecord>& jobs,
+                                const platform::DateTimeFormats& formats,
+                                const JobOutcomes& outcomes);
+
+// The IDs of the jobs, for JobOutcomes::KeepOnly.
+std::vector<std::int32_t> JobIDs(const std::vector<JobRecord>& jobs);
+
+// The widest text a date cell can hold in these formats: the widest day, month and hour.
+std::string WidestDateText(const platform::DateTimeFormats& formats);
+
+// The log box under the grid: the job's log made readable; a failed run whose log is empty
+// says why all the same.
+std::string LogBoxText(const JobRecord& job, const JobOutcomes& outcomes);
+
+} // namespace varnholt::ui_model

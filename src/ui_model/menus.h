@@ -1,0 +1,41 @@
+#pragma once
+
+// The window's two menus, decided without a toolkit: the tray icon's menu and a job's row menu,
+// each item with its text ('&' before the access key's letter), the name the tests find it by,
+// and whether it carries a check mark.
+
+#include <string_view>
+#include <vector>
+
+namespace varnholt::ui_model {
+
+enum class MenuCommand {
+    Separator,
+    ShowMainWindow,
+    Pause,
+    About,
+    Close,
+    RunNow,
+    Remove,
+    OpenSource,
+    OpenTarget,
+    CopyLog,
+};
+
+struct MenuItem {
+    MenuCommand Command;
+    std::string_view Text;
+    std::string_view Name;
+    bool Checkable = false;
+    bool Checked = false;
+};
+
+// "Show main window", "&Pause" (checked while the backups are paused), a line, "About",
+// "&Close".
+std::vector<MenuItem> TrayMenuItems(bool paused);
+
+// What the links and the grid's keys do to a job, and where its folders and log are; the tray
+// menu's pause switch at the end, so that it is at hand in the window as well.
+std::vector<MenuItem> JobMenuItems(bool paused);
+
+} // namespace varnholt::ui_model
