@@ -1,0 +1,94 @@
+// The job grid's columns, cells and failure marks, and the log box beneath it.
+
+#include "ui_model/job_grid_rows.h"
+
+#include <gtest/gtest.h>
+
+namespace varnholt::ui_model {
+namespace {
+
+const platform::DateTimeFormats Formats{"%Y-%m-%d", "%H:%M:%S"};
+
+double At(int year, int month, int day, int hour, int minute) {
+    double when = 0;
+    platform::EncodeDateTime({year, month, day, hour, minute, 0, 0}, when);
+    return when;
+}
+
+JobRecord MakeJob(std::int32_t id, FieldValue lastUpdate, FieldValue log) {
+    JobRecord job;
+    job[JobField::ID] = id;
+    job[JobField::Status] = std::string(" ");
+    job[JobField::Mode] = std::string("M");
+    job[JobField::Interval] = std::int32_t{7};
+    job[JobField::Source] = std::string("/home/ann/Photos/");
+    job[JobField::Target] = std::string("/mnt/nas/Photos/");
+    job[JobField::LastUpdate] = lastUpdate;
+    job[JobField::Log] = log;
+    return job;
+}
+
+TEST(JobGridRows, ColumnsAreTheShownFieldsWithTheirTitlesAndWidths) {
+    std::vector<std::string> titles;
+    std::vector<int> widths;
+    for (const GridColumn& column : GridColumns()) {
+        titles.emplace_back(column.Title);
+        widths.push_back(column.WidthCharacters);
+        EXPECT_EQ(column.IsDate, column.Field == JobField::LastUpdate) << column.Title;
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"ID", "S", "M", "Days", "Source folder",
+                                                "Target folder", "Last update"}));
+    EXPECT_EQ(widths, (std::vector<int>{3, 2, 2, 5, 30, 30, 18}));
+}
+
+TEST(JobGridRows, CellsShowTheValuesAndAFailedJobCarriesItsMark) {
+    JobOutcomes outcomes;
+    outcomes.Record(2, false, "cannot read /home/ann/Photos/a.jpg: Permission denied\r\n",
+                    At(2026, 12, 13, 14, 2));
+    outcomes.Record(3, true, "", At(2026, 12, 13, 14, 3));
+    std::vector<JobRecord> jobs{MakeJob(2, At(2026, 12, 1, 9, 30), {}),
+                                MakeJob(3, At(2026, 12, 1, 0, 0), {}), MakeJob(4, {}, {})};
+    jobs[2][JobField::ID] = std::monostate{};
+    const std::vector<GridRow> rows = GridRowsOf(jobs, Formats, outcomes);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].Cells, (std::vector<std::string>{"2", " ", "M", "7", "/home/ann/Photos/",
+                                                       "/mnt/nas/Photos/", "2026-12-01 09:30:00"}));
+    EXPECT_TRUE(rows[0].Failed);
+    EXPECT_EQ(rows[0].FailureToolTip, "Last run failed at 2026-12-13 14:02:00: cannot read "
+                                      "/home/ann/Photos/a.jpg: Permission denied");
+    // Midnight shows the date alone; a job that ran well has no mark.
+    EXPECT_EQ(rows[1].Cells.back(), "2026-12-01");
+    EXPECT_FALSE(rows[1].Failed);
+    EXPECT_TRUE(rows[1].FailureToolTip.empty());
+    // A job without an ID (a damaged file) has empty cells where it has no values.
+    EXPECT_EQ(rows[2].ID, std::nullopt);
+    EXPECT_EQ(rows[2].Cells.front(), "");
+    EXPECT_EQ(rows[2].Cells.back(), "");
+    EXPECT_EQ(JobIDs(jobs), (std::vector<std::int32_t>{2, 3}));
+}
+
+TEST(JobGridRows, LogBoxShowsTheReadableLogOrWhyAFailedRunHasNone) {
+    JobOutcomes outcomes;
+    outcomes.Record(5, false, "", At(2026, 12, 13, 14, 2));
+    const struct {
+        const char* Name;
+        std::int32_t ID;
+        FieldValue Log;
+        const char* Shown;
+    } cases[] = {
+        {"no log, ran well", 6, {}, ""},
+        {"no log, failed", 5, {}, "source or target folder not reachable"},
+        {"a log, failed", 5, std::string("Backup done.\r\n"), "Backup done.\r\n"},
+    };
+    for (const auto& c : cases) {
+        const JobRecord job = MakeJob(c.ID, {}, c.Log);
+        EXPECT_EQ(LogBoxText(job, outcomes), c.Shown) << c.Name;
+    }
+}
+
+TEST(JobGridRows, WidestDateHasTheWidestDayMonthAndHour) {
+    EXPECT_EQ(WidestDateText(Formats), "2088-12-28 23:58:58");
+}
+
+} // namespace
+} // namespace varnholt::ui_model
