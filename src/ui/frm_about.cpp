@@ -1,7 +1,9 @@
 #include "ui/frm_about.h"
 
 #include "platform/executable_path.h"
+#include "ui/qt_text.h"
 #include "ui/widget_style.h"
+#include "ui_model/about_texts.h"
 #include "util/version.h"
 #include "util/version_text.h"
 
@@ -30,13 +32,13 @@ void OpenAddress(const QString& address) {
 } // namespace
 
 TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
-    SetUpFixedDialog(this, QStringLiteral("About Varnholt"), 523, 306);
+    SetUpFixedDialog(this, ToQString(ui_model::AboutCaption), 523, 306);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(CreateBand());
 
-    LblGuide = Named(new ClickLabel(QStringLiteral("Online user guide")), "LblGuide");
+    LblGuide = Named(new ClickLabel(ToQString(ui_model::GuideLinkText)), "LblGuide");
     QFont guide = LblGuide->font();
     guide.setPixelSize(16);
     LblGuide->setFont(guide);
@@ -68,9 +70,8 @@ QWidget* TFrmAbout::CreateBand() {
     auto* layout = new QVBoxLayout(band);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(2);
-    layout->addWidget(FontLabel(QStringLiteral("Varnholt"), 17, true));
-    layout->addWidget(
-        new QLabel(QStringLiteral("Keeps backup copies of your folders on network storage.")));
+    layout->addWidget(FontLabel(ToQString(ui_model::ProductName), 17, true));
+    layout->addWidget(new QLabel(ToQString(ui_model::TagLine)));
     layout->addStretch(1);
     LblRelease = Named(FontLabel(QString(), 14, false), "LblRelease");
     layout->addWidget(LblRelease);
@@ -78,8 +79,8 @@ QWidget* TFrmAbout::CreateBand() {
 }
 
 void TFrmAbout::showEvent(QShowEvent* event) {
-    LblRelease->setText(QStringLiteral("Release ") +
-                        QString::fromStdString(GetFileVersionString(platform::ExecutablePath())));
+    LblRelease->setText(
+        ToQString(ui_model::ReleaseText(GetFileVersionString(platform::ExecutablePath()))));
     QDialog::showEvent(event);
 }
 
@@ -88,7 +89,7 @@ void TFrmAbout::LblWebSiteClick() {
 }
 
 void TFrmAbout::LblEmailClick() {
-    OpenAddress(QStringLiteral("mailto:") + QString::fromUtf8(EmailAddress));
+    OpenAddress(ToQString(ui_model::MailtoAddress()));
 }
 
 void TFrmAbout::LblGuideClick() {

@@ -3,7 +3,9 @@
 #include "jobstore/job_actions.h"
 #include "ui/images.h"
 #include "ui/message_boxes.h"
+#include "ui/qt_text.h"
 #include "ui/widget_style.h"
+#include "ui_model/add_job_dialog.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -13,45 +15,29 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include <filesystem>
-
 namespace varnholt::ui {
-namespace {
-
-// Folders are kept as full paths: a relative one would name another folder for every
-// working folder the program happens to start in.
-bool IsFullPath(const std::string& folder) {
-    return std::filesystem::path(folder).is_absolute();
-}
-
-} // namespace
-
 TFrmBackupAdd::TFrmBackupAdd(TDmConfig& config, QWidget* parent) : QDialog(parent), Config(config) {
-    SetUpFixedDialog(this, QStringLiteral("Add new path to backup"), 407, 205);
+    SetUpFixedDialog(this, ToQString(ui_model::AddDialogCaption), 407, 205);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 7, 8);
     layout->setSpacing(4);
     layout->addWidget(CreateGroupBox());
 
-    LblInfo =
-        Named(new QLabel(QStringLiteral("Note: Target path will be always updated with source "
-                                        "folder. All others data in target folder will be "
-                                        "deleted.")),
-              "LblInfo");
+    LblInfo = Named(new QLabel(ToQString(ui_model::MirrorNote)), "LblInfo");
     LblInfo->setWordWrap(true);
     LblInfo->setFixedSize(353, 29);
     SetDarkText(LblInfo);
     layout->addWidget(LblInfo);
-    LblBeCareful = Named(FontLabel(QStringLiteral("Be careful !!!"), 16, false), "LblBeCareful");
+    LblBeCareful = Named(FontLabel(ToQString(ui_model::BeCarefulText), 16, false), "LblBeCareful");
     SetDarkText(LblBeCareful);
     layout->addWidget(LblBeCareful);
     layout->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    BtnCancel = Named(new QPushButton(QStringLiteral("Cancel")), "BtnCancel");
-    BtnAdd = Named(new QPushButton(QStringLiteral("Add backup")), "BtnAdd");
+    BtnCancel = Named(new QPushButton(ToQString(ui_model::CancelText)), "BtnCancel");
+    BtnAdd = Named(new QPushButton(ToQString(ui_model::AddText)), "BtnAdd");
     BtnAdd->setDefault(true);
     buttons->addWidget(BtnCancel);
     buttons->addWidget(BtnAdd);
@@ -91,25 +77,24 @@ QWidget* TFrmBackupAdd::CreateGroupBox() {
         grid->addWidget(button, row, 2);
         connect(button, &QToolButton::clicked, this, click);
     };
-    addFolderRow(QStringLiteral("Source folder (PC)"), 0, EdtSourceFolder, BtnSourceFolder,
+    addFolderRow(ToQString(ui_model::SourceFolderLabel), 0, EdtSourceFolder, BtnSourceFolder,
                  &TFrmBackupAdd::BtnSourceFolderClick, "EdtSourceFolder", "BtnSourceFolder");
-    addFolderRow(QStringLiteral("Target folder (NAS)"), 1, EdtTargetFolder, BtnTargetFolder,
+    addFolderRow(ToQString(ui_model::TargetFolderLabel), 1, EdtTargetFolder, BtnTargetFolder,
                  &TFrmBackupAdd::BtnTargetFolderClick, "EdtTargetFolder", "BtnTargetFolder");
 
-    addLabel(QStringLiteral("Backup interval"), 2);
+    addLabel(ToQString(ui_model::IntervalLabel), 2);
     auto* interval = new QHBoxLayout;
-    EdtInterval = Named(new QLineEdit(QStringLiteral("7")), "EdtInterval");
+    EdtInterval = Named(new QLineEdit(ToQString(ui_model::StartIntervalText)), "EdtInterval");
     EdtInterval->setFixedWidth(42);
     interval->addWidget(EdtInterval);
-    interval->addWidget(new QLabel(QStringLiteral("days")));
+    interval->addWidget(new QLabel(ToQString(ui_model::DaysLabel)));
     interval->addStretch(1);
     grid->addLayout(interval, 2, 1, 1, 2);
 
     auto* modes = new QHBoxLayout;
-    RbtModeMirror = Named(new QRadioButton(QStringLiteral("Mirror")), "RbtModeMirror");
+    RbtModeMirror = Named(new QRadioButton(ToQString(ui_model::MirrorText)), "RbtModeMirror");
     RbtModeMirror->setChecked(true);
-    RbtModeCopy =
-        Named(new QRadioButton(QStringLiteral("Copy (don't delete on target)")), "RbtModeCopy");
+    RbtModeCopy = Named(new QRadioButton(ToQString(ui_model::CopyText)), "RbtModeCopy");
     modes->addWidget(RbtModeMirror);
     modes->addWidget(RbtModeCopy);
     modes->addStretch(1);
@@ -139,17 +124,17 @@ void TFrmBackupAdd::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFrmBackupAdd::RbtModeClick() {
-    bool mirror = RbtModeMirror->isChecked();
-    LblInfo->setVisible(mirror);
-    LblBeCareful->setVisible(mirror);
+    const bool shown = ui_model::ModeNotesShown(RbtModeMirror->isChecked());
+    LblInfo->setVisible(shown);
+    LblBeCareful->setVisible(shown);
 }
 
 void TFrmBackupAdd::BtnSourceFolderClick() {
-    ChooseFolder(EdtSourceFolder, QStringLiteral("Choose source folder"));
+    ChooseFolder(EdtSourceFolder, ToQString(ui_model::ChooseSourceTitle));
 }
 
 void TFrmBackupAdd::BtnTargetFolderClick() {
-    ChooseFolder(EdtTargetFolder, QStringLiteral("Choose target folder"));
+    ChooseFolder(EdtTargetFolder, ToQString(ui_model::ChooseTargetTitle));
 }
 
 void TFrmBackupAdd::ChooseFolder(QLineEdit* edit, const QString& title) {
@@ -162,23 +147,19 @@ void TFrmBackupAdd::ChooseFolder(QLineEdit* edit, const QString& title) {
 }
 
 void TFrmBackupAdd::BtnAddClick() {
-    std::string source = TrimFolderText(EdtSourceFolder->text().toStdString());
-    EdtSourceFolder->setText(QString::fromStdString(source));
-    std::string target = TrimFolderText(EdtTargetFolder->text().toStdString());
-    EdtTargetFolder->setText(QString::fromStdString(target));
-
-    QString error = QString::fromStdString(CheckNewJobFolders(source, target));
-    if (error.isEmpty() && !IsFullPath(source))
-        error = SourceNotFullError;
-    if (error.isEmpty() && !IsFullPath(target))
-        error = TargetNotFullError;
-    if (!error.isEmpty()) {
-        ShowErrorBox(this, error);
+    const ui_model::NewJobCheck check = ui_model::CheckNewJob(
+        {EdtSourceFolder->text().toStdString(), EdtTargetFolder->text().toStdString(),
+         EdtInterval->text().toStdString()});
+    EdtSourceFolder->setText(ToQString(check.Source));
+    EdtTargetFolder->setText(ToQString(check.Target));
+    if (!check.Error.empty()) {
+        ShowErrorBox(this, ToQString(check.Error));
         return;
     }
-    std::int32_t interval = ParseIntervalText(EdtInterval->text().toStdString());
-    bool added = ReportErrors(
-        this, [&] { AddBackupJob(Config, source, target, interval, RbtModeMirror->isChecked()); });
+    bool added = ReportErrors(this, [&] {
+        AddBackupJob(Config, check.Source, check.Target, check.Interval,
+                     RbtModeMirror->isChecked());
+    });
     if (added)
         accept();
 }

@@ -14,9 +14,6 @@
 
 namespace varnholt::ui {
 
-inline const QString SourceNotFullError = QStringLiteral("Source path must be a full path");
-inline const QString TargetNotFullError = QStringLiteral("Target path must be a full path");
-
 class TFrmBackupAdd : public QDialog {
     Q_OBJECT
 public:

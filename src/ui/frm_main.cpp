@@ -6,10 +6,12 @@
 #include "ui/frm_backup_add.h"
 #include "ui/images.h"
 #include "ui/message_boxes.h"
+#include "ui/qt_text.h"
 #include "ui/widget_style.h"
 #include "ui/window_settings.h"
+#include "ui_model/job_grid_rows.h"
 #include "ui_model/priority.h"
-#include "ui_model/readable_log.h"
+#include "ui_model/start_up.h"
 #include "ui_model/window_texts.h"
 #include "util/autostart.h"
 
@@ -31,28 +33,17 @@
 namespace varnholt::ui {
 namespace {
 
-QString ToQString(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+QLabel* BoldLabel(std::string_view text) {
+    return FontLabel(ToQString(text), 0, true);
 }
 
-QLabel* BoldLabel(const QString& text) {
-    return FontLabel(text, 0, true);
+ClickLabel* Link(std::string_view text, const char* name) {
+    auto* link = Named(new ClickLabel(ToQString(text)), name);
+    link->MakeLink();
+    return link;
 }
 
 } // namespace
-
-bool IsAutostartSwitch(const QString& argument) {
-    QString lowered;
-    for (QChar c : argument)
-        lowered += c.unicode() < 128 ? c.toLower() : c;
-    return lowered == QLatin1String("/autostart") || lowered == QLatin1String("--autostart");
-}
-
-QString DisplayText(const QString& text) {
-    QString shown = text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return shown;
-}
 
 TFrmMainVarnholt::TFrmMainVarnholt(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent) {
@@ -63,9 +54,6 @@ TFrmMainVarnholt::TFrmMainVarnholt(const QStringList& arguments, QWidget* parent
 TFrmMainVarnholt::~TFrmMainVarnholt() {
     StopBackupThread();
     Dm->KbmBackups.SetViewsChanged(nullptr);
-    // The grid outlives this object's members: the base class still lays it out while it
-    // closes the window.
-    DtsBackups->SetOutcomes(nullptr);
 }
 
 void TFrmMainVarnholt::FormCreate(const QStringList& arguments) {
@@ -89,9 +77,10 @@ void TFrmMainVarnholt::FormCreate(const QStringList& arguments) {
     DgsBackups->SetColumnWidths(LoadColumnWidths(WindowSettingsPath(Dm->GetCSVPath())));
     RefreshViews();
     StartBackupThread();
+    std::vector<std::string> switches;
     for (const QString& argument : arguments.mid(1))
-        if (IsAutostartSwitch(argument))
-            AutostartPresent = true;
+        switches.push_back(argument.toStdString());
+    AutostartPresent = ui_model::HasAutostartSwitch(switches);
     try {
         if (!IsAutostartSet(AutostartName))
             SetAutostart(AutostartName);
@@ -129,9 +118,8 @@ void TFrmMainVarnholt::WatchBackupThread() {
             Qt::QueuedConnection);
     };
     Thread->PassFailed = [this](const std::string& message) {
-        QString text = ToQString(message);
         QMetaObject::invokeMethod(
-            this, [this, text] { ShowNotification(QStringLiteral("Backup error"), text); },
+            this, [this, message] { ShowNotification(ui_model::PassFailedNotice(message)); },
             Qt::QueuedConnection);
     };
 }
@@ -170,7 +158,11 @@ void TFrmMainVarnholt::FormCloseQueryUnattended() {
 }
 
 void TFrmMainVarnholt::closeEvent(QCloseEvent* event) {
-    if (!CloseWithoutQuestion && !ShutdownDone && AskYesClose(this, MinimizeQuestion)) {
+    const ui_model::CloseRequest request =
+        CloseWithoutQuestion ? ui_model::CloseRequest::MenuClose : ui_model::CloseRequest::CloseBox;
+    if (ui_model::AsksBeforeClose(request, ShutdownDone) &&
+        ui_model::AfterCloseQuestion(AskYesClose(this, ToQString(ui_model::MinimizeQuestion))) ==
+            ui_model::CloseOutcome::Hide) {
         event->ignore();
         ShowHidden();
         return;
@@ -202,7 +194,7 @@ void TFrmMainVarnholt::MniCloseClick() {
 // ---- Controls ----
 
 void TFrmMainVarnholt::CreateControls() {
-    setWindowTitle(QStringLiteral("Varnholt by Zan"));
+    setWindowTitle(ToQString(ui_model::MainWindowTitle));
     setWindowIcon(ProgramIcon());
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
@@ -237,23 +229,23 @@ QWidget* TFrmMainVarnholt::CreateLeftPane() {
     layout->setSpacing(4);
 
     auto* heading = new QHBoxLayout;
-    heading->addWidget(BoldLabel(QStringLiteral("Status")));
+    heading->addWidget(BoldLabel(ui_model::StatusHeading));
     heading->addStretch(1);
-    heading->addWidget(new QLabel(QStringLiteral("Priority")));
+    heading->addWidget(new QLabel(ToQString(ui_model::PriorityCaption)));
     PnlPriority =
         Named(new ClickLabel(QString::number(ui_model::StartPriorityDigit)), "PnlPriority");
     PnlPriority->setFixedSize(16, 16);
     PnlPriority->setAlignment(Qt::AlignCenter);
     PnlPriority->setFrameStyle(QFrame::Box | QFrame::Plain);
     PnlPriority->setLineWidth(1);
-    PnlPriority->setToolTip(DisplayText(ToQString(std::string(ui_model::PriorityToolTip))));
+    PnlPriority->setToolTip(DisplayText(ui_model::PriorityToolTip));
     SetBackground(PnlPriority,
                   ToQColor(ui_model::PriorityLevelOf(ui_model::StartPriorityDigit).Colour));
     connect(PnlPriority, &ClickLabel::MousePressed, this, &TFrmMainVarnholt::PnlPriorityMouseDown);
     heading->addWidget(PnlPriority);
     layout->addLayout(heading);
 
-    LblStatus = Named(new ClickLabel(QStringLiteral("...")), "LblStatus");
+    LblStatus = Named(new ClickLabel(ToQString(ui_model::StartStatusText)), "LblStatus");
     LblStatus->setFixedSize(161, 58);
     LblStatus->setWordWrap(true);
     LblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -262,20 +254,16 @@ QWidget* TFrmMainVarnholt::CreateLeftPane() {
     layout->addWidget(LblStatus);
     layout->addSpacing(8);
 
-    layout->addWidget(BoldLabel(QStringLiteral("Backups")));
-    LblBackupAdd = Named(new ClickLabel(QStringLiteral("Add new backup path...")), "LblBackupAdd");
-    LblBackupAdd->MakeLink();
+    layout->addWidget(BoldLabel(ui_model::BackupsHeading));
+    LblBackupAdd = Link(ui_model::AddLinkText, "LblBackupAdd");
     connect(LblBackupAdd, &ClickLabel::Clicked, this, &TFrmMainVarnholt::LblBackupAddClick);
     layout->addWidget(LblBackupAdd);
-    LblBackupRemove =
-        Named(new ClickLabel(QStringLiteral("Remove backup path")), "LblBackupRemove");
-    LblBackupRemove->MakeLink();
+    LblBackupRemove = Link(ui_model::RemoveLinkText, "LblBackupRemove");
     connect(LblBackupRemove, &ClickLabel::Clicked, this, &TFrmMainVarnholt::LblBackupRemoveClick);
     layout->addWidget(LblBackupRemove);
     layout->addStretch(1);
 
-    LblAbout = Named(new ClickLabel(QStringLiteral("About")), "LblAbout");
-    LblAbout->MakeLink();
+    LblAbout = Link(ui_model::AboutLinkText, "LblAbout");
     connect(LblAbout, &ClickLabel::Clicked, this, &TFrmMainVarnholt::LblAboutClick);
     layout->addWidget(LblAbout, 0, Qt::AlignRight | Qt::AlignBottom);
     return strip;
@@ -291,7 +279,6 @@ QWidget* TFrmMainVarnholt::CreateMainPanel() {
     DgsBackups = Named(new JobGridView, "DgsBackups");
     DtsBackups = Named(new JobGridModel(this), "DtsBackups");
     DgsBackups->setModel(DtsBackups);
-    DtsBackups->SetOutcomes(&LastOutcomes);
     connect(DgsBackups->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { GridRowChanged(current.row()); });
     connect(DgsBackups, &JobGridView::ForceRequested, this, &TFrmMainVarnholt::ForceBackup);
@@ -337,24 +324,59 @@ void TFrmMainVarnholt::CreateStatusBar() {
 // The menu of a job's row: what the links and the grid's keys do to a job, and where its
 // folders and its log are, reachable from the keyboard too (the menu key, Shift+F10).
 void TFrmMainVarnholt::CreateJobMenu() {
-    JobMenu = Named(new QMenu(this), "JobMenu");
-    auto add = [this](const QString& text, const char* name, auto handler) {
-        QAction* action = Named(JobMenu->addAction(text), name);
-        connect(action, &QAction::triggered, this, handler);
-    };
-    add(QStringLiteral("&Run now"), "MniRunNow", &TFrmMainVarnholt::MniRunNowClick);
-    add(QStringLiteral("Re&move"), "MniRemove", &TFrmMainVarnholt::LblBackupRemoveClick);
-    JobMenu->addSeparator();
-    add(QStringLiteral("Open &source folder"), "MniOpenSource",
-        [this] { OpenJobFolder(JobField::Source); });
-    add(QStringLiteral("Open &target folder"), "MniOpenTarget",
-        [this] { OpenJobFolder(JobField::Target); });
-    add(QStringLiteral("&Copy log"), "MniCopyLog",
-        [this] { QGuiApplication::clipboard()->setText(DmeLog->toPlainText()); });
-    JobMenu->addSeparator();
-    // The tray menu's switch, so that it is at hand in the window as well.
-    JobMenu->addAction(MniPause);
-    connect(JobMenu, &QMenu::aboutToShow, this, &TFrmMainVarnholt::PopupMenuPopup);
+    JobMenu = CreateMenu("JobMenu", ui_model::JobMenuItems(SyncProgress.Paused));
+}
+
+QMenu* TFrmMainVarnholt::CreateMenu(const char* name,
+                                    const std::vector<ui_model::MenuItem>& items) {
+    QMenu* menu = Named(new QMenu(this), name);
+    for (const ui_model::MenuItem& item : items) {
+        if (item.Command == ui_model::MenuCommand::Separator)
+            menu->addSeparator();
+        else
+            menu->addAction(ActionFor(item));
+    }
+    connect(menu, &QMenu::aboutToShow, this, &TFrmMainVarnholt::PopupMenuPopup);
+    return menu;
+}
+
+QAction* TFrmMainVarnholt::ActionFor(const ui_model::MenuItem& item) {
+    QAction*& action = MenuActions[item.Command];
+    if (action != nullptr)
+        return action;
+    action = Named(new QAction(ToQString(item.Text), this), item.Name.data());
+    action->setCheckable(item.Checkable);
+    action->setChecked(item.Checked);
+    connect(action, &QAction::triggered, this,
+            [this, command = item.Command] { RunMenuCommand(command); });
+    return action;
+}
+
+void TFrmMainVarnholt::RunMenuCommand(ui_model::MenuCommand command) {
+    using ui_model::MenuCommand;
+    switch (command) {
+    case MenuCommand::ShowMainWindow:
+        return TrayIconClick();
+    case MenuCommand::Pause:
+        return MniPauseClick();
+    case MenuCommand::About:
+        return LblAboutClick();
+    case MenuCommand::Close:
+        return MniCloseClick();
+    case MenuCommand::RunNow:
+        return MniRunNowClick();
+    case MenuCommand::Remove:
+        return LblBackupRemoveClick();
+    case MenuCommand::OpenSource:
+        return OpenJobFolder(JobField::Source);
+    case MenuCommand::OpenTarget:
+        return OpenJobFolder(JobField::Target);
+    case MenuCommand::CopyLog:
+        QGuiApplication::clipboard()->setText(DmeLog->toPlainText());
+        return;
+    case MenuCommand::Separator:
+        return;
+    }
 }
 
 void TFrmMainVarnholt::MniRunNowClick() {
@@ -375,24 +397,12 @@ void TFrmMainVarnholt::OpenJobFolder(JobField field) {
 }
 
 void TFrmMainVarnholt::CreateTrayIcon() {
-    PopupMenu = Named(new QMenu(this), "PopupMenu");
-    MniShowMainWindow =
-        Named(PopupMenu->addAction(QStringLiteral("Show main window")), "MniShowMainWindow");
-    connect(MniShowMainWindow, &QAction::triggered, this, &TFrmMainVarnholt::TrayIconClick);
-    MniPause = Named(PopupMenu->addAction(QStringLiteral("&Pause")), "MniPause");
-    MniPause->setCheckable(true);
-    connect(MniPause, &QAction::triggered, this, &TFrmMainVarnholt::MniPauseClick);
-    PopupMenu->addSeparator();
-    MniAbout = Named(PopupMenu->addAction(QStringLiteral("About")), "MniAbout");
-    connect(MniAbout, &QAction::triggered, this, &TFrmMainVarnholt::LblAboutClick);
-    MniClose = Named(PopupMenu->addAction(QStringLiteral("&Close")), "MniClose");
-    connect(MniClose, &QAction::triggered, this, &TFrmMainVarnholt::MniCloseClick);
-    connect(PopupMenu, &QMenu::aboutToShow, this, &TFrmMainVarnholt::PopupMenuPopup);
+    PopupMenu = CreateMenu("PopupMenu", ui_model::TrayMenuItems(SyncProgress.Paused));
 
     TrayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     TrayImages = {QIcon(TrayImage(0)), QIcon(TrayImage(1)), QIcon(FailedTrayImage())};
     TrayIcon = Named(new QSystemTrayIcon(TrayImages[0], this), "TrayIcon");
-    TrayIcon->setToolTip(QStringLiteral("Varnholt"));
+    TrayIcon->setToolTip(ToQString(ui_model::TrayToolTip));
     TrayIcon->setContextMenu(PopupMenu);
     connect(TrayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -425,13 +435,9 @@ void TFrmMainVarnholt::RefreshViews() {
         jobs = Dm->Jobs();
         current = Dm->KbmBackups.Position();
     }
-    std::vector<std::int32_t> ids;
-    for (const JobRecord& job : jobs)
-        if (const auto* id = std::get_if<std::int32_t>(&job[JobField::ID]))
-            ids.push_back(*id);
-    LastOutcomes.KeepOnly(ids);
+    LastOutcomes.KeepOnly(ui_model::JobIDs(jobs));
     Refreshing = true;
-    DtsBackups->Show(std::move(jobs), current, Dm->DateTimeFormats());
+    DtsBackups->Show(std::move(jobs), current, Dm->DateTimeFormats(), LastOutcomes);
     if (current >= 0)
         DgsBackups->selectionModel()->setCurrentIndex(DtsBackups->index(current, 0),
                                                       QItemSelectionModel::ClearAndSelect |
@@ -451,18 +457,11 @@ void TFrmMainVarnholt::GridRowChanged(int row) {
 void TFrmMainVarnholt::ShowCurrentLog() {
     const auto& jobs = DtsBackups->Jobs();
     int row = DgsBackups->currentIndex().row();
-    QString log;
-    if (row >= 0 && row < static_cast<int>(jobs.size())) {
-        if (const auto* text = std::get_if<std::string>(&jobs[row][JobField::Log]))
-            log = ToQString(ui_model::ReadableLog(*text));
-        // A failed run whose log is empty says why all the same.
-        const auto* id = std::get_if<std::int32_t>(&jobs[row][JobField::ID]);
-        const ui_model::JobOutcome* outcome = id ? LastOutcomes.Of(*id) : nullptr;
-        if (log.isEmpty() && outcome != nullptr && outcome->Failed)
-            log = ToQString(outcome->Reason);
-    }
-    if (DmeLog->toPlainText() != DisplayText(log))
-        DmeLog->setPlainText(DisplayText(log));
+    const QString log = row >= 0 && row < static_cast<int>(jobs.size())
+                            ? DisplayText(ui_model::LogBoxText(jobs[row], LastOutcomes))
+                            : QString();
+    if (DmeLog->toPlainText() != log)
+        DmeLog->setPlainText(log);
 }
 
 // ---- Handlers ----
@@ -470,8 +469,8 @@ void TFrmMainVarnholt::ShowCurrentLog() {
 void TFrmMainVarnholt::TimLiTimer() {
     ++SecondsFromStartApp;
     ShowTrayState();
-    const QString status = DisplayText(ToQString(
-        ui_model::StatusText(SyncProgress.StatusText.Get(), SyncProgress.Paused, LastOutcomes)));
+    const QString status = DisplayText(
+        ui_model::StatusText(SyncProgress.StatusText.Get(), SyncProgress.Paused, LastOutcomes));
     LblStatus->setText(status);
     // Its box has a fixed size: the whole text, a long path included, is in its tooltip.
     LblStatus->setToolTip(status);
@@ -513,17 +512,17 @@ void TFrmMainVarnholt::LblAboutClick() {
 }
 
 void TFrmMainVarnholt::LblBackupRemoveClick() {
-    if (Dm->KbmBackups.RecordCount() == 0)
+    if (!ui_model::AsksBeforeRemove(Dm->KbmBackups.RecordCount()))
         return;
-    if (!AskYesNo(this, RemoveQuestion))
+    if (!AskYesNo(this, ToQString(ui_model::RemoveQuestion)))
         return;
     ReportErrors(this, [this] { RemoveBackup(*Dm); });
 }
 
 void TFrmMainVarnholt::DgsBackupsDeleteRecord() {
-    if (Dm->KbmBackups.RecordCount() == 0)
+    if (!ui_model::AsksBeforeRemove(Dm->KbmBackups.RecordCount()))
         return;
-    if (!AskOkCancel(this, DeleteRecordQuestion))
+    if (!AskOkCancel(this, ToQString(ui_model::DeleteRecordQuestion)))
         return;
     // The grid's own deletion: the file follows at the next save of any kind.
     ReportErrors(this, [this] {
@@ -551,7 +550,8 @@ void TFrmMainVarnholt::PnlPriorityMouseDown(Qt::MouseButton button) {
 }
 
 void TFrmMainVarnholt::TrayIconClick() {
-    if (isVisible() && !isMinimized() && !AutostartPresent) {
+    if (ui_model::TrayClickAction(isVisible(), isMinimized(), AutostartPresent) ==
+        ui_model::TrayClick::Hide) {
         hide();
         return;
     }
@@ -567,15 +567,19 @@ void TFrmMainVarnholt::ShowFromOtherInstance() {
 }
 
 void TFrmMainVarnholt::PopupMenuPopup() {
-    MniPause->setChecked(SyncProgress.Paused);
+    for (const ui_model::MenuItem& item : ui_model::TrayMenuItems(SyncProgress.Paused))
+        if (item.Checkable)
+            MenuActions.at(item.Command)->setChecked(item.Checked);
 }
 
 void TFrmMainVarnholt::MniPauseClick() {
     SyncProgress.Paused = !SyncProgress.Paused;
-    MniPause->setChecked(SyncProgress.Paused);
+    PopupMenuPopup();
 }
 
-void TFrmMainVarnholt::ShowNotification(const QString& title, const QString& text) {
+void TFrmMainVarnholt::ShowNotification(const ui_model::Notice& notice) {
+    const QString title = ToQString(notice.Title);
+    const QString text = ToQString(notice.Text);
     TrayIcon->showMessage(title, text, QSystemTrayIcon::Warning);
     emit NotificationShown(title, text);
 }
@@ -583,17 +587,11 @@ void TFrmMainVarnholt::ShowNotification(const QString& title, const QString& tex
 void TFrmMainVarnholt::RecordOutcome(std::int32_t id, bool ok, const std::string& log,
                                      double when) {
     LastOutcomes.Record(id, ok, log, when);
+    // Told before the refresh, which forgets a job removed while it ran.
+    if (!ok)
+        ShowNotification(ui_model::RunFailedNotice(id, *LastOutcomes.Of(id)));
     RefreshViews();
     ShowTrayState();
-    if (!ok)
-        ShowRunFailed(id, log);
-}
-
-void TFrmMainVarnholt::ShowRunFailed(std::int32_t id, const std::string& log) {
-    QString text = ToQString(ui_model::FirstReason(log));
-    if (text.isEmpty())
-        text = NotReachableText;
-    ShowNotification(QStringLiteral("Backup #%1 failed").arg(id), text);
 }
 
 } // namespace varnholt::ui

@@ -10,7 +10,9 @@
 #include "ui/elided_label.h"
 #include "ui/job_grid.h"
 #include "ui_model/job_outcomes.h"
+#include "ui_model/menus.h"
 #include "ui_model/priority.h"
+#include "ui_model/window_actions.h"
 #include "ui_model/window_texts.h"
 
 #include <QLabel>
@@ -24,20 +26,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 namespace varnholt::ui {
 
 class TFrmBackupAdd;
 class TFrmAbout;
-
-// The close box's question.
-inline const QString MinimizeQuestion =
-    QStringLiteral("Do you want to minimize? Otherwise will be closed.");
-inline const QString RemoveQuestion = QStringLiteral("Do you want to delete backup?");
-inline const QString DeleteRecordQuestion = QStringLiteral("Delete record?");
-// A failed run whose log is empty could not begin its walk at all.
-inline const QString NotReachableText = QStringLiteral("Source or target folder not reachable");
 
 class TFrmMainVarnholt : public QMainWindow {
     Q_OBJECT
@@ -126,10 +121,8 @@ private:
     QSystemTrayIcon* TrayIcon = nullptr;
     QMenu* PopupMenu = nullptr;
     QMenu* JobMenu = nullptr;
-    QAction* MniShowMainWindow = nullptr;
-    QAction* MniPause = nullptr;
-    QAction* MniAbout = nullptr;
-    QAction* MniClose = nullptr;
+    // The menus' actions, one a command; the pause switch is in both menus.
+    std::map<ui_model::MenuCommand, QAction*> MenuActions;
     QTimer* TimLi = nullptr;
 
     void FormCreate(const QStringList& arguments);
@@ -139,6 +132,9 @@ private:
     void CreateStatusBar();
     void CreateTrayIcon();
     void CreateJobMenu();
+    QMenu* CreateMenu(const char* name, const std::vector<ui_model::MenuItem>& items);
+    QAction* ActionFor(const ui_model::MenuItem& item);
+    void RunMenuCommand(ui_model::MenuCommand command);
     void StartBackupThread();
     void WatchBackupThread();
     void StopBackupThread();
@@ -147,8 +143,7 @@ private:
     void QueueRefresh();
     void GridRowChanged(int row);
     void ShowCurrentLog();
-    void ShowNotification(const QString& title, const QString& text);
-    void ShowRunFailed(std::int32_t id, const std::string& log);
+    void ShowNotification(const ui_model::Notice& notice);
     void RecordOutcome(std::int32_t id, bool ok, const std::string& log, double when);
     void ShowTrayState();
     void ShowHidden();
@@ -172,12 +167,5 @@ private:
     TFrmBackupAdd* AddDialog = nullptr;
     TFrmAbout* AboutBox = nullptr;
 };
-
-// "/autostart", matched against one argument after lower-casing ASCII letters; "--autostart",
-// the form of this platform, too.
-bool IsAutostartSwitch(const QString& argument);
-
-// A text of the program, with CR LF line ends, as a label shows it.
-QString DisplayText(const QString& text);
 
 } // namespace varnholt::ui

@@ -1,6 +1,7 @@
 #include "ui/job_grid.h"
 
 #include "ui/images.h"
+#include "ui/qt_text.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -15,38 +16,21 @@
 namespace varnholt::ui {
 namespace {
 
-// The fields the grid shows, in field order.
-std::vector<const JobFieldDef*> ShownFields() {
-    std::vector<const JobFieldDef*> fields;
-    for (const JobFieldDef& def : JobFields)
-        if (def.Shown)
-            fields.push_back(&def);
-    return fields;
-}
-
-const std::vector<const JobFieldDef*>& Columns() {
-    static const std::vector<const JobFieldDef*> columns = ShownFields();
-    return columns;
-}
-
-QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+const ui_model::GridColumn& ColumnOf(int column) {
+    return ui_model::GridColumns().at(static_cast<std::size_t>(column));
 }
 
 } // namespace
 
 JobGridModel::JobGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-const JobFieldDef& JobGridModel::ColumnField(int column) {
-    return *Columns().at(static_cast<std::size_t>(column));
-}
-
 void JobGridModel::Show(std::vector<JobRecord> jobs, int currentRow,
-                        platform::DateTimeFormats formats) {
+                        const platform::DateTimeFormats& formats,
+                        const ui_model::JobOutcomes& outcomes) {
     beginResetModel();
-    Rows = std::move(jobs);
+    Rows = ui_model::GridRowsOf(jobs, formats, outcomes);
+    Records = std::move(jobs);
     CurrentRow = currentRow;
-    Formats = std::move(formats);
     endResetModel();
 }
 
@@ -65,28 +49,18 @@ int JobGridModel::rowCount(const QModelIndex& parent) const {
 }
 
 int JobGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(Columns().size());
-}
-
-const ui_model::JobOutcome* JobGridModel::FailureOf(const JobRecord& job) const {
-    const auto* id = std::get_if<std::int32_t>(&job[JobField::ID]);
-    if (Outcomes == nullptr || id == nullptr)
-        return nullptr;
-    const ui_model::JobOutcome* outcome = Outcomes->Of(*id);
-    return outcome != nullptr && outcome->Failed ? outcome : nullptr;
+    return parent.isValid() ? 0 : static_cast<int>(ui_model::GridColumns().size());
 }
 
 QVariant JobGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
-    const JobRecord& job = Rows.at(static_cast<std::size_t>(index.row()));
+    const ui_model::GridRow& row = Rows.at(static_cast<std::size_t>(index.row()));
     switch (role) {
     case Qt::DisplayRole:
-        return ToQString(FieldValueText(job[ColumnField(index.column()).Field], Formats));
+        return ToQString(row.Cells.at(static_cast<std::size_t>(index.column())));
     case Qt::ToolTipRole:
-        if (const ui_model::JobOutcome* failure = FailureOf(job))
-            return ToQString(ui_model::FailureToolTip(*failure, Formats));
-        return {};
+        return row.Failed ? ToQString(row.FailureToolTip) : QVariant();
     default:
         return {};
     }
@@ -94,20 +68,19 @@ QVariant JobGridModel::data(const QModelIndex& index, int role) const {
 
 QVariant JobGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal)
-        return role == Qt::DisplayRole ? ToQString(ColumnField(section).DisplayTitle) : QVariant();
+        return role == Qt::DisplayRole ? ToQString(ColumnOf(section).Title) : QVariant();
     if (section < 0 || section >= rowCount())
         return {};
-    const ui_model::JobOutcome* failure = FailureOf(Rows[static_cast<std::size_t>(section)]);
+    const ui_model::GridRow& row = Rows[static_cast<std::size_t>(section)];
     switch (role) {
     case Qt::DisplayRole:
         // The row indicator: a pointer at the current job.
         return section == CurrentRow ? QStringLiteral("\u25B6") : QString();
     case Qt::DecorationRole:
         // A failed job's mark, beside the pointer, where it hides none of the job's values.
-        return failure != nullptr ? QVariant(QIcon(FailureMark())) : QVariant();
+        return row.Failed ? QVariant(QIcon(FailureMark())) : QVariant();
     case Qt::ToolTipRole:
-        return failure != nullptr ? ToQString(ui_model::FailureToolTip(*failure, Formats))
-                                  : QVariant();
+        return row.Failed ? ToQString(row.FailureToolTip) : QVariant();
     default:
         return {};
     }
@@ -144,16 +117,12 @@ JobGridView::JobGridView(QWidget* parent) : QTableView(parent) {
 
 void JobGridView::SetCharacterWidths(const platform::DateTimeFormats& formats) {
     int character = fontMetrics().averageCharWidth();
-    // The widest day, month and hour a date can have.
-    platform::CalendarTime widest{2088, 12, 28, 23, 58, 58, 0};
-    double date = 0;
-    platform::EncodeDateTime(widest, date);
     const int dateWidth =
-        fontMetrics().horizontalAdvance(ToQString(FieldValueText(FieldValue(date), formats)));
+        fontMetrics().horizontalAdvance(ToQString(ui_model::WidestDateText(formats)));
     for (int column = 0; column < model()->columnCount(); ++column) {
-        const JobFieldDef& field = JobGridModel::ColumnField(column);
-        int width = field.DisplayWidth * character;
-        if (field.Kind == FieldKind::DateTime)
+        const ui_model::GridColumn& field = ColumnOf(column);
+        int width = field.WidthCharacters * character;
+        if (field.IsDate)
             width = std::max(width, dateWidth);
         horizontalHeader()->resizeSection(column, width + 8);
     }

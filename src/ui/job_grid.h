@@ -1,11 +1,11 @@
 #pragma once
 
-// The job grid: every shown field of the job table in field order, one row a job, with the
-// current job marked in the row indicator column. The model holds a copy of the table taken
-// on the user interface thread; the window hands it a new one whenever the table changed.
+// The job grid: the window model's rows (ui_model/job_grid_rows.h), with the current job
+// marked in the row indicator column. The model holds a copy of the table taken on the user
+// interface thread; the window hands it a new one whenever the table or the outcomes changed.
 
 #include "jobstore/job_table.h"
-#include "ui_model/job_outcomes.h"
+#include "ui_model/job_grid_rows.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -19,15 +19,12 @@ class JobGridModel : public QAbstractTableModel {
 public:
     explicit JobGridModel(QObject* parent = nullptr);
 
-    void Show(std::vector<JobRecord> jobs, int currentRow, platform::DateTimeFormats formats);
+    // A failed job's row is marked in the row indicator column and says when and why in its
+    // tooltip.
+    void Show(std::vector<JobRecord> jobs, int currentRow, const platform::DateTimeFormats& formats,
+              const ui_model::JobOutcomes& outcomes);
     void SetCurrentRow(int row);
-    // The outcomes of this program's runs: a failed job's row is marked in the row indicator
-    // column and says when and why in its tooltip. The window owns them and shows the grid anew
-    // when they change.
-    void SetOutcomes(const ui_model::JobOutcomes* outcomes) { Outcomes = outcomes; }
-    const std::vector<JobRecord>& Jobs() const { return Rows; }
-    // The field shown in a column.
-    static const JobFieldDef& ColumnField(int column);
+    const std::vector<JobRecord>& Jobs() const { return Records; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -36,12 +33,9 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<JobRecord> Rows;
+    std::vector<JobRecord> Records;
+    std::vector<ui_model::GridRow> Rows;
     int CurrentRow = -1;
-    platform::DateTimeFormats Formats;
-    const ui_model::JobOutcomes* Outcomes = nullptr;
-
-    const ui_model::JobOutcome* FailureOf(const JobRecord& job) const;
 };
 
 // The grid control: whole rows, no editing; a double-click anywhere on it (the title row

@@ -7,6 +7,7 @@
 #include "scheduler/backup_thread.h"
 #include "ui/frm_main.h"
 #include "ui/instance_handover.h"
+#include "ui_model/start_up.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -95,9 +96,8 @@ int RunFirstInstance(int argc, char** argv) {
 int main(int argc, char** argv) {
     platform::SingleInstanceLock lock;
     bool held = false;
-    // A lock that cannot be tried at all counts as held by another instance.
     std::error_code error = TakeInstanceLock(lock, held);
-    if (error || !held)
+    if (ui_model::StartRoleOf(held, static_cast<bool>(error)) == ui_model::StartRole::HandOver)
         return HandOver(argc, argv, error ? error.message() : std::string());
     return RunFirstInstance(argc, argv);
 }

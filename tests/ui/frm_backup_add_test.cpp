@@ -3,8 +3,10 @@
 #include "jobstore/job_actions.h"
 #include "ui/frm_backup_add.h"
 #include "ui/frm_main.h"
+#include "ui/qt_text.h"
 #include "ui/support/find_control.h"
 #include "ui/support/ui_test_support.h"
+#include "ui_model/add_job_dialog.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -66,12 +68,14 @@ private slots:
                                                                << ""
                                                                << "/home/me/"
                                                                << "/srv/nas/me/";
-        QTest::newRow("relative source") << "home/me"
-                                         << "/srv/nas/me" << SourceNotFullError << ""
-                                         << "";
-        QTest::newRow("relative target") << "/home/me"
-                                         << "srv/nas/me" << TargetNotFullError << ""
-                                         << "";
+        QTest::newRow("relative source")
+            << "home/me"
+            << "/srv/nas/me" << ToQString(ui_model::SourceNotFullError) << ""
+            << "";
+        QTest::newRow("relative target")
+            << "/home/me"
+            << "srv/nas/me" << ToQString(ui_model::TargetNotFullError) << ""
+            << "";
     }
     void foldersAreCheckedInOrder() {
         QFETCH(QString, source);

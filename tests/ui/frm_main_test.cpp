@@ -7,9 +7,12 @@
 #include "platform/thread_priority.h"
 #include "sync/sync_progress.h"
 #include "ui/frm_main.h"
+#include "ui/qt_text.h"
 #include "ui/support/find_control.h"
 #include "ui/support/ui_test_support.h"
 #include "ui/widget_style.h"
+#include "ui_model/start_up.h"
+#include "ui_model/window_actions.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -84,7 +87,7 @@ private slots:
     void autostartSwitchMatchesWholeArgumentIgnoringAsciiCase() {
         QFETCH(QString, argument);
         QFETCH(bool, matches);
-        QCOMPARE(IsAutostartSwitch(argument), matches);
+        QCOMPARE(ui_model::IsAutostartSwitch(argument.toStdString()), matches);
     }
 
     void creationLoadsJobsStartsTheThreadAndWritesAutostartEntry() {
@@ -263,7 +266,7 @@ private slots:
         ModalAnswerer boxes;
         boxes.Answer(QMessageBox::No);
         QTest::keyClick(FindControl<ClickLabel>(*window, "LblBackupRemove"), Qt::Key_Enter);
-        QCOMPARE(boxes.Texts, QStringList({RemoveQuestion}));
+        QCOMPARE(boxes.Texts, QStringList({ToQString(ui_model::RemoveQuestion)}));
         QCOMPARE(JobsInFile().size(), std::size_t(2));
     }
 
@@ -458,7 +461,8 @@ private slots:
         QCOMPARE(JobsInFile().size(), std::size_t(2));
         boxes.Answer(QMessageBox::Yes);
         window->LblBackupRemoveClick();
-        QCOMPARE(boxes.Texts, (QStringList{RemoveQuestion, RemoveQuestion}));
+        QCOMPARE(boxes.Texts, (QStringList{ToQString(ui_model::RemoveQuestion),
+                                           ToQString(ui_model::RemoveQuestion)}));
         QCOMPARE(boxes.Buttons[0], QMessageBox::Yes | QMessageBox::No);
         auto jobs = JobsInFile();
         QCOMPARE(jobs.size(), std::size_t(1));
@@ -479,7 +483,8 @@ private slots:
         boxes.Answer(QMessageBox::Ok);
         QTest::keyClick(FindControl<JobGridView>(*window, "DgsBackups"), Qt::Key_Delete,
                         Qt::ControlModifier);
-        QCOMPARE(boxes.Texts, (QStringList{DeleteRecordQuestion, DeleteRecordQuestion}));
+        QCOMPARE(boxes.Texts, (QStringList{ToQString(ui_model::DeleteRecordQuestion),
+                                           ToQString(ui_model::DeleteRecordQuestion)}));
         QCOMPARE(boxes.Buttons[1], QMessageBox::Ok | QMessageBox::Cancel);
         QTRY_COMPARE(FindControl<JobGridModel>(*window, "DtsBackups")->rowCount(), 1);
         QCOMPARE(JobsInFile().size(), std::size_t(2));
@@ -494,7 +499,7 @@ private slots:
         QSignalSpy closed(window.get(), &TFrmMainVarnholt::Closed);
         boxes.Answer(QMessageBox::Yes);
         window->close();
-        QCOMPARE(boxes.Texts, QStringList{MinimizeQuestion});
+        QCOMPARE(boxes.Texts, QStringList{ToQString(ui_model::MinimizeQuestion)});
         QCOMPARE(boxes.Buttons[0], QMessageBox::Yes | QMessageBox::Close);
         QVERIFY(!window->isVisible());
         QVERIFY(!window->ShutDown());
