@@ -471,9 +471,11 @@ void TFrmMainVarnholt::TimLiTimer() {
     ShowTrayState();
     const QString status = DisplayText(
         ui_model::StatusText(SyncProgress.StatusText.Get(), SyncProgress.Paused, LastOutcomes));
-    LblStatus->setText(status);
-    // Its box has a fixed size: the whole text, a long path included, is in its tooltip.
-    LblStatus->setToolTip(status);
+    if (LblStatus->text() != status) {
+        LblStatus->setText(status);
+        // Its box has a fixed size: the whole text, a long path included, is in its tooltip.
+        LblStatus->setToolTip(status);
+    }
     const ProgressCounters counters = ReadCounters();
     SbaPanels[0]->setText(ToQString(ui_model::FolderCountsText(counters)));
     SbaPanels[1]->setText(ToQString(ui_model::CopiedText(counters)));
