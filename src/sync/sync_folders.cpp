@@ -9,6 +9,7 @@
 #include "sync/write_access.h"
 
 #include <algorithm>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -247,13 +248,17 @@ bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
 bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFolder,
                     std::uint8_t Flags, const FolderChain* Above) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
+    // The two listings are read at once, the target's on a helper: on a network target most of
+    // a listing's time is waiting for answers. Every decision stays on this thread.
+    std::future<TZanFileList> targetListing =
+        std::async(std::launch::async, [&TargetFolder] { return TZanFileList(TargetFolder); });
     const TZanFileList sources(SourceFolder);
     if (!sources.Error() && Above != nullptr && Above->Contains(sources.Identity()))
         return true; // a link back up the tree: passed over
     if (!sources.Error() && Above != nullptr &&
         Above->IsJobTarget(SourceFolder, sources.Identity()))
         return false;
-    const TZanFileList targets(TargetFolder);
+    const TZanFileList targets = targetListing.get();
     // A folder that cannot be read is not an empty one: deleting its counterpart's content
     // would destroy the backup.
     if (sources.Error() || targets.Error()) {
