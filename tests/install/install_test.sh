@@ -11,7 +11,7 @@ set -euo pipefail
 
 build="$(cd "$1" && pwd)"
 missing=()
-for command in dpkg-deb dpkg-shlibdeps desktop-file-validate man cpack; do
+for command in dpkg-deb dpkg-shlibdeps desktop-file-validate man xmllint cpack; do
     command -v "$command" >/dev/null || missing+=("$command")
 done
 if [ ${#missing[@]} -gt 0 ]; then
