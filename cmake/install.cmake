@@ -72,7 +72,7 @@ endif()
 
 # The files as `cmake --install` and the package lay them out (tests/install/install_test.sh).
 if(VARNHOLT_BUILD_TESTS AND TARGET varnholt)
-    add_test(NAME install.files COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/install/install_test.sh
-        ${CMAKE_BINARY_DIR})
+    add_test(NAME install.files
+        COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR})
     set_tests_properties(install.files PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()

@@ -81,7 +81,8 @@ check_tree() {
 
     local entry="$base/share/applications/$app_id.desktop"
     desktop-file-validate "$entry" || fail "desktop-file-validate $entry"
-    grep -qx "Exec=$prefix/bin/varnholt" "$entry" || fail "$entry does not start $prefix/bin/varnholt"
+    grep -qx "Exec=$prefix/bin/varnholt" "$entry" ||
+        fail "$entry does not start $prefix/bin/varnholt"
     grep -qx "Icon=$app_id" "$entry" || fail "$entry does not name the icon $app_id"
 
     local unit="$base/lib/systemd/user/varnholt-cli.service"
