@@ -4,8 +4,8 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SOURCES = $(shell find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' -o -name '*.h.in')
 
-.PHONY: all deps build test test-asan test-tsan test-windows run format format-check bench fuzz \
-	screenshot clean
+.PHONY: all deps build test test-asan test-tsan test-windows run package format format-check \
+	bench fuzz screenshot clean
 
 all: build
 
@@ -86,6 +86,10 @@ run: build
 		echo "show its window, so the backups run in varnholt-cli daemon instead (Ctrl+C stops)."; \
 		$(BUILD_DIR)/varnholt-cli daemon; \
 	fi
+
+# A Debian package of the plain build, $(BUILD_DIR)/varnholt_VERSION_ARCH.deb (CPack).
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 # Pictures of the windows under a virtual X server, in screenshots/.
 screenshot: deps

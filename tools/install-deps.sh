@@ -19,6 +19,12 @@ dpkg-query -W -f='${Status}' qt6-base-dev 2>/dev/null | grep -q 'ok installed' |
 for package in ntfs-3g exfatprogs exfat-fuse sshfs openssh-server fuse3; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
 done
+# make package and its test: dpkg-shlibdeps for the package's dependencies, and the checks of
+# the installed files: the menu entry, the manual pages and the SVG icon.
+command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
+command -v desktop-file-validate >/dev/null || missing+=(desktop-file-utils)
+command -v man >/dev/null || missing+=(man-db)
+command -v xmllint >/dev/null || missing+=(libxml2-utils)
 # The sanitizer builds of make test link g++'s ASan, UBSan and TSan runtimes, which come with
 # the libgcc-N-dev of g++'s major version (a fresh g++ brings them along).
 if command -v g++ >/dev/null; then

@@ -1,5 +1,7 @@
 #include "ui/images.h"
 
+#include "ui_model/program_tile.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -9,25 +11,13 @@ QPixmap TrayImage(int index, int size) {
     QPixmap image(size, size);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    // Drawn on a 16-unit grid and scaled, so every size shows the same figure.
-    painter.scale(size / 16.0, size / 16.0);
+    // Drawn on the tile's grid and scaled, so every size shows the same figure.
+    const double scale = double(size) / ui_model::TileUnits;
+    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(QRectF(0, 0, 16, 16), QColor(0, 128, 0));
-    painter.fillRect(QRectF(0.5, 0.5, 15, 15), QColor(0, 160, 0));
-    const QColor white(255, 255, 255);
-    // The four short lines from the middle of each edge to the centre square.
-    painter.fillRect(QRectF(7, 1, 2, 4), white);
-    painter.fillRect(QRectF(7, 11, 2, 4), white);
-    painter.fillRect(QRectF(1, 7, 4, 2), white);
-    painter.fillRect(QRectF(11, 7, 4, 2), white);
-    // The centre square: hollow on image 0, filled on image 1.
-    QRectF centre(5, 5, 6, 6);
-    if (index == 1) {
-        painter.fillRect(centre, white);
-    } else {
-        painter.fillRect(centre, white);
-        painter.fillRect(centre.adjusted(1.5, 1.5, -1.5, -1.5), QColor(0, 160, 0));
-    }
+    for (const ui_model::TileRect& rect : ui_model::TileRects(index))
+        painter.fillRect(QRectF(rect.Left, rect.Top, rect.Width, rect.Height),
+                         QColor(rect.Colour.Red, rect.Colour.Green, rect.Colour.Blue));
     return image;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/frm_main.h"
 #include "ui/instance_handover.h"
 #include "ui_model/start_up.h"
+#include "util/version.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -49,6 +50,8 @@ int HandOver(int argc, char** argv, const std::string& lockError) {
 
 int RunFirstInstance(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Where windows are matched to their menu entry by its id (Wayland), for its name and icon.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(AppId));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
 
@@ -94,6 +97,12 @@ int RunFirstInstance(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before the lock and the toolkit: --help needs neither a display nor a free instance.
+    for (int i = 1; i < argc; ++i)
+        if (ui_model::IsHelpSwitch(argv[i])) {
+            std::fwrite(ui_model::UsageText.data(), 1, ui_model::UsageText.size(), stdout);
+            return 0;
+        }
     platform::SingleInstanceLock lock;
     bool held = false;
     std::error_code error = TakeInstanceLock(lock, held);

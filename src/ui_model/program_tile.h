@@ -1,0 +1,33 @@
+#pragma once
+
+// The program's picture as plain shapes, without a toolkit: a green square tile with a white
+// hollow square at its centre, joined to the middle of each edge by a short white line. The
+// window, the tray and the installed icons (PNG at each size and SVG) are all drawn from it.
+
+#include "ui_model/colour.h"
+
+#include <string>
+#include <vector>
+
+namespace varnholt::ui_model {
+
+// The tile is laid out on a grid of this many units a side and scaled to any size.
+inline constexpr int TileUnits = 16;
+
+// A filled rectangle in grid units.
+struct TileRect {
+    double Left = 0;
+    double Top = 0;
+    double Width = 0;
+    double Height = 0;
+    Rgb Colour;
+};
+
+// The rectangles of the tile, back to front. Image 0 has the hollow centre square; image 1 the
+// same square filled white (the tray icon while a backup runs).
+std::vector<TileRect> TileRects(int index);
+
+// Image 0 as an SVG document: the same rectangles on a TileUnits grid, with crisp edges.
+std::string TileSvg();
+
+} // namespace varnholt::ui_model
