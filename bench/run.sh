@@ -6,6 +6,7 @@
 #   4. one large file (vs plain cp, rsync)
 #   5. peak memory for a single folder holding very many tiny files (initial and rescan)
 # and prints the medians next to the goals. It only reports: a missed goal does not fail.
+# bench/network.sh times the small-file scenarios onto an SFTP mount behind a set round trip.
 #
 # Run: `make bench`, or `bash bench/run.sh`. A quick trial:
 #   BENCH_FILES=3000 BENCH_FOLDERS=150 BENCH_LARGE_MB=100 BENCH_FLAT_FILES=20000 BENCH_REPS=1 \
