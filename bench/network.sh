@@ -34,7 +34,9 @@
 #
 # Each scenario starts with an untimed warm-up run of each tool, so the source is in the page
 # cache and the server's side is warm too. Every initial mirror writes into a folder of a new
-# name, so that no tool meets what sshfs still caches about an earlier one.
+# name, and each timed rescan through the mount starts on a fresh mount (outside the timing),
+# so that no tool finds what sshfs or the kernel still cache of an earlier run: a backup that
+# runs hours after the last one meets the same.
 set -euo pipefail
 PATH=$PATH:/usr/sbin:/sbin # ip, tc and sshd, also where root's PATH lacks them
 
@@ -285,7 +287,6 @@ EOF
 }
 
 mount_served() {
-    log "mounting $SSH_HOST:$SERVED on $MNT with sshfs"
     sshfs -f -F "$KEYS/ssh_config" "$SSH_HOST:$SERVED" "$MNT" 2>>"$LOGS/sshfs.log" &
     SSHFS_PID=$!
     MOUNTED=1
@@ -307,6 +308,11 @@ unmount_served() {
     stop_process "$SSHFS_PID"
     SSHFS_PID=""
     MOUNTED=0
+}
+
+remount_served() {
+    unmount_served
+    mount_served
 }
 
 # ---------------------------------------------------------------- scenarios
@@ -359,10 +365,13 @@ scenario_rescan() {
     untimed rsync_ssh "$S"
     untimed find "$SRC" "$V" -printf '%s %T@\n'
     for rep in $(seq "$REPS"); do
+        remount_served
         timed "$rtt.rescan.varnholt" "$CLI" sync "$SRC" "$V"
+        remount_served
         timed "$rtt.rescan.rsync" "${RSYNC[@]}" "$SRC/" "$R/"
         timed "$rtt.rescan.rsync-ssh" rsync_ssh "$S"
         # Listing both trees and reading each entry's size and mtime, one after the other.
+        remount_served
         timed "$rtt.rescan.find" find "$SRC" "$V" -printf '%s %T@\n'
     done
 }
@@ -372,7 +381,9 @@ scenario_change() {
     log "$rtt ms: 3. ${CHANGE_PCT}% changed (each rep changes other files)"
     for rep in $(seq "$REPS"); do
         CHANGED=$("${MAKE_TREE[@]}" change "$SRC" "$CHANGE_PCT" "$((SEED * 1000 + rtt * 100 + rep))")
+        remount_served
         timed "$rtt.change.varnholt" "$CLI" sync "$SRC" "$V"
+        remount_served
         timed "$rtt.change.rsync" "${RSYNC[@]}" "$SRC/" "$R/"
         timed "$rtt.change.rsync-ssh" rsync_ssh "$S"
     done
@@ -382,6 +393,7 @@ scenario_change() {
 run_round_trip() {
     local rtt=$1
     set_round_trip "$rtt"
+    log "mounting $SSH_HOST:$SERVED on $MNT with sshfs"
     mount_served
     MEASURED[$rtt]=$(measure_round_trip)
     log "round trip set to $rtt ms, measured on the mount ${MEASURED[$rtt]} ms"
@@ -401,7 +413,8 @@ report() {
         "$(sshfs --version 2>&1 | grep -i '^sshfs' | head -n 1), $(ssh -V 2>&1 | cut -d, -f1), $(rsync --version | head -n 1 | awk '{ print $1, $2, $3 }')"
     echo "Tree: $TREE_INFO; the server's folder lies on $(df --output=fstype "$SERVED" | tail -n 1)"
     echo "Target: sshfs mount of an sshd in a network namespace; delay by $DELAY_BY."
-    echo "Warm cache. Median of $REPS rep(s); wall seconds."
+    echo "Warm cache on both ends; each timed rescan through the mount on a fresh mount."
+    echo "Median of $REPS rep(s); wall seconds."
     local rtt goal_cp goal_ssh
     for rtt in "${RTTS[@]}"; do
         goal_cp="" goal_ssh=""
