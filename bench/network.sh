@@ -93,7 +93,10 @@ require_root_and_tools() {
         echo "error: missing ${MISSING[*]} (Debian package names) and no apt-get to install them" >&2
         exit 1
     fi
-    install_wanted
+    install_wanted || {
+        echo "error: could not install ${MISSING[*]}; apt-get install them and run again" >&2
+        exit 1
+    }
     [[ -c /dev/fuse ]] || { echo "error: no /dev/fuse, so sshfs cannot mount here" >&2; exit 1; }
     if ip -4 -o addr show | grep -qE " (${HOST_ADDR//./\\.}|${NS_ADDR//./\\.})/"; then
         echo "error: $HOST_ADDR or $NS_ADDR is already in use on this machine" >&2
