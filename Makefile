@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SOURCES = $(shell find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' -o -name '*.h.in')
 
 .PHONY: all deps build test test-asan test-tsan test-windows run package format format-check \
-	bench fuzz screenshot clean
+	bench bench-network fuzz screenshot clean
 
 all: build
 
@@ -107,6 +107,10 @@ fuzz:
 
 bench: build
 	bash bench/run.sh
+
+# The same onto an SFTP mount behind a set round trip; needs root (a network namespace, sshd, sshfs).
+bench-network: build
+	bash bench/network.sh
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(WIN_DIR) $(WIN32_DIR)

@@ -6,6 +6,7 @@
 #   4. one large file (vs plain cp, rsync)
 #   5. peak memory for a single folder holding very many tiny files (initial and rescan)
 # and prints the medians next to the goals. It only reports: a missed goal does not fail.
+# bench/network.sh times the small-file scenarios onto an SFTP mount behind a set round trip.
 #
 # Run: `make bench`, or `bash bench/run.sh`. A quick trial:
 #   BENCH_FILES=3000 BENCH_FOLDERS=150 BENCH_LARGE_MB=100 BENCH_FLAT_FILES=20000 BENCH_REPS=1 \
@@ -37,54 +38,24 @@ REPS=${BENCH_REPS:-3}
 SEED=${BENCH_SEED:-1}
 KEEP=${BENCH_KEEP:-0}
 MAKE_TREE=(python3 "$REPO/bench/make_tree.py")
+# shellcheck source=bench/common.sh
+source "$REPO/bench/common.sh"
 
-for number in "$FILES" "$FOLDERS" "$LARGE_MB" "$FLAT_FILES" "$REPS" "$SEED"; do
-    [[ $number =~ ^[0-9]+$ ]] || { echo "error: '$number' is not a whole number" >&2; exit 2; }
-done
+require_whole_numbers "$FILES" "$FOLDERS" "$LARGE_MB" "$FLAT_FILES" "$REPS" "$SEED"
 ((REPS >= 1)) || { echo "error: BENCH_REPS must be at least 1" >&2; exit 2; }
-
-log() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
 
 # ---------------------------------------------------------------- tools
 
 install_missing() {
-    local missing=()
-    command -v rsync >/dev/null || missing+=(rsync)
-    [[ -x /usr/bin/time ]] || missing+=(time)
-    command -v python3 >/dev/null || missing+=(python3)
-    if [[ -z ${VARNHOLT_CLI:-} ]]; then
-        command -v cmake >/dev/null || missing+=(cmake)
-        command -v ninja >/dev/null || missing+=(ninja-build)
-        command -v g++ >/dev/null || missing+=(g++)
-    fi
-    ((${#missing[@]} == 0)) && return 0
-    log "installing: ${missing[*]}"
-    local sudo=""
-    if [[ $(id -u) -ne 0 ]]; then
-        command -v sudo >/dev/null || { echo "error: need ${missing[*]} and cannot install them" >&2; exit 1; }
-        sudo=sudo
-    fi
-    # apt's chatter goes to stderr so that stdout holds only the report.
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update >&2
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >&2
-}
-
-find_cli() {
-    if [[ -n ${VARNHOLT_CLI:-} ]]; then
-        [[ -x $VARNHOLT_CLI ]] || { echo "error: VARNHOLT_CLI=$VARNHOLT_CLI is not an executable" >&2; exit 1; }
-        CLI=$(cd "$(dirname "$VARNHOLT_CLI")" && pwd)/$(basename "$VARNHOLT_CLI")
-        return
-    fi
-    log "building varnholt-cli (Release) in build-bench"
-    cmake -S "$REPO" -B "$REPO/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DVARNHOLT_BUILD_TESTS=OFF >/dev/null
-    ninja -C "$REPO/build-bench" varnholt-cli >/dev/null
-    CLI=$REPO/build-bench/varnholt-cli
+    want rsync rsync
+    want /usr/bin/time time
+    want python3 python3
+    want_build_tools
+    install_wanted
 }
 
 # ---------------------------------------------------------------- work folder
 
-CREATED_DIR=0
 OWN=(src tgt large flat logs) # everything this script makes inside BENCH_DIR
 
 cleanup() {
@@ -94,7 +65,7 @@ cleanup() {
     elif [[ -d $BENCH_DIR ]]; then
         local name
         for name in "${OWN[@]}"; do rm -rf "${BENCH_DIR:?}/$name"; done
-        if ((CREATED_DIR)); then rmdir "$BENCH_DIR" 2>/dev/null || true; fi
+        remove_bench_dir_if_made
     fi
     if ((status != 0)); then
         echo "error: the benchmark stopped early (exit $status); BENCH_KEEP=1 keeps its files" >&2
@@ -103,11 +74,7 @@ cleanup() {
 }
 
 prepare_dir() {
-    if [[ ! -d $BENCH_DIR ]]; then
-        mkdir -p "$BENCH_DIR"
-        CREATED_DIR=1
-    fi
-    BENCH_DIR=$(cd "$BENCH_DIR" && pwd)
+    make_bench_dir
     local name
     for name in "${OWN[@]}"; do rm -rf "${BENCH_DIR:?}/$name"; done
     mkdir -p "$BENCH_DIR/logs"
@@ -115,36 +82,10 @@ prepare_dir() {
 
     # Three copies of the tree (source, varnholt's and rsync's target) and two of the
     # large file are on disk at once; 36 KiB per file allows for block rounding.
-    local need=$(((FILES * 36 * 1024) * 3 + LARGE_MB * 1024 * 1024 * 2 + FLAT_FILES * 4096 * 3))
-    local avail
-    avail=$(df --output=avail -B1 "$BENCH_DIR" | tail -1 | tr -d ' ')
-    if ((avail < need)); then
-        echo "error: $BENCH_DIR has $((avail >> 20)) MiB free, the benchmark needs about $((need >> 20)) MiB" >&2
-        exit 1
-    fi
+    require_space $(((FILES * 36 * 1024) * 3 + LARGE_MB * 1024 * 1024 * 2 + FLAT_FILES * 4096 * 3))
 }
 
 # ---------------------------------------------------------------- timing
-
-declare -A TIMES # key -> space-separated seconds of each repetition
-declare -A NOTE  # key -> varnholt's summary line of its last timed run
-
-# Runs a command with output to a log and records its wall time under KEY.
-timed() {
-    local key=$1 logfile=$LOGS/$1.log
-    shift
-    sync
-    local start end
-    start=$(date +%s.%N)
-    if ! "$@" >"$logfile" 2>&1; then
-        echo "error: '$*' failed; its output:" >&2
-        tail -n 20 "$logfile" >&2
-        return 1
-    fi
-    end=$(date +%s.%N)
-    TIMES[$key]+="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }') "
-    if [[ $1 == "$CLI" ]]; then NOTE[$key]=$(head -n 1 "$logfile"); fi
-}
 
 # Same, for peak resident memory (KiB) as /usr/bin/time reports it; the wall time goes too.
 measured() {
@@ -162,28 +103,6 @@ measured() {
     TIMES[$key.mem]+="$kib "
     if [[ $1 == "$CLI" ]]; then NOTE[$key]=$(head -n 1 "$logfile"); fi
 }
-
-untimed() { "$@" >"$LOGS/warmup.log" 2>&1 || { tail -n 20 "$LOGS/warmup.log" >&2; return 1; }; }
-
-median() {
-    tr ' ' '\n' <<<"$1" | grep -v '^$' | sort -g | awk '
-        { v[NR] = $1 }
-        END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-# Reads every file once so the source starts in the page cache.
-warm() { find "$@" -type f -exec cat {} + >/dev/null; }
-
-# Both targets must equal the source, or the timings would compare different work.
-check_same() {
-    local what=$1 a=$2 b=$3
-    if ! diff -rq "$a" "$b" >"$LOGS/diff.log" 2>&1; then
-        echo "WARNING: after $what, $b differs from $a:" >&2
-        head -n 10 "$LOGS/diff.log" >&2
-        MISMATCH=1
-    fi
-}
-MISMATCH=0
 
 # ---------------------------------------------------------------- scenarios
 
@@ -282,25 +201,6 @@ scenario_flat() {
 
 # ---------------------------------------------------------------- report
 
-ROW_FORMAT='%-34s %11s   %-8s %11s %8s   %-9s %s\n'
-
-# Prints one row: label, varnholt key, reference name and key, goal (max ratio, or empty).
-row() {
-    local label=$1 key=$2 ref=$3 refkey=$4 goal=$5
-    local mine theirs ratio verdict=""
-    mine=$(median "${TIMES[$key]}")
-    theirs=$(median "${TIMES[$refkey]}")
-    ratio=$(awk -v a="$mine" -v b="$theirs" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "n/a" }')
-    if [[ -n $goal ]]; then
-        verdict=$(awk -v a="$mine" -v b="$theirs" -v g="$goal" \
-            'BEGIN { print (b > 0 && a / b <= g) ? "met" : "MISSED" }')
-        goal="<= ${goal}x"
-    fi
-    # shellcheck disable=SC2059
-    printf "$ROW_FORMAT" "$label" "$(printf '%.3f s' "$mine")" "$ref" "$(printf '%.3f s' "$theirs")" \
-        "$ratio" "$goal" "$verdict"
-}
-
 # Peak-memory row: varnholt against the absolute limit, rsync beside it for scale.
 memory_row() {
     local label=$1 key=$2 refkey=$3 limit_mib=$4
@@ -339,15 +239,7 @@ report() {
     row "5. single folder, initial (time)" flat.initial.varnholt "rsync" flat.initial.rsync ""
     row "5. single folder, rescan (time)" flat.rescan.varnholt "rsync" flat.rescan.rsync ""
     echo
-    echo "Every rep (seconds; memory in KiB):"
-    local key
-    for key in $(printf '%s\n' "${!TIMES[@]}" | sort); do
-        printf '  %-26s %s\n' "$key" "${TIMES[$key]}"
-    done
-    echo "varnholt-cli's summary of its last timed run:"
-    for key in $(printf '%s\n' "${!NOTE[@]}" | sort); do
-        printf '  %-26s %s\n' "$key" "${NOTE[$key]}"
-    done
+    print_reps "Every rep (seconds; memory in KiB):"
     echo "Notes: rsync's memory is that of its largest process (it forks a receiver)."
     echo "The find floor lists both trees and stats every entry on one thread."
 }
