@@ -3,6 +3,8 @@
 // modification times to the nanosecond, same permission bits) and nothing else; a copy run
 // leaves at least the source's files and never touches the others; a run right after copies
 // nothing; and a run stopped at any moment, followed by a whole one, ends in the same place.
+// Before each whole run a dry run walks the same trees: it leaves the target exactly as it was,
+// and the run then takes the very steps it told, in the same order.
 //
 // Among the changes are files with holes, entries made unreadable and files and folders that swap
 // places: after a run everything readable is mirrored exactly, nothing under an unreadable entry
@@ -11,6 +13,7 @@
 // Each case runs in a child process as an unprivileged user when the suite runs as root, so
 // that read-only files in the target are as read-only as a user meets them.
 
+#include "support/tree_listing.h"
 #include "sync/file_copy.h"
 #include "sync/sync_folders.h"
 #include "sync/sync_test_support.h"
@@ -441,11 +444,50 @@ private:
 
     // ---- Runs and what they must leave ----
 
-    bool RunOnce() {
+    // The steps a run tells: kind, path below the target and figures.
+    struct StepRecord {
+        std::string Top;
+        std::vector<std::string> Steps;
+        SyncOptions Options(bool dry) {
+            return {[this](const SyncAction& action) {
+                        Steps.push_back(std::to_string(static_cast<int>(action.Kind)) + " " +
+                                        action.Path.substr(Top.size()) + " " +
+                                        std::to_string(action.Bytes) + " " +
+                                        std::to_string(action.Files) + " " +
+                                        std::to_string(action.Folders));
+                    },
+                    dry};
+        }
+    };
+
+    // A dry run, then the run itself: the dry run changes nothing and tells the run's steps.
+    bool RunOnce(const std::string& phase) {
+        const TreeListing before = ListTree(Tgt);
+        StepRecord planned{Tgt, {}};
         ClearProgress();
-        bool ok = SyncFolders(Src + "/", Tgt + "/", Flags);
+        SyncFolders(Src + "/", Tgt + "/", Flags, planned.Options(true));
+        if (std::string changes = ListingChanges(before, ListTree(Tgt)); !changes.empty())
+            Problem(phase, "the dry run changed the target:\n" + changes);
+
+        StepRecord taken{Tgt, {}};
+        ClearProgress();
+        bool ok = SyncFolders(Src + "/", Tgt + "/", Flags, taken.Options(false));
         Copies += SyncProgress.CopiedFiles;
+        CompareSteps(phase, planned.Steps, taken.Steps);
         return ok;
+    }
+
+    void CompareSteps(const std::string& phase, const std::vector<std::string>& planned,
+                      const std::vector<std::string>& taken) {
+        for (std::size_t i = 0; i < std::max(planned.size(), taken.size()); ++i) {
+            std::string told = i < planned.size() ? planned[i] : "nothing";
+            std::string done = i < taken.size() ? taken[i] : "nothing";
+            if (told != done) {
+                Problem(phase, "step " + std::to_string(i) + ": the dry run told " + told +
+                                   ", the run took " + done);
+                return;
+            }
+        }
     }
 
     void Problem(const std::string& phase, const std::string& text) {
@@ -474,7 +516,7 @@ private:
     // A whole run; before it, `before` is what the target held.
     void Check(const std::string& phase) {
         const Snapshot before = Take(Tgt);
-        CheckRun(phase, RunOnce());
+        CheckRun(phase, RunOnce(phase));
         CheckResult(phase, before, Take(Src, true, Unreadable), Take(Tgt));
     }
 
@@ -523,7 +565,7 @@ private:
     // A run right after a whole one: nothing to copy, nothing to delete.
     void CheckQuiet(const std::string& phase) {
         const Snapshot before = Take(Tgt);
-        CheckRun(phase, RunOnce());
+        CheckRun(phase, RunOnce(phase));
         if (SyncProgress.CopiedFiles != 0)
             Problem(phase, std::to_string(SyncProgress.CopiedFiles) + " files copied again");
         std::vector<std::string> problems;
