@@ -248,7 +248,7 @@ bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
                  const SyncOptions& Options) {
     CopyBufferScope buffer;
     // A dry run over a target that is not there yet walks it as the empty folder the run
-    // would create.
+    // would create: where the folder to hold it is there.
     bool planned = false;
     if (!platform::FolderExists(TargetFolder)) {
         const SyncAction create{ActionKind::CreateFolder, StripSeparator(TargetFolder)};
@@ -256,7 +256,7 @@ bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
             platform::CreateFolder(create.Path);
             return true;
         });
-        planned = Options.DryRun;
+        planned = Options.DryRun && platform::FolderExists(platform::ParentFolder(create.Path));
     }
     if (!platform::FolderExists(SourceFolder)) {
         AddLogLine("source folder not reachable: " + PathToText(SourceFolder));
