@@ -3,6 +3,7 @@
 // them); run --dry-run leaves the job file as it is.
 
 #include "cli/cli.h"
+#include "cli/progress_display.h"
 #include "cli_test_support.h"
 #include "platform/path_text.h"
 #include "support/temp_folder.h"
@@ -51,6 +52,12 @@ std::string Printed(std::string line) {
     return line;
 }
 
+// What the steps add up to: files copied, their bytes, folders created, files and folders
+// deleted.
+struct Figures {
+    int Copies, Bytes, Created, DeletedFiles, DeletedFolders;
+};
+
 struct DryRunCase {
     std::string Name;
     Files Source;
@@ -58,7 +65,22 @@ struct DryRunCase {
     std::vector<std::string> Options;
     std::vector<std::string> Steps;
     int Status;
+    std::optional<Figures> Sums; // none: a run refused before its walk
 };
+
+// The dry run's sums as it prints them, and the run's counters as it does.
+std::string DrySums(const Figures& f) {
+    return "would copy " + std::to_string(f.Copies) + " files, " + cli::FormatBytes(f.Bytes) +
+           " (" + std::to_string(f.Bytes) + " bytes), create " + std::to_string(f.Created) +
+           " folders, delete " + std::to_string(f.DeletedFiles) + " files and " +
+           std::to_string(f.DeletedFolders) + " folders";
+}
+std::string RunSums(const Figures& f) {
+    return "copied files " + std::to_string(f.Copies) + ", copied bytes " +
+           cli::FormatBytes(f.Bytes) + " (" + std::to_string(f.Bytes) + "), deleted " +
+           std::to_string(f.DeletedFiles) + " files, " + std::to_string(f.DeletedFolders) +
+           " folders";
+}
 
 void CheckCase(const DryRunCase& c, const std::string& folder) {
     const std::string source = folder + "/src";
@@ -82,13 +104,17 @@ void CheckCase(const DryRunCase& c, const std::string& folder) {
         expected.push_back(Printed(step));
     EXPECT_EQ(StepLines(dry.Out, "dry run: "), expected) << dry.Out;
     EXPECT_EQ(ListingChanges(before, ListTree(target)), "");
-    if (c.Status == cli::ExitOk) {
+    if (c.Sums) {
+        EXPECT_NE(dry.Out.find(DrySums(*c.Sums)), std::string::npos) << dry.Out;
         EXPECT_NE(dry.Out.find("; nothing was changed\n"), std::string::npos) << dry.Out;
     }
 
     CliResult run = command("--verbose");
     EXPECT_EQ(run.Status, c.Status) << run.Err;
     EXPECT_EQ(StepLines(run.Out, "folders "), expected) << run.Out;
+    if (c.Sums) {
+        EXPECT_NE(run.Out.find(RunSums(*c.Sums)), std::string::npos) << run.Out;
+    }
 }
 
 std::vector<DryRunCase> DryRunCases() {
@@ -101,22 +127,31 @@ std::vector<DryRunCase> DryRunCases() {
          std::nullopt,
          {},
          {"create folder .", "create folder a", "copy a/x", "copy y"},
-         cli::ExitOk},
+         cli::ExitOk,
+         Figures{2, 3, 2, 0, 0}},
         {"MirrorReplacesAndDeletesWithTheEntriesOfEachFolder",
          changed,
          backup,
          {},
          {"delete folder old (4 entries)", "replace grown", "delete stray"},
-         cli::ExitOk},
-        {"CopyDeletesNothing", changed, backup, {"--mode=copy"}, {"replace grown"}, cli::ExitOk},
+         cli::ExitOk,
+         Figures{1, 10, 0, 3, 3}},
+        {"CopyDeletesNothing",
+         changed,
+         backup,
+         {"--mode=copy"},
+         {"replace grown"},
+         cli::ExitOk,
+         Figures{1, 10, 0, 0, 0}},
         {"FileThatBecameAFolderMakesRoomFirst",
          {{"name/in", "i"}},
          Files{{"name", "was a file"}},
          {},
          {"delete name", "create folder name", "copy name/in"},
-         cli::ExitOk},
-        {"UpToDateTargetHasNoStep", changed, changed, {}, {}, cli::ExitOk},
-        {"EmptySourceKeepsItsBackup", {}, Files{{"x", "x"}}, {}, {}, cli::ExitFailed},
+         cli::ExitOk,
+         Figures{1, 1, 1, 1, 0}},
+        {"UpToDateTargetHasNoStep", changed, changed, {}, {}, cli::ExitOk, Figures{0, 0, 0, 0, 0}},
+        {"EmptySourceKeepsItsBackup", {}, Files{{"x", "x"}}, {}, {}, cli::ExitFailed, std::nullopt},
     };
 }
 
