@@ -35,15 +35,11 @@ public:
     // resolves it; says so in the run log.
     bool HoldsLinkTarget(const PathString& sourceLink);
     // What the file system of a target folder keeps, found out once per file system and run.
-    // The probe writes a file, which a dry run must not: it compares as over a target that
-    // keeps everything, the strictest comparison, which the run itself takes where its probe
-    // cannot write. It may so show a file as replaced that the run finds alike (on FAT, say),
-    // never the other way round.
+    // The probe writes a file, which a dry run must not: it guesses from what the file system
+    // shows instead.
     const platform::TargetCapabilities& CapabilitiesOf(const PathString& folder,
                                                        std::uint64_t device) {
-        if (DryRun())
-            return KeepsEverything;
-        return Capabilities.For(folder, device);
+        return DryRun() ? Capabilities.GuessFor(folder, device) : Capabilities.For(folder, device);
     }
     bool DryRun() const { return Options != nullptr && Options->DryRun; }
     // How the run's files travel to the target.

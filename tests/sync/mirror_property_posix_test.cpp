@@ -444,22 +444,6 @@ private:
 
     // ---- Runs and what they must leave ----
 
-    // The steps a run tells: kind, path below the target and figures.
-    struct StepRecord {
-        std::string Top;
-        std::vector<std::string> Steps;
-        SyncOptions Options(bool dry) {
-            return {[this](const SyncAction& action) {
-                        Steps.push_back(std::to_string(static_cast<int>(action.Kind)) + " " +
-                                        action.Path.substr(Top.size()) + " " +
-                                        std::to_string(action.Bytes) + " " +
-                                        std::to_string(action.Files) + " " +
-                                        std::to_string(action.Folders));
-                    },
-                    dry};
-        }
-    };
-
     // A dry run, then the run itself: the dry run changes nothing and tells the run's steps.
     bool RunOnce(const std::string& phase) {
         const TreeListing before = ListTree(Tgt);
@@ -473,21 +457,9 @@ private:
         ClearProgress();
         bool ok = SyncFolders(Src + "/", Tgt + "/", Flags, taken.Options(false));
         Copies += SyncProgress.CopiedFiles;
-        CompareSteps(phase, planned.Steps, taken.Steps);
+        if (std::string apart = FirstStepApart(planned, taken); !apart.empty())
+            Problem(phase, apart);
         return ok;
-    }
-
-    void CompareSteps(const std::string& phase, const std::vector<std::string>& planned,
-                      const std::vector<std::string>& taken) {
-        for (std::size_t i = 0; i < std::max(planned.size(), taken.size()); ++i) {
-            std::string told = i < planned.size() ? planned[i] : "nothing";
-            std::string done = i < taken.size() ? taken[i] : "nothing";
-            if (told != done) {
-                Problem(phase, "step " + std::to_string(i) + ": the dry run told " + told +
-                                   ", the run took " + done);
-                return;
-            }
-        }
     }
 
     void Problem(const std::string& phase, const std::string& text) {
