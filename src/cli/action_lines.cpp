@@ -47,6 +47,19 @@ std::string ActionLine(const SyncAction& action, const PathString& targetFolder)
     return line;
 }
 
+SyncOptions PrintedSteps(ActionTally& tally, ProgressDisplay& display, const PathString& target,
+                         bool dry) {
+    return {[&tally, &display, target](const SyncAction& action) {
+                tally.Add(action);
+                display.Say(ActionLine(action, target));
+            },
+            dry};
+}
+
+void StopWalkOnInterrupt(void*) {
+    SyncProgress.SyncAbort.store(true);
+}
+
 std::string DryRunSummary(const ActionTally& tally, const ProgressCounters& walked) {
     return "dry run: folders " + std::to_string(walked.FolderCount) + ", files " +
            std::to_string(walked.FileCount) + "; would copy " + std::to_string(tally.CopiedFiles) +

@@ -17,10 +17,6 @@
 namespace varnholt::cli {
 namespace {
 
-void RaiseSyncAbort(void*) {
-    SyncProgress.SyncAbort.store(true);
-}
-
 PathString PathOf(const std::optional<std::string>& text) {
     const std::string value = text.value_or(std::string());
     return PathString(value.begin(), value.end());
@@ -36,12 +32,8 @@ bool DryRunJob(const Job& job, Streams streams) {
     ClearProgress();
     ProgressDisplay display(streams);
     ActionTally tally;
-    SyncOptions options{[&](const SyncAction& action) {
-                            tally.Add(action);
-                            display.Say(ActionLine(action, target));
-                        },
-                        true};
-    bool ok = SyncFolders(PathOf(job.Source), target, ModeFlags(mode), options);
+    bool ok = SyncFolders(PathOf(job.Source), target, ModeFlags(mode),
+                          PrintedSteps(tally, display, target, true));
     display.Stop();
     streams.Out << DryRunSummary(tally, ReadCounters()) << '\n'
                 << RunLogText(SyncProgress.RunLog.Get()) << std::flush;
@@ -55,7 +47,7 @@ int DueJobsDryRun(Streams streams) {
     if (!LoadJobs(streams, config, LoadFor::Reading))
         return ExitFailed;
     const double now = platform::NowLocal();
-    platform::InterruptWatch interrupt(RaiseSyncAbort, nullptr);
+    platform::InterruptWatch interrupt(StopWalkOnInterrupt, nullptr);
     int due = 0;
     int failing = 0;
     for (const JobRecord& record : config.Jobs()) {

@@ -27,10 +27,6 @@ const char* const DryRunSwitch = "--dry-run";
 const char* const YesSwitch = "--yes";
 const char* const VerboseSwitch = "--verbose";
 
-void RaiseSyncAbort(void*) {
-    SyncProgress.SyncAbort.store(true);
-}
-
 int Usage(Streams streams, const std::string& message) {
     PrintError(streams, message);
     streams.Err << SyncUsage;
@@ -89,16 +85,13 @@ int SyncCommand(const std::vector<std::string>& args, Streams streams) {
     }
 
     ClearProgress();
-    platform::InterruptWatch interrupt(RaiseSyncAbort, nullptr);
+    platform::InterruptWatch interrupt(StopWalkOnInterrupt, nullptr);
     ProgressDisplay display(streams);
     ActionTally tally;
-    SyncOptions options;
-    options.DryRun = dry;
-    if (dry || parsed.Options.contains(VerboseSwitch))
-        options.Observer = [&](const SyncAction& action) {
-            tally.Add(action);
-            display.Say(ActionLine(action, target));
-        };
+    // The steps are printed in a dry run, and in a run where asked to.
+    SyncOptions options = PrintedSteps(tally, display, target, dry);
+    if (!dry && !parsed.Options.contains(VerboseSwitch))
+        options.Observer = nullptr;
     bool ok = SyncFolders(source, target, flags, options);
     display.Stop();
     interrupt.Stop();
