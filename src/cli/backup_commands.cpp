@@ -85,8 +85,19 @@ bool SaveOnShutdown(Streams streams, TDmConfig& config) {
 } // namespace
 
 int RunCommand(const std::vector<std::string>& args, Streams streams) {
-    if (std::optional<int> status = CheckNoArguments(args, streams, "run"))
-        return *status;
+    const char* const usage = "Usage: varnholt-cli run [--dry-run]\n";
+    Arguments parsed = ParseArguments(args, {}, {"--dry-run"});
+    if (parsed.Help) {
+        streams.Out << usage;
+        return ExitOk;
+    }
+    if (!parsed.Error.empty() || !parsed.Words.empty()) {
+        PrintError(streams, parsed.Error.empty() ? "run takes no arguments" : parsed.Error);
+        streams.Err << usage;
+        return ExitUsage;
+    }
+    if (parsed.Options.contains("--dry-run"))
+        return DueJobsDryRun(streams);
     platform::SingleInstanceLock lock;
     TDmConfig config;
     if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config, LoadFor::Changing))

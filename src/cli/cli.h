@@ -20,6 +20,10 @@ struct Streams {
     std::ostream& Err;
     // Show the live progress line on Err (only where Err is a terminal).
     bool LiveProgress = false;
+    // Where answers come from, and whether a question may be put at all: only where input and
+    // output are a terminal, with someone at it.
+    std::istream* In = nullptr;
+    bool Interactive = false;
 };
 
 // Runs the command line (without the program name) and gives the exit status.
@@ -34,6 +38,8 @@ int RemoveCommand(const std::vector<std::string>& args, Streams streams);
 int ForceCommand(const std::vector<std::string>& args, Streams streams);
 int RunCommand(const std::vector<std::string>& args, Streams streams);
 int DaemonCommand(const std::vector<std::string>& args, Streams streams);
+// run --dry-run: what each due job would do, with nothing changed, the job file included.
+int DueJobsDryRun(Streams streams);
 
 // Writes "varnholt-cli: " and the message to Err.
 void PrintError(Streams streams, const std::string& message);

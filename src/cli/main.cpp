@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     varnholt::platform::ShowOutputAsUtf8();
     std::vector<std::string> args(argv + 1, argv + argc);
     varnholt::cli::Streams streams{std::cout, std::cerr,
-                                   varnholt::platform::StandardErrorIsTerminal()};
+                                   varnholt::platform::StandardErrorIsTerminal(), &std::cin,
+                                   varnholt::platform::InputAndOutputAreTerminal()};
     return varnholt::cli::RunCli(args, streams);
 }

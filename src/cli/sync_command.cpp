@@ -1,7 +1,9 @@
 // varnholt-cli sync: one run of the engine over two folders given on the command line.
 
+#include "cli/action_lines.h"
 #include "cli/arguments.h"
 #include "cli/cli.h"
+#include "cli/deletion_check.h"
 #include "cli/progress_display.h"
 #include "platform/path_text.h"
 #include "platform/terminal.h"
@@ -17,13 +19,13 @@ namespace {
 using platform::AddSeparator;
 using platform::PathToText;
 
-const char* const SyncUsage =
-    "Usage: varnholt-cli sync [--mode mirror|copy] [--allow-empty-source] SOURCE TARGET\n";
+const char* const SyncUsage = "Usage: varnholt-cli sync [--mode mirror|copy] "
+                              "[--allow-empty-source] [--dry-run] [--yes] [--verbose] SOURCE "
+                              "TARGET\n";
 const char* const AllowEmptySource = "--allow-empty-source";
-
-void RaiseSyncAbort(void*) {
-    SyncProgress.SyncAbort.store(true);
-}
+const char* const DryRunSwitch = "--dry-run";
+const char* const YesSwitch = "--yes";
+const char* const VerboseSwitch = "--verbose";
 
 int Usage(Streams streams, const std::string& message) {
     PrintError(streams, message);
@@ -34,7 +36,8 @@ int Usage(Streams streams, const std::string& message) {
 } // namespace
 
 int SyncCommand(const std::vector<std::string>& args, Streams streams) {
-    Arguments parsed = ParseArguments(args, {"--mode"}, {AllowEmptySource});
+    Arguments parsed = ParseArguments(args, {"--mode"},
+                                      {AllowEmptySource, DryRunSwitch, YesSwitch, VerboseSwitch});
     if (parsed.Help) {
         streams.Out << SyncUsage;
         return ExitOk;
@@ -72,22 +75,41 @@ int SyncCommand(const std::vector<std::string>& args, Streams streams) {
         return ExitFailed;
     }
 
+    const bool dry = parsed.Options.contains(DryRunSwitch);
+    // Someone at a terminal is asked before a mirror deletes much; --yes, a script and the
+    // scheduled runs never are.
+    if (!dry && (flags & SyncMirror) != 0 && streams.Interactive &&
+        !parsed.Options.contains(YesSwitch) && !ConfirmDeletions(source, target, flags, streams)) {
+        PrintError(streams, "nothing was changed");
+        return ExitFailed;
+    }
+
     ClearProgress();
-    platform::InterruptWatch interrupt(RaiseSyncAbort, nullptr);
+    platform::InterruptWatch interrupt(StopWalkOnInterrupt, nullptr);
     ProgressDisplay display(streams);
-    bool ok = SyncFolders(source, target, flags);
+    ActionTally tally;
+    // The steps are printed in a dry run, and in a run where asked to.
+    SyncOptions options = PrintedSteps(tally, display, target, dry);
+    if (!dry && !parsed.Options.contains(VerboseSwitch))
+        options.Observer = nullptr;
+    bool ok = SyncFolders(source, target, flags, options);
     display.Stop();
     interrupt.Stop();
 
     bool stopped = SyncProgress.SyncAbort.load();
-    streams.Out << SummaryText(ReadCounters(), display.Elapsed()) << '\n';
+    streams.Out << (dry ? DryRunSummary(tally, ReadCounters())
+                        : SummaryText(ReadCounters(), display.Elapsed()))
+                << '\n';
     streams.Out << RunLogText(SyncProgress.RunLog.Get()) << std::flush;
     if (stopped) {
-        PrintError(streams, "stopped by the user; the target holds what was copied so far");
+        PrintError(streams, dry ? "stopped by the user; nothing was changed"
+                                : "stopped by the user; the target holds what was copied so far");
         return ExitInterrupted;
     }
     if (!ok) {
-        if (!platform::FolderExists(target))
+        if (dry)
+            PrintError(streams, "the run would fail; the lines above name each entry and why");
+        else if (!platform::FolderExists(target))
             PrintError(streams, "target folder cannot be created: " + PathToText(target));
         else
             PrintError(streams, "the run failed; the lines above name each entry and why");

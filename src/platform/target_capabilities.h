@@ -44,6 +44,18 @@ struct TargetCapabilities {
 // capabilities are those of a target that keeps everything.
 std::error_code ProbeTargetCapabilities(const PathString& probeFile, TargetCapabilities& result);
 
+// What the file system at Folder keeps, guessed without writing anything, for a run that must
+// leave its target as it is (a dry run). A file system of those that keep everything (ext4,
+// xfs, btrfs, tmpfs and their kin) keeps everything. Of any other (FAT, exFAT, NTFS, SMB, NFS,
+// FUSE mounts) the permission bits count as kept only where the folder's files show different
+// ones, and times as the loosest probe answer has them: rounded up, and an hour off as local
+// times are. A name counts as found whatever its case where an entry of the folder is found by
+// its name in the other letter case. So the guess takes a backup for up to date wherever the
+// probe would, and may miss a change of permission bits alone, or of time by one step or
+// exactly an hour, on a file system it does not know. FAT's largest file comes from the file
+// system's type. An error where the folder cannot be read, or where no guess can be made.
+std::error_code GuessTargetCapabilities(const PathString& Folder, TargetCapabilities& result);
+
 // The times the probe sets: one with an odd second and an odd count of nanoseconds, which
 // each step of a coarser file system changes, and one before 1980, which FAT and exFAT cannot
 // hold.

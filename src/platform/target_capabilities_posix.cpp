@@ -5,7 +5,10 @@
 #include "platform/letter_case.h"
 #include "platform/posix_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -59,10 +62,13 @@ bool FindsOtherCase(const PathString& probeFile) {
     return ::stat(flipped.c_str(), &st) == 0;
 }
 
+#ifdef __linux__
+constexpr long FatMagic = 0x4d44; // MSDOS_SUPER_MAGIC, vfat and msdos alike
+#endif
+
 // FAT holds no file of 4 GiB or more; no other file system tells its limit.
 std::int64_t LargestFileOf(int fd) {
 #ifdef __linux__
-    constexpr long FatMagic = 0x4d44; // MSDOS_SUPER_MAGIC, vfat and msdos alike
     struct statfs fs {};
     if (::fstatfs(fd, &fs) == 0 && fs.f_type == FatMagic)
         return 0xFFFFFFFF;
@@ -91,7 +97,95 @@ std::error_code Probe(int fd, const PathString& probeFile, TargetCapabilities& f
     return {};
 }
 
+#ifdef __linux__
+// The Linux file systems that keep permission bits, times to the nanosecond and names in
+// their letter case, as the probe finds on each of them.
+bool KeepsEverything(const struct statfs& fs) {
+    static constexpr unsigned long Types[] = {
+        0xEF53,     // ext2, ext3, ext4
+        0x58465342, // xfs
+        0x9123683E, // btrfs
+        0x01021994, // tmpfs
+        0x2FC12FC1, // zfs
+        0xF2F52010, // f2fs
+        0x794C7630, // overlayfs
+        0xCA451A4E, // bcachefs
+    };
+    for (unsigned long type : Types)
+        if (static_cast<unsigned long>(fs.f_type) == type)
+            return true;
+    return false;
+}
+#endif
+
+// What the entries of a folder tell without a write: whether its files show different
+// permission bits, and whether a name of it is found in the other letter case.
+struct FolderSigns {
+    bool ModesDiffer = false;
+    bool FindsOtherCase = false;
+};
+
+FolderSigns ReadFolderSigns(const PathString& folder) {
+    FolderSigns signs;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return signs;
+    std::set<PathString> names;
+    std::optional<mode_t> firstMode;
+    // A look at the first entries is enough: a folder of backups shows its signs early.
+    while (names.size() < 1000) {
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr)
+            break;
+        PathString name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode)) {
+            if (!firstMode)
+                firstMode = st.st_mode & 07777;
+            else if (*firstMode != (st.st_mode & 07777))
+                signs.ModesDiffer = true;
+        }
+        names.insert(std::move(name));
+    }
+    ::closedir(dir);
+    for (const PathString& name : names) {
+        PathString flipped = name;
+        if (!FlipLetterCase(flipped, 0, flipped.size()) || names.contains(flipped))
+            continue;
+        struct stat st {};
+        signs.FindsOtherCase = ::lstat((folder + "/" + flipped).c_str(), &st) == 0;
+        break;
+    }
+    return signs;
+}
+
 } // namespace
+
+std::error_code GuessTargetCapabilities(const PathString& Folder, TargetCapabilities& result) {
+    result = TargetCapabilities{};
+#ifdef __linux__
+    struct statfs fs {};
+    if (::statfs(Folder.c_str(), &fs) != 0)
+        return ErrnoCode();
+    const FolderSigns signs = ReadFolderSigns(Folder);
+    result.IgnoresCase = signs.FindsOtherCase;
+    if (fs.f_type == FatMagic)
+        result.LargestFile = 0xFFFFFFFF;
+    if (KeepsEverything(fs))
+        return {};
+    if (!signs.ModesDiffer)
+        result.KeptAttributes = 0;
+    result.TimesRoundUp = true;
+    result.KeepsLocalTimes = true;
+    return {};
+#else
+    (void)Folder;
+    return std::make_error_code(std::errc::not_supported);
+#endif
+}
 
 std::error_code ProbeTargetCapabilities(const PathString& probeFile, TargetCapabilities& result) {
     result = TargetCapabilities{};

@@ -76,6 +76,12 @@ std::error_code Probe(HANDLE file, TargetCapabilities& found) {
 
 } // namespace
 
+std::error_code GuessTargetCapabilities(const PathString&, TargetCapabilities& result) {
+    // Not made yet here: the dry run compares as over a target that keeps everything.
+    result = TargetCapabilities{};
+    return std::make_error_code(std::errc::not_supported);
+}
+
 std::error_code ProbeTargetCapabilities(const PathString& probeFile, TargetCapabilities& result) {
     result = TargetCapabilities{};
     HANDLE file =

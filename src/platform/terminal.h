@@ -8,6 +8,9 @@ namespace varnholt::platform {
 
 // True when standard error goes to a terminal, where a live progress line makes sense.
 bool StandardErrorIsTerminal();
+// True when standard input and standard output both belong to a terminal, where a question can
+// be put to someone who can answer it.
+bool InputAndOutputAreTerminal();
 // The terminal's width in columns, or 80 when it cannot be told.
 int TerminalColumns();
 // Has the terminal show the program's output as the UTF-8 it is, paths in any script

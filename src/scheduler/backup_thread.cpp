@@ -14,9 +14,6 @@ namespace varnholt {
 
 std::atomic<TBackupThread*> BackupThread{nullptr};
 
-namespace {
-
-// The mode flags of a job's Mode as it reads after the start step.
 std::uint8_t ModeFlags(const std::string& mode) {
     if (mode == ModeMirror)
         return SyncMirror;
@@ -24,8 +21,6 @@ std::uint8_t ModeFlags(const std::string& mode) {
         return SyncCopy;
     return 0;
 }
-
-} // namespace
 
 TBackupThread::TBackupThread(TDmConfig& config)
     : Now(platform::NowLocal), MonotonicNow(platform::MonotonicMilliseconds), Config(config) {}

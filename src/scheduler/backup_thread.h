@@ -105,6 +105,10 @@ private:
     std::int64_t CountStart = 0;
 };
 
+// The engine's mode flags of a job's Mode as it reads after the start step (which makes an
+// empty one "M").
+std::uint8_t ModeFlags(const std::string& mode);
+
 // The one backup thread of the process, for the front ends; null until one is created. Atomic
 // because a front end looks at it from threads of its own while the command sets and clears it.
 extern std::atomic<TBackupThread*> BackupThread;

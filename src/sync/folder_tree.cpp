@@ -63,7 +63,7 @@ bool RemoveTree(const PathString& Folder) {
 } // namespace
 
 bool JobTarget::Gone() {
-    if (fs::FolderExists(Folder))
+    if (DryRun() || fs::FolderExists(Folder))
         return false;
     if (!Reported)
         AddLogLine("target folder is no longer reachable: " + PathToText(Folder));
@@ -106,12 +106,31 @@ bool TargetHoldsSize(const PathString& SourceFile, std::int64_t Size,
     return false;
 }
 
+bool FolderModeDiffers(std::int32_t SourceAttr, std::int32_t TargetAttr,
+                       const fs::TargetCapabilities& Target) {
+    return ((fs::ComparedAttributes(SourceAttr) ^ fs::ComparedAttributes(TargetAttr)) &
+            Target.KeptAttributes) != 0;
+}
+
 void CopyFolderMode(const PathString& TargetFolder, std::int32_t SourceAttr,
                     std::int32_t TargetAttr, const fs::TargetCapabilities& Target) {
-    if (((fs::ComparedAttributes(SourceAttr) ^ fs::ComparedAttributes(TargetAttr)) &
-         Target.KeptAttributes) != 0)
+    if (FolderModeDiffers(SourceAttr, TargetAttr, Target))
         fs::SetAttributes(TargetFolder, SourceAttr);
 }
+
+namespace {
+
+// Creates a folder of a tree copy; one that is there already will do.
+bool MakeCopyFolder(const PathString& target) {
+    std::error_code made = fs::CreateFolder(target);
+    if (fs::FolderExists(target))
+        return true;
+    LogReason("create folder", target,
+              made ? made : std::make_error_code(std::errc::not_a_directory));
+    return false;
+}
+
+} // namespace
 
 bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFolder,
                     const FolderChain* Above) {
@@ -125,16 +144,13 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
         return true; // a link back up the tree: passed over
     if (Above != nullptr && Above->IsJobTarget(SourceFolder, reader.Identity()))
         return false;
-    PathString target = StripSeparator(TargetFolder);
-    std::error_code made = fs::CreateFolder(target);
-    if (!fs::FolderExists(target)) {
-        LogReason("create folder", target,
-                  made ? made : std::make_error_code(std::errc::not_a_directory));
-        return false;
-    }
-
     const FolderChain here =
         Above != nullptr ? Above->Below(reader.Identity()) : FolderChain{reader.Identity()};
+    const PathString target = StripSeparator(TargetFolder);
+    const SyncAction create{ActionKind::CreateFolder, target};
+    if (!here.Carry(&create, [&] { return MakeCopyFolder(target); }))
+        return false;
+
     bool result = true;
     fs::EntryInfo entry;
     while (reader.Next(entry)) {
@@ -151,8 +167,9 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
                 continue;
             ++SyncProgress.FileCount;
             const PathString file = JoinPath(SourceFolder, entry.Name);
+            const SyncAction copy{ActionKind::Copy, JoinPath(target, entry.Name), entry.Size};
             copied = TargetHoldsSize(file, entry.Size, *here.Target) &&
-                     here.CopyOne(file, JoinPath(target, entry.Name));
+                     here.Carry(&copy, [&] { return here.CopyOne(file, copy.Path); });
         } else {
             ++SyncProgress.FolderCount;
             const PathString folder = JoinPath(SourceFolder, entry.Name);
@@ -172,12 +189,35 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
         return false;
     }
     if (result && !SyncProgress.SyncAbort && here.Target->KeptAttributes != 0) {
-        std::int32_t sourceAttr = 0;
-        std::int32_t targetAttr = 0;
-        if (!fs::GetAttributes(SourceFolder, sourceAttr) && !fs::GetAttributes(target, targetAttr))
-            CopyFolderMode(target, sourceAttr, targetAttr, *here.Target);
+        // The last touch of the folder created above: no step of its own.
+        here.Carry(nullptr, [&] {
+            std::int32_t sourceAttr = 0;
+            std::int32_t targetAttr = 0;
+            if (!fs::GetAttributes(SourceFolder, sourceAttr) &&
+                !fs::GetAttributes(target, targetAttr))
+                CopyFolderMode(target, sourceAttr, targetAttr, *here.Target);
+            return true;
+        });
     }
     return result;
+}
+
+TreeCount CountFolderTree(const PathString& Folder) {
+    TreeCount count;
+    fs::FolderReader reader;
+    if (reader.Open(Folder, fs::FollowLinks::No))
+        return count;
+    fs::EntryInfo entry;
+    while (reader.Next(entry)) {
+        if (!entry.IsFolder || entry.IsLink) {
+            ++count.Files;
+            continue;
+        }
+        TreeCount below = CountFolderTree(JoinPath(Folder, entry.Name));
+        count.Files += below.Files;
+        count.Folders += below.Folders + 1;
+    }
+    return count;
 }
 
 bool DeleteFolderTree(const PathString& FolderGiven) {

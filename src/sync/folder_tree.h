@@ -5,22 +5,29 @@
 #include "platform/file_system.h"
 #include "platform/target_capabilities.h"
 #include "sync/file_copy.h"
+#include "sync/sync_action.h"
 #include "sync/target_probe.h"
 
 namespace varnholt {
 
 using platform::PathString;
 
+// What a target keeps when nothing is known of it: everything.
+inline const platform::TargetCapabilities KeepsEverything{};
+
 // The job's target folder as the steps below it see it. Once the folder itself has gone (a
 // share that dropped in the middle of a run), every later step would fail the same way, so the
 // walk ends instead of writing a line for each. And the backup never copies itself: a source
 // folder that is the target folder, or a link that leads into it, is passed over. Its files
 // travel by one copy method for the whole run: once the kernel refuses, by read and write.
+// Every change of it goes through the run's options (see CarryOut).
 class JobTarget {
 public:
-    JobTarget(PathString folder, platform::FolderIdentity identity)
-        : Folder(std::move(folder)), Identity(identity) {}
-    // True when the folder is no longer there; the first time also says so in the run log.
+    JobTarget(PathString folder, platform::FolderIdentity identity,
+              const SyncOptions* options = nullptr)
+        : Options(options), Folder(std::move(folder)), Identity(identity) {}
+    // True when the folder is no longer there; the first time also says so in the run log. A
+    // dry run changes nothing, so its target never goes away by the run's doing: never there.
     bool Gone();
     // True when the source folder is the target folder itself; says so in the run log.
     bool Is(const PathString& sourceFolder, const platform::FolderIdentity& identity);
@@ -28,12 +35,17 @@ public:
     // resolves it; says so in the run log.
     bool HoldsLinkTarget(const PathString& sourceLink);
     // What the file system of a target folder keeps, found out once per file system and run.
+    // The probe writes a file, which a dry run must not: it guesses from what the file system
+    // shows instead.
     const platform::TargetCapabilities& CapabilitiesOf(const PathString& folder,
                                                        std::uint64_t device) {
-        return Capabilities.For(folder, device);
+        return DryRun() ? Capabilities.GuessFor(folder, device) : Capabilities.For(folder, device);
     }
+    bool DryRun() const { return Options != nullptr && Options->DryRun; }
     // How the run's files travel to the target.
     CopyMethod Copying = CopyMethod::Kernel;
+    // The run's observer and whether it is a dry run; null for a run asked nothing of.
+    const SyncOptions* Options;
 
 private:
     TargetCapabilityCache Capabilities;
@@ -42,9 +54,6 @@ private:
     PathString RealFolder; // found at the first link that needs it
     bool Reported = false;
 };
-
-// What a target keeps when nothing is known of it: everything.
-inline const platform::TargetCapabilities KeepsEverything{};
 
 // What the levels of one walk share: the folders being walked, innermost first (a link that
 // leads back to one of them is passed over, since following it would never end), the job's
@@ -76,6 +85,14 @@ struct FolderChain {
     bool LeadsIntoJobTarget(const PathString& sourceLink) const {
         return Job != nullptr && Job->HoldsLinkTarget(sourceLink);
     }
+    // Tells the step and carries it out, as the run's options say (see CarryOut).
+    template <typename Change> bool Carry(const SyncAction* action, Change change) const {
+        return CarryOut(Job != nullptr ? Job->Options : nullptr, action, change);
+    }
+    // True when someone is told the steps, so that their figures are worth finding out.
+    bool Tells() const {
+        return Job != nullptr && Job->Options != nullptr && Job->Options->Observer;
+    }
     // Copies one file by the job's copy method; outside a job, as a copy on its own.
     bool CopyOne(const PathString& sourceFile, const PathString& targetFile) const {
         return Job != nullptr ? CopyFileData(sourceFile, targetFile, Job->Copying)
@@ -91,6 +108,14 @@ struct FolderChain {
 bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFolder,
                     const FolderChain* Above = nullptr);
 
+// The files and folders below Folder at every depth, links not followed; what cannot be read
+// counts as empty.
+struct TreeCount {
+    std::int64_t Files = 0;
+    std::int64_t Folders = 0;
+};
+TreeCount CountFolderTree(const PathString& Folder);
+
 // Removes Folder with everything below it, as far as it can. A link is removed itself: the
 // removal never reaches what a link points to. Read-only entries of the backup are made
 // writable first. True when everything went; each entry that stays is told in the run log.
@@ -105,6 +130,11 @@ bool DeleteBackupFile(const PathString& Path);
 // FAT).
 bool TargetHoldsSize(const PathString& SourceFile, std::int64_t Size,
                      const platform::TargetCapabilities& Target);
+
+// True when a target folder's permission bits (Windows: attributes) differ from its source
+// folder's in what the target keeps.
+bool FolderModeDiffers(std::int32_t SourceAttr, std::int32_t TargetAttr,
+                       const platform::TargetCapabilities& Target);
 
 // Gives a target folder the permission bits (Windows: attributes) of its source folder where
 // they differ in what the target keeps. Set once the folder's content is in, so that a

@@ -26,19 +26,39 @@ void LogFailedStep(int comparison, const PathString& SourceFolder, const PathStr
                PathToText(TargetFolder));
 }
 
-bool DeleteTargetEntry(const PathString& TargetFolder, const TZanFileObj& entry) {
-    if (entry.IsFolder())
-        return DeleteFolderTree(JoinPath(TargetFolder, entry.Name));
-    return DeleteBackupFile(JoinPath(TargetFolder, entry.Name));
+bool DeleteTargetEntry(const FolderChain& here, const PathString& TargetFolder,
+                       const TZanFileObj& entry) {
+    const PathString path = JoinPath(TargetFolder, entry.Name);
+    // A link goes itself, never what it leads to.
+    const bool tree = entry.IsFolder() && !entry.IsLink;
+    SyncAction action{tree ? ActionKind::DeleteFolder : ActionKind::Delete, path};
+    if (tree && here.Tells()) {
+        TreeCount below = CountFolderTree(path);
+        action.Files = below.Files;
+        action.Folders = below.Folders;
+    }
+    return here.Carry(&action, [&] {
+        return entry.IsFolder() ? DeleteFolderTree(path) : DeleteBackupFile(path);
+    });
+}
+
+// Copies one file of the source over the target's, or as a new one.
+bool CopyToTarget(const FolderChain& here, ActionKind kind, const PathString& source,
+                  const PathString& target, const TZanFileObj& S) {
+    if (!TargetHoldsSize(source, S.Size, *here.Target))
+        return false;
+    const SyncAction copy{kind, target, S.Size};
+    return here.Carry(&copy, [&] { return here.CopyOne(source, target); });
 }
 
 // A source entry whose name the target holds as the other kind (a folder where the backup has
 // a file, or the other way round). Mirror mode removes the target's entry, so the source's can
 // take its place in the same run; copy mode deletes nothing, so the step fails and says why.
-bool MakeRoomForSwap(const PathString& SourceFolder, const PathString& TargetFolder,
-                     const TZanFileObj& S, const TZanFileObj& T, bool mirror) {
+bool MakeRoomForSwap(const FolderChain& here, const PathString& SourceFolder,
+                     const PathString& TargetFolder, const TZanFileObj& S, const TZanFileObj& T,
+                     bool mirror) {
     if (mirror)
-        return DeleteTargetEntry(TargetFolder, T);
+        return DeleteTargetEntry(here, TargetFolder, T);
     LogCannot("copy", JoinPath(SourceFolder, S.Name),
               std::string("the backup has ") + (T.IsFolder() ? "a folder" : "a file") +
                   " of that name, and copy mode deletes nothing");
@@ -81,7 +101,7 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
         if (other == targetCount || isSettled(other))
             return true;
         settled.push_back(other);
-        return MakeRoomForSwap(SourceFolder, TargetFolder, S, targets[other], mirror);
+        return MakeRoomForSwap(here, SourceFolder, TargetFolder, S, targets[other], mirror);
     };
 
     // A source entry that cannot be read is no absent entry (a link to an unplugged disk, a
@@ -122,26 +142,35 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
                 } else if (mirror && T.IsLink) {
                     // Mirroring through a link would delete in the folder it leads to, outside
                     // the target: the link goes and a real folder takes its place.
-                    done = DeleteFolderTree(target) &&
+                    done = DeleteTargetEntry(here, TargetFolder, T) &&
                            CopyFolderTree(JoinPath(SourceFolder, S.Name), target, &here);
                 } else {
                     done = SyncFolderPair(JoinPath(SourceFolder, S.Name), target, Flags, &here);
                     // Only a folder whose walk went through: one that could not be read tells
                     // nothing of what its backup should be.
-                    if (done && !SyncProgress.SyncAbort)
-                        CopyFolderMode(target, S.Attr, T.Attr, caps);
+                    if (done && !SyncProgress.SyncAbort &&
+                        FolderModeDiffers(S.Attr, T.Attr, caps)) {
+                        const SyncAction mode{ActionKind::FolderMode, target};
+                        here.Carry(&mode, [&] {
+                            CopyFolderMode(target, S.Attr, T.Attr, caps);
+                            return true;
+                        });
+                    }
                 }
             } else {
                 ++SyncProgress.FileCount;
                 const PathString source = JoinPath(SourceFolder, S.Name);
                 if (FileObjDiffers(S, T, caps))
-                    done = TargetHoldsSize(source, S.Size, caps) &&
-                           here.CopyOne(source, JoinPath(TargetFolder, T.Name));
+                    done = CopyToTarget(here, ActionKind::Replace, source,
+                                        JoinPath(TargetFolder, T.Name), S);
             }
             // A name changed in letter case alone, on a target that takes both spellings for
             // one name: the backup takes the new spelling and is never deleted for it.
-            if (done && S.Name != T.Name && !SyncProgress.SyncAbort)
-                done = RenameToSourceSpelling(TargetFolder, T.Name, S.Name);
+            if (done && S.Name != T.Name && !SyncProgress.SyncAbort) {
+                const SyncAction rename{ActionKind::Rename, JoinPath(TargetFolder, S.Name)};
+                done = here.Carry(
+                    &rename, [&] { return RenameToSourceSpelling(TargetFolder, T.Name, S.Name); });
+            }
         } else if (comparison < 0) {
             const TZanFileObj& S = sources[s];
             const PathString source = JoinPath(SourceFolder, S.Name);
@@ -162,11 +191,11 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
                        CopyFolderTree(source, JoinPath(TargetFolder, S.Name), &here);
             } else {
                 // In mirror mode a folder of the file's name sorted first and has gone already.
-                done = (mirror || swapped(S)) && TargetHoldsSize(source, S.Size, caps) &&
-                       here.CopyOne(source, JoinPath(TargetFolder, S.Name));
+                done = (mirror || swapped(S)) && CopyToTarget(here, ActionKind::Copy, source,
+                                                              JoinPath(TargetFolder, S.Name), S);
             }
         } else if (mirror && !isSettled(t)) {
-            done = DeleteTargetEntry(TargetFolder, targets[t]);
+            done = DeleteTargetEntry(here, TargetFolder, targets[t]);
         }
         if (!done) {
             LogFailedStep(comparison, SourceFolder, TargetFolder);
@@ -187,7 +216,7 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
     for (; t < targetCount; ++t) {
         if (SyncProgress.SyncAbort)
             return result;
-        if (mirror && !isSettled(t) && !DeleteTargetEntry(TargetFolder, targets[t])) {
+        if (mirror && !isSettled(t) && !DeleteTargetEntry(here, TargetFolder, targets[t])) {
             result = false;
             if (here.TargetGone())
                 return false;
@@ -216,16 +245,25 @@ std::string EmptySourceRefusal(const PathString& SourceFolder, const PathString&
     return "source folder is empty, its backup is kept: " + PathToText(TargetFolder);
 }
 
-bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
-                 std::uint8_t Flags) {
+bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder, std::uint8_t Flags,
+                 const SyncOptions& Options) {
     CopyBufferScope buffer;
-    if (!platform::FolderExists(TargetFolder))
-        platform::CreateFolder(StripSeparator(TargetFolder));
+    // A dry run over a target that is not there yet walks it as the empty folder the run
+    // would create: where the folder to hold it is there.
+    bool planned = false;
+    if (!platform::FolderExists(TargetFolder)) {
+        const SyncAction create{ActionKind::CreateFolder, StripSeparator(TargetFolder)};
+        CarryOut(&Options, &create, [&] {
+            platform::CreateFolder(create.Path);
+            return true;
+        });
+        planned = Options.DryRun && platform::FolderExists(platform::ParentFolder(create.Path));
+    }
     if (!platform::FolderExists(SourceFolder)) {
         AddLogLine("source folder not reachable: " + PathToText(SourceFolder));
         return false;
     }
-    if (!platform::FolderExists(TargetFolder)) {
+    if (!planned && !platform::FolderExists(TargetFolder)) {
         AddLogLine("target folder not reachable: " + PathToText(TargetFolder));
         return false;
     }
@@ -233,12 +271,13 @@ bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
         AddLogLine(overlap);
         return false;
     }
-    if (std::string empty = EmptySourceRefusal(SourceFolder, TargetFolder, Flags); !empty.empty()) {
+    if (std::string empty = planned ? "" : EmptySourceRefusal(SourceFolder, TargetFolder, Flags);
+        !empty.empty()) {
         AddLogLine(empty);
         return false;
     }
     try {
-        return SyncFolderPair(SourceFolder, TargetFolder, Flags);
+        return SyncFolderPair(SourceFolder, TargetFolder, Flags, nullptr, &Options);
     } catch (...) {
         LogThrown("go on in", SourceFolder);
         return false;
@@ -246,7 +285,7 @@ bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
 }
 
 bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFolder,
-                    std::uint8_t Flags, const FolderChain* Above) {
+                    std::uint8_t Flags, const FolderChain* Above, const SyncOptions* Options) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
     // The two listings are read at once, the target's on a helper: on a network target most of
     // a listing's time is waiting for answers. Every decision stays on this thread.
@@ -259,9 +298,14 @@ bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFold
         Above->IsJobTarget(SourceFolder, sources.Identity()))
         return false;
     const TZanFileList targets = targetListing.get();
+    if (Above != nullptr)
+        Options = Above->Job != nullptr ? Above->Job->Options : nullptr;
+    // The target of a dry run that the run would create, walked as the empty folder it is then.
+    const bool planned = Options != nullptr && Options->DryRun && targets.Error() &&
+                         platform::KindOf(targets.Error()) == platform::FailureKind::NotFound;
     // A folder that cannot be read is not an empty one: deleting its counterpart's content
     // would destroy the backup.
-    if (sources.Error() || targets.Error()) {
+    if (sources.Error() || (targets.Error() && !planned)) {
         if (sources.Error())
             LogReason("read folder", SourceFolder, sources.Error());
         else
@@ -269,18 +313,22 @@ bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFold
         LogFailedStep(0, SourceFolder, TargetFolder);
         return false;
     }
-    for (const PathString& name : targets.LeftoverTempFiles()) {
-        const PathString leftover = JoinPath(TargetFolder, name);
-        WithWriteAccess(leftover, [&] { return platform::DeleteFile(leftover); });
-    }
-    if (sources.Count() == 0 && targets.Count() == 0)
-        return true;
     // The walk's top level watches the target it was given; the levels below share that watch.
     std::optional<JobTarget> job;
     if (Above == nullptr)
-        job.emplace(TargetFolder, targets.Identity());
+        job.emplace(TargetFolder, targets.Identity(), Options);
     FolderChain here = Above != nullptr ? Above->Below(sources.Identity())
                                         : FolderChain{sources.Identity(), nullptr, &*job};
+    // Housekeeping of the run's own files, no step of the job's.
+    for (const PathString& name : targets.LeftoverTempFiles()) {
+        const PathString leftover = JoinPath(TargetFolder, name);
+        here.Carry(nullptr, [&] {
+            WithWriteAccess(leftover, [&] { return platform::DeleteFile(leftover); });
+            return true;
+        });
+    }
+    if (sources.Count() == 0 && targets.Count() == 0)
+        return true;
     here.Target = &here.Job->CapabilitiesOf(TargetFolder, targets.Identity().Device);
     try {
         return WalkPair(SourceFolder, TargetFolder, Flags, sources, targets, here);

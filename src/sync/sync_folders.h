@@ -4,6 +4,7 @@
 
 #include "platform/file_system.h"
 #include "sync/folder_tree.h"
+#include "sync/sync_action.h"
 
 #include <cstdint>
 #include <string>
@@ -27,14 +28,17 @@ std::string EmptySourceRefusal(const PathString& SourceFolder, const PathString&
 // Runs one job's walk: creates the target's last level when missing, then walks the pair.
 // True when the whole walk succeeded or was stopped by SyncAbort. A run whose folders cannot
 // be reached or overlap, or a mirror run over an empty source (unless SyncAllowEmptySource),
-// deletes nothing and fails with a line that says why.
-bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
-                 std::uint8_t Flags);
+// deletes nothing and fails with a line that says why. Each step it takes is told to the
+// options' observer; a dry run takes the same steps in the same order and changes nothing.
+bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder, std::uint8_t Flags,
+                 const SyncOptions& Options = {});
 
 // Walks one folder pair and everything below it: copies new and changed files, copies new
 // folders whole, and in mirror mode deletes what the source lacks. The first failing step
 // ends the walk and writes one run-log line at each level on its way up.
+// Below the top level the options are those of Above's job.
 bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFolder,
-                    std::uint8_t Flags, const FolderChain* Above = nullptr);
+                    std::uint8_t Flags, const FolderChain* Above = nullptr,
+                    const SyncOptions* Options = nullptr);
 
 } // namespace varnholt

@@ -17,4 +17,15 @@ const platform::TargetCapabilities& TargetCapabilityCache::For(const PathString&
     return Known.emplace(Device, found).first->second;
 }
 
+const platform::TargetCapabilities& TargetCapabilityCache::GuessFor(const PathString& Folder,
+                                                                    std::uint64_t Device) {
+    auto known = Known.find(Device);
+    if (known != Known.end())
+        return known->second;
+    platform::TargetCapabilities found;
+    if (platform::GuessTargetCapabilities(Folder, found))
+        return Unknown;
+    return Known.emplace(Device, found).first->second;
+}
+
 } // namespace varnholt

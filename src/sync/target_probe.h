@@ -21,6 +21,10 @@ public:
     // fails (a folder this user may not write) the answer is that of a target that keeps
     // everything, and the next folder of that file system is asked again.
     const platform::TargetCapabilities& For(const PathString& Folder, std::uint64_t Device);
+    // The same for a run that must not write: guessed from what the file system shows (see
+    // GuessTargetCapabilities); where no guess can be made, that of a target that keeps
+    // everything, the strictest comparison.
+    const platform::TargetCapabilities& GuessFor(const PathString& Folder, std::uint64_t Device);
 
 private:
     std::map<std::uint64_t, platform::TargetCapabilities> Known;

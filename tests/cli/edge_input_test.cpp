@@ -94,7 +94,7 @@ TEST_F(EdgeInputTest, MalformedAndRefusedCommandLinesChangeNothing) {
         {{"log", "--tail", "1"}, cli::ExitUsage, "unknown option '--tail'"},
         {{"log", "--tail"}, cli::ExitUsage, "unknown option '--tail'"},
         {{"jobs", "--long"}, cli::ExitUsage, "unknown option '--long'"},
-        {{"run", "--dry-run"}, cli::ExitUsage, "unknown option '--dry-run'"},
+        {{"run", "--dry-run", "--all"}, cli::ExitUsage, "unknown option '--all'"},
         {{"daemon", "--foreground"}, cli::ExitUsage, "unknown option '--foreground'"},
         {{"sync", "--mode=mirror", "--delete", data, backup},
          cli::ExitUsage,

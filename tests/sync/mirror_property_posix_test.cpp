@@ -3,6 +3,8 @@
 // modification times to the nanosecond, same permission bits) and nothing else; a copy run
 // leaves at least the source's files and never touches the others; a run right after copies
 // nothing; and a run stopped at any moment, followed by a whole one, ends in the same place.
+// Before each whole run a dry run walks the same trees: it leaves the target exactly as it was,
+// and the run then takes the very steps it told, in the same order.
 //
 // Among the changes are files with holes, entries made unreadable and files and folders that swap
 // places: after a run everything readable is mirrored exactly, nothing under an unreadable entry
@@ -11,6 +13,7 @@
 // Each case runs in a child process as an unprivileged user when the suite runs as root, so
 // that read-only files in the target are as read-only as a user meets them.
 
+#include "support/tree_listing.h"
 #include "sync/file_copy.h"
 #include "sync/sync_folders.h"
 #include "sync/sync_test_support.h"
@@ -441,10 +444,21 @@ private:
 
     // ---- Runs and what they must leave ----
 
-    bool RunOnce() {
+    // A dry run, then the run itself: the dry run changes nothing and tells the run's steps.
+    bool RunOnce(const std::string& phase) {
+        const TreeListing before = ListTree(Tgt);
+        StepRecord planned{Tgt, {}};
         ClearProgress();
-        bool ok = SyncFolders(Src + "/", Tgt + "/", Flags);
+        SyncFolders(Src + "/", Tgt + "/", Flags, planned.Options(true));
+        if (std::string changes = ListingChanges(before, ListTree(Tgt)); !changes.empty())
+            Problem(phase, "the dry run changed the target:\n" + changes);
+
+        StepRecord taken{Tgt, {}};
+        ClearProgress();
+        bool ok = SyncFolders(Src + "/", Tgt + "/", Flags, taken.Options(false));
         Copies += SyncProgress.CopiedFiles;
+        if (std::string apart = FirstStepApart(planned, taken); !apart.empty())
+            Problem(phase, apart);
         return ok;
     }
 
@@ -474,7 +488,7 @@ private:
     // A whole run; before it, `before` is what the target held.
     void Check(const std::string& phase) {
         const Snapshot before = Take(Tgt);
-        CheckRun(phase, RunOnce());
+        CheckRun(phase, RunOnce(phase));
         CheckResult(phase, before, Take(Src, true, Unreadable), Take(Tgt));
     }
 
@@ -523,7 +537,7 @@ private:
     // A run right after a whole one: nothing to copy, nothing to delete.
     void CheckQuiet(const std::string& phase) {
         const Snapshot before = Take(Tgt);
-        CheckRun(phase, RunOnce());
+        CheckRun(phase, RunOnce(phase));
         if (SyncProgress.CopiedFiles != 0)
             Problem(phase, std::to_string(SyncProgress.CopiedFiles) + " files copied again");
         std::vector<std::string> problems;

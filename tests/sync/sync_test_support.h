@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "support/temp_folder.h"
 #include "sync/reason_line.h"
+#include "sync/sync_action.h"
 #include "sync/sync_progress.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifndef _WIN32
 #include "support/unprivileged.h"
@@ -83,6 +85,38 @@ inline std::string Pattern(std::size_t size, unsigned seed = 1) {
     for (std::size_t i = 0; i < size; ++i)
         content[i] = static_cast<char>((i * 131 + seed * 7 + i / 4093) & 0xFF);
     return content;
+}
+
+// The steps a run tells, each as one line: its kind, its path below the target folder Top and
+// its figures, so that a dry run's steps and a run's compare line by line.
+struct StepRecord {
+    std::string Top;
+    std::vector<std::string> Steps;
+
+    SyncOptions Options(bool dry) {
+        return {[this](const SyncAction& action) {
+                    Steps.push_back(std::to_string(static_cast<int>(action.Kind)) + " " +
+                                    platform::PathToText(action.Path.starts_with(Top)
+                                                             ? action.Path.substr(Top.size())
+                                                             : action.Path) +
+                                    " " + std::to_string(action.Bytes) + " " +
+                                    std::to_string(action.Files) + " " +
+                                    std::to_string(action.Folders));
+                },
+                dry};
+    }
+};
+
+// The first step in which a dry run and the run that followed it differ, or "".
+inline std::string FirstStepApart(const StepRecord& planned, const StepRecord& taken) {
+    for (std::size_t i = 0; i < std::max(planned.Steps.size(), taken.Steps.size()); ++i) {
+        std::string told = i < planned.Steps.size() ? planned.Steps[i] : "nothing";
+        std::string done = i < taken.Steps.size() ? taken.Steps[i] : "nothing";
+        if (told != done)
+            return "step " + std::to_string(i) + ": the dry run told " + told + ", the run took " +
+                   done;
+    }
+    return "";
 }
 
 // Seconds since the epoch of a local wall-clock time.

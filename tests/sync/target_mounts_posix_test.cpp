@@ -5,6 +5,7 @@
 
 #include "platform/target_capabilities.h"
 #include "support/mounted_file_system.h"
+#include "support/tree_listing.h"
 #include "sync/file_copy.h"
 #include "sync/file_list.h"
 #include "sync/sync_folders.h"
@@ -150,7 +151,10 @@ TEST_P(TargetMountTest, ACaseOnlyTwinIsOneEntryExactlyWhereTheFileSystemFoldsCas
 }
 
 // A whole mirror there, run after run: what the target can hold is mirrored, a second run
-// copies and deletes nothing, a case-only rename keeps the backup, a real change is seen.
+// copies and deletes nothing, a case-only rename keeps the backup, a real change is seen. A dry
+// run before each run leaves the target as it is and tells the steps the run then takes: it
+// guesses what the target keeps without the probe file. Only before the first run, into a
+// backup folder not there yet, can it not see that the target folds letter case.
 TEST_P(TargetMountTest, MirrorThereConvergesAndSeesEveryRealChange) {
     const bool folds = GetParam().IgnoresCase;
     const std::string source = Temp / "source";
@@ -178,10 +182,22 @@ TEST_P(TargetMountTest, MirrorThereConvergesAndSeesEveryRealChange) {
                                  Below(source, "Photo.JPG") +
                                  " has the same name but for letter case, and the target keeps "
                                  "only one of them\r\n";
+    bool first = true;
     auto run = [&] {
+        StepRecord planned{target, {}};
+        const TreeListing before = ListTree(Mount->Path());
+        ClearProgress();
+        SyncFolders(source + "/", target, SyncMirror, planned.Options(true));
+        EXPECT_EQ(ListingChanges(before, ListTree(Mount->Path())), "");
+
+        StepRecord taken{target, {}};
         ResetProgress("");
         SyncProgress.RunLog.Clear();
-        bool ok = SyncFolders(source + "/", target, SyncMirror);
+        bool ok = SyncFolders(source + "/", target, SyncMirror, taken.Options(false));
+        if (!(first && folds)) {
+            EXPECT_EQ(FirstStepApart(planned, taken), "");
+        }
+        first = false;
         // Where the target folds case, only the first of the twins can be kept, every run.
         EXPECT_EQ(ok, !folds) << SyncProgress.RunLog.Get();
         if (folds) {

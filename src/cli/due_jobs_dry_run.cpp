@@ -1,0 +1,77 @@
+// varnholt-cli run --dry-run: what the due jobs would do, with the job file left exactly as it
+// is (no job marked running, no time of the last update, no log).
+
+#include "cli/action_lines.h"
+#include "cli/cli.h"
+#include "cli/job_store_access.h"
+#include "cli/progress_display.h"
+#include "jobstore/job.h"
+#include "platform/local_time.h"
+#include "platform/terminal.h"
+#include "scheduler/backup_thread.h"
+#include "sync/sync_folders.h"
+#include "sync/sync_progress.h"
+
+#include <ostream>
+
+namespace varnholt::cli {
+namespace {
+
+PathString PathOf(const std::optional<std::string>& text) {
+    const std::string value = text.value_or(std::string());
+    return PathString(value.begin(), value.end());
+}
+
+// One due job's dry run, told as the dry run of sync tells it; true when it would succeed.
+bool DryRunJob(const Job& job, Streams streams) {
+    streams.Out << "Backup #" << job.ID.value_or(0) << " (" << job.Source.value_or("") << " -> "
+                << job.Target.value_or("") << ") would run:\n";
+    // The start step makes an empty Mode a mirror's.
+    const std::string mode = job.Mode.value_or("").empty() ? std::string(ModeMirror) : *job.Mode;
+    const PathString target = PathOf(job.Target);
+    ClearProgress();
+    ProgressDisplay display(streams);
+    ActionTally tally;
+    bool ok = SyncFolders(PathOf(job.Source), target, ModeFlags(mode),
+                          PrintedSteps(tally, display, target, true));
+    display.Stop();
+    streams.Out << DryRunSummary(tally, ReadCounters()) << '\n'
+                << RunLogText(SyncProgress.RunLog.Get()) << std::flush;
+    return ok;
+}
+
+} // namespace
+
+int DueJobsDryRun(Streams streams) {
+    TDmConfig config;
+    if (!LoadJobs(streams, config, LoadFor::Reading))
+        return ExitFailed;
+    const double now = platform::NowLocal();
+    platform::InterruptWatch interrupt(StopWalkOnInterrupt, nullptr);
+    int due = 0;
+    int failing = 0;
+    for (const JobRecord& record : config.Jobs()) {
+        const Job job = JobOf(record);
+        if (!IsJobDue(job, now))
+            continue;
+        ++due;
+        if (!DryRunJob(job, streams))
+            ++failing;
+        if (SyncProgress.SyncAbort) {
+            PrintError(streams, "stopped by the user; nothing was changed");
+            return ExitInterrupted;
+        }
+    }
+    interrupt.Stop();
+    if (due == 0)
+        streams.Out << "No backup job was due.\n";
+    if (failing > 0) {
+        PrintError(streams, std::to_string(failing) +
+                                " of the due jobs would fail; the lines above name each entry "
+                                "and why");
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+} // namespace varnholt::cli
