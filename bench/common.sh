@@ -167,3 +167,10 @@ print_reps() {
         printf '  %-26s %s\n' "$key" "${NOTE[$key]}"
     done
 }
+
+# The tree of small files in $SRC that the scenarios copy; TREE_INFO describes it for the report.
+make_source_tree() {
+    log "making the tree: $FILES files in $FOLDERS folders (seed $SEED)"
+    TREE_INFO=$("${MAKE_TREE[@]}" tree "$SRC" "$FILES" "$FOLDERS" "$SEED")
+    TREE_INFO="$TREE_INFO ($(du -sh "$SRC" | cut -f1) on disk)"
+}

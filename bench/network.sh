@@ -455,9 +455,7 @@ prepare_work
 declare -A MEASURED # round trip -> the round trip measured on the network, ms
 CHANGED=0
 
-log "making the tree: $FILES files in $FOLDERS folders (seed $SEED)"
-TREE_INFO=$("${MAKE_TREE[@]}" tree "$SRC" "$FILES" "$FOLDERS" "$SEED")
-TREE_INFO="$TREE_INFO ($(du -sh "$SRC" | cut -f1) on disk)"
+make_source_tree
 
 make_network
 start_server

@@ -253,9 +253,7 @@ prepare_dir
 SRC=$BENCH_DIR/src
 CHANGED=0
 
-log "making the tree: $FILES files in $FOLDERS folders (seed $SEED)"
-TREE_INFO=$("${MAKE_TREE[@]}" tree "$SRC" "$FILES" "$FOLDERS" "$SEED")
-TREE_INFO="$TREE_INFO ($(du -sh "$SRC" | cut -f1) on disk)"
+make_source_tree
 
 scenario_initial
 scenario_rescan
