@@ -63,7 +63,7 @@ TEST(DesktopProgram, AJobAddedThroughTheDialogIsSaved) {
     ASSERT_NE(window, nullptr);
     ::PostMessageW(window, WM_COMMAND, ui_win32::IdAddLink, 0);
     const std::wstring caption = platform::Widen(ui_model::AddDialogCaption);
-    HWND dialog = WaitForWindow(L"#32770", caption.c_str());
+    HWND dialog = WaitForDialog(caption.c_str());
     ASSERT_NE(dialog, nullptr);
     const std::wstring source = platform::Widen(sandbox.PathOf("music"));
     const std::wstring target = platform::Widen(sandbox.PathOf("nas/music"));
@@ -118,7 +118,7 @@ TEST(DesktopProgram, ClosingSavesTheJobFile) {
     // The grid's own deletion of the current (first) job, confirmed in its box: the job file
     // follows only at the next save.
     ::PostMessageW(window, WM_COMMAND, ui_win32::IdDeleteRecord, 0);
-    HWND question = WaitForWindow(L"#32770", L"Varnholt");
+    HWND question = WaitForDialog(L"Varnholt");
     ASSERT_NE(question, nullptr);
     ::PostMessageW(question, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(Eventually([&] { return ListedSources(window).size() == 1; }));

@@ -66,6 +66,17 @@ HWND WaitForWindow(const wchar_t* windowClass, const wchar_t* caption) {
     return window;
 }
 
+HWND WaitForDialog(const wchar_t* caption) {
+    HWND dialog = nullptr;
+    Eventually(
+        [&] {
+            dialog = ::FindWindowW(L"#32770", caption);
+            return dialog != nullptr && ::IsWindowVisible(dialog);
+        },
+        WaitSeconds);
+    return dialog;
+}
+
 std::wstring WindowText(HWND window) {
     wchar_t text[512] = {};
     ::GetWindowTextW(window, text, 512);

@@ -60,6 +60,8 @@ private:
 // The first top-level window of the class with the caption (any caption for null), waited for;
 // null when none came.
 HWND WaitForWindow(const wchar_t* windowClass, const wchar_t* caption);
+// A dialog or box with the caption, waited for until it is shown with its controls.
+HWND WaitForDialog(const wchar_t* caption);
 std::wstring WindowText(HWND window);
 // The cells of a list-view in another process, row by row.
 std::vector<std::vector<std::wstring>> ListRows(HWND list);
