@@ -32,27 +32,17 @@ fi
 # first program also starts wine's own background processes, which hold on to the output of
 # that program: give them none of a test's, which ctest would wait for to the end.
 "$here/wine-run.sh" --server-start
-xvfb=""
+# shellcheck source=tools/virtual-display.sh
+source "$here/virtual-display.sh"
 stop() {
     "$here/wine-run.sh" --server-stop || true
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+    stop_virtual_display
 }
 trap stop EXIT
-
-# The desktop program's tests open windows. Without a display the whole run gets a virtual X
-# server of its own, on the first free display number, open to the user the tests run as.
+# The desktop program's tests open windows: without a display the whole run gets a virtual X
+# server of its own.
 if [ -z "${DISPLAY:-}" ] && [ -f "$build/win32_ui_tests.exe" ]; then
-    number=90
-    while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do
-        number=$((number + 1))
-    done
-    Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp -ac >/dev/null 2>&1 &
-    xvfb=$!
-    export DISPLAY=":$number"
-    for _ in $(seq 100); do
-        [ -e "/tmp/.X11-unix/X$number" ] && break
-        sleep 0.1
-    done
+    start_virtual_display
 fi
 "$here/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1
 

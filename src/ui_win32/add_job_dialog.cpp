@@ -33,11 +33,11 @@ void AddJobDialog::Create() {
         Place(AddControl(Dialog, WC_STATIC, Wide(folder.Label), label, -1),
               {14, folder.Top, 106, 21}, Dpi);
         AddControl(Dialog, WC_EDIT, folder.Text, edit, folder.Edit, WS_EX_CLIENTEDGE);
-        PlaceItem(folder.Edit, {126, folder.Top, 234, 21});
+        PlaceItem(folder.Edit, {126, folder.Top, 230, 21});
         AddControl(Dialog, WC_BUTTON, L"...", BS_PUSHBUTTON, folder.Browse);
-        PlaceItem(folder.Browse, {364, folder.Top - 1, 26, 23});
+        PlaceItem(folder.Browse, {360, folder.Top - 1, 26, 23});
     }
-    Place(AddControl(Dialog, WC_STATIC, Wide(IntervalLabel), label, -1), {14, 76, 106, 21}, Dpi);
+    Place(AddControl(Dialog, WC_STATIC, Wide(IntervalLabel), label, -1), {10, 76, 112, 21}, Dpi);
     AddControl(Dialog, WC_EDIT, Interval, edit, IdIntervalEdit, WS_EX_CLIENTEDGE);
     PlaceItem(IdIntervalEdit, {126, 76, 42, 21});
     Place(AddControl(Dialog, WC_STATIC, Wide(DaysLabel), SS_CENTERIMAGE, -1), {174, 76, 40, 21},

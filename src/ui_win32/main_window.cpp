@@ -73,6 +73,7 @@ bool MainWindow::Create(const StartOptions& options) {
     // A logon start leaves only the tray icon, with no taskbar button.
     if (!AutostartPresent) {
         ::ShowWindow(Window, SW_SHOW);
+        ::SetFocus(Jobs->Handle());
         ::UpdateWindow(Window);
     }
     ::PostMessageW(Window, StartupErrorsMessage, 0, 0);
