@@ -36,6 +36,9 @@ trap 'bash tools/wine-run.sh --server-stop || true; stop_virtual_display; rm -rf
 start_virtual_display
 export VARNHOLT_WINE_HOME="$win/wine-home"
 bash tools/wine-run.sh --server-start
+# Without a window manager on the virtual server, wine draws the windows' frames itself.
+bash tools/wine-run.sh reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+    >/dev/null 2>&1 </dev/null
 # Wine's drive Z: is the root of the Linux file system.
 bash tools/wine-run.sh "$win/win32_screenshot.exe" "Z:${shots//\//\\}" </dev/null
 for bmp in "$shots"/*.bmp; do

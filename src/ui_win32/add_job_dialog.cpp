@@ -31,22 +31,22 @@ void AddJobDialog::Create() {
     };
     for (const auto& folder : folders) {
         Place(AddControl(Dialog, WC_STATIC, Wide(folder.Label), label, -1),
-              {14, folder.Top, 106, 21}, Dpi);
+              {12, folder.Top, 116, 21}, Dpi);
         AddControl(Dialog, WC_EDIT, folder.Text, edit, folder.Edit, WS_EX_CLIENTEDGE);
-        PlaceItem(folder.Edit, {126, folder.Top, 230, 21});
+        PlaceItem(folder.Edit, {132, folder.Top, 224, 21});
         AddControl(Dialog, WC_BUTTON, L"...", BS_PUSHBUTTON, folder.Browse);
         PlaceItem(folder.Browse, {360, folder.Top - 1, 26, 23});
     }
-    Place(AddControl(Dialog, WC_STATIC, Wide(IntervalLabel), label, -1), {10, 76, 112, 21}, Dpi);
+    Place(AddControl(Dialog, WC_STATIC, Wide(IntervalLabel), label, -1), {12, 76, 116, 21}, Dpi);
     AddControl(Dialog, WC_EDIT, Interval, edit, IdIntervalEdit, WS_EX_CLIENTEDGE);
-    PlaceItem(IdIntervalEdit, {126, 76, 42, 21});
-    Place(AddControl(Dialog, WC_STATIC, Wide(DaysLabel), SS_CENTERIMAGE, -1), {174, 76, 40, 21},
+    PlaceItem(IdIntervalEdit, {132, 76, 42, 21});
+    Place(AddControl(Dialog, WC_STATIC, Wide(DaysLabel), SS_CENTERIMAGE, -1), {180, 76, 40, 21},
           Dpi);
     AddControl(Dialog, WC_BUTTON, Wide(MirrorText), BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
                IdMirror);
-    PlaceItem(IdMirror, {126, 104, 62, 18});
+    PlaceItem(IdMirror, {132, 104, 62, 18});
     AddControl(Dialog, WC_BUTTON, Wide(CopyText), BS_AUTORADIOBUTTON, IdCopy);
-    PlaceItem(IdCopy, {192, 104, 200, 18});
+    PlaceItem(IdCopy, {198, 104, 196, 18});
     ::CheckRadioButton(Dialog, IdMirror, IdCopy, Mirror ? IdMirror : IdCopy);
 
     AddControl(Dialog, WC_STATIC, Wide(MirrorNote), SS_LEFT | WS_GROUP, IdNote);
