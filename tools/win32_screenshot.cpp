@@ -1,7 +1,7 @@
 // Shows the Windows desktop program's windows and writes what the screen shows of each to a
-// BMP file in the folder given: the main window with a few jobs, the add-job dialog, the about
-// box and the close box's question. Run by tools/screenshot.sh under wine on a virtual X
-// server, with a job file and lock of its own in that folder.
+// BMP file in the folder given: the main window with a few jobs, and again after a failed run,
+// the add-job dialog, the about box and the close box's question. Run by tools/screenshot.sh under
+// wine on a virtual X server, with a job file and lock of its own in that folder.
 
 #include "jobstore/dm_config.h"
 #include "jobstore/job_actions.h"
@@ -9,6 +9,7 @@
 #include "platform/single_instance.h"
 #include "ui_model/about_texts.h"
 #include "ui_model/add_job_dialog.h"
+#include "ui_model/menus.h"
 #include "ui_win32/control_ids.h"
 #include "ui_win32/controls.h"
 #include "ui_win32/desktop_program.h"
@@ -90,6 +91,16 @@ bool Capture(HWND window, const std::string& file) {
 void CaptureWindows(const std::string& folder) {
     HWND main = WaitForShown(MainWindowClass, L"");
     Capture(main, folder + "\\win32-main.bmp");
+
+    // The first job run at once: its source is nowhere on this machine, so the run fails and
+    // its row, log box and tray icon say so.
+    ::PostMessageW(main, WM_COMMAND,
+                   static_cast<WPARAM>(MenuCommandId(ui_model::MenuCommand::RunNow)), 0);
+    HWND log = ::GetDlgItem(main, IdLog);
+    for (int waited = 0; waited < 60'000 && ::GetWindowTextLengthW(log) == 0; waited += 50)
+        ::Sleep(50);
+    ::Sleep(1200);
+    Capture(main, folder + "\\win32-main-failed.bmp");
 
     const struct {
         int Link;

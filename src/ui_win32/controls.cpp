@@ -26,6 +26,33 @@ void ShowText(HWND control, std::wstring_view text) {
         ::SetWindowTextW(control, std::wstring(text).c_str());
 }
 
+ToolTip::ToolTip(HWND parent, HWND control)
+    : Tip(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent,
+                            nullptr, ::GetModuleHandleW(nullptr), nullptr)),
+      Parent(parent), Control(control) {
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = Parent;
+    tool.uId = reinterpret_cast<UINT_PTR>(Control);
+    tool.lpszText = Text.data();
+    ::SendMessageW(Tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    ::SendMessageW(Tip, TTM_SETMAXTIPWIDTH, 0, 400);
+}
+
+void ToolTip::Show(std::wstring_view text) {
+    if (text == Text)
+        return;
+    Text = text;
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = Parent;
+    tool.uId = reinterpret_cast<UINT_PTR>(Control);
+    tool.lpszText = Text.data();
+    ::SendMessageW(Tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
 bool IsLinkActivation(const NMHDR& header) {
     return header.code == NM_CLICK || header.code == NM_RETURN;
 }

@@ -29,6 +29,20 @@ HWND AddLink(HWND parent, std::string_view text, int id, DWORD style = 0);
 std::wstring TextOf(HWND control);
 void ShowText(HWND control, std::wstring_view text);
 
+// A tooltip over a control: made once, its text changed at will. Its lines break where the
+// text breaks them.
+class ToolTip {
+public:
+    ToolTip(HWND parent, HWND control);
+    void Show(std::wstring_view text);
+
+private:
+    HWND Tip;
+    HWND Parent;
+    HWND Control;
+    std::wstring Text;
+};
+
 // True for a link's activation: a click, or Enter or Space on it.
 bool IsLinkActivation(const NMHDR& header);
 

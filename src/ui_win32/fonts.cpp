@@ -16,14 +16,18 @@ void Font::Reset(HFONT font) {
     Current = font;
 }
 
+namespace {
+
+// A callback of the system, in its calling convention (which 32-bit Windows sets apart).
+BOOL CALLBACK SetFontOfChild(HWND child, LPARAM font) {
+    ::SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+    return TRUE;
+}
+
+} // namespace
+
 void SetFontOfChildren(HWND parent, HFONT font) {
-    ::EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM handle) -> BOOL {
-            ::SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(handle), TRUE);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(font));
+    ::EnumChildWindows(parent, SetFontOfChild, reinterpret_cast<LPARAM>(font));
 }
 
 } // namespace varnholt::ui_win32

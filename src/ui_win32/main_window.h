@@ -25,6 +25,7 @@ class AboutBox;
 class AddJobDialog;
 class JobList;
 class PriorityPanel;
+class ToolTip;
 class TrayIcon;
 
 struct StartOptions {
@@ -119,6 +120,8 @@ private:
     HWND LogBox = nullptr;
     HWND StatusBar = nullptr;
     HWND StatusText = nullptr;
+    // The status text's box has a fixed size: the whole text, a long path too, is its tooltip.
+    std::unique_ptr<ToolTip> StatusTip;
     std::unique_ptr<JobList> Jobs;
     std::unique_ptr<PriorityPanel> Priority;
     std::unique_ptr<TrayIcon> Tray;

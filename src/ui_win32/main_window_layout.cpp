@@ -26,6 +26,7 @@ void MainWindow::CreateControls() {
     Priority = std::make_unique<PriorityPanel>(Window, IdPriority, PriorityDigit);
     StatusText = AddControl(Window, WC_STATIC, Wide(StartStatusText),
                             SS_LEFT | SS_NOTIFY | SS_EDITCONTROL, IdStatusText);
+    StatusTip = std::make_unique<ToolTip>(Window, StatusText);
     AddControl(Window, WC_STATIC, Wide(BackupsHeading), SS_LEFT, IdBackupsHeading);
     // Tab goes from the grid to the log, and on to the links.
     Jobs = std::make_unique<JobList>(Window, IdJobList);

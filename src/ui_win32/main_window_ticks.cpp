@@ -25,8 +25,10 @@ void ShowPart(HWND statusBar, int part, const std::string& text) {
 void MainWindow::Tick() {
     ++Ticks;
     ShowTrayState();
-    ShowText(StatusText, Wide(ui_model::StatusText(SyncProgress.StatusText.Get(),
-                                                   SyncProgress.Paused, LastOutcomes)));
+    const std::wstring status = Wide(
+        ui_model::StatusText(SyncProgress.StatusText.Get(), SyncProgress.Paused, LastOutcomes));
+    ShowText(StatusText, status);
+    StatusTip->Show(status);
     const ProgressCounters counters = ReadCounters();
     ShowPart(StatusBar, 0, ui_model::FolderCountsText(counters));
     ShowPart(StatusBar, 1, ui_model::CopiedText(counters));

@@ -32,19 +32,8 @@ PriorityPanel::PriorityPanel(HWND parent, int id, int digit) : Digit(digit) {
     Panel = AddControl(parent, PanelClass, L"", 0, id);
     ::SetWindowLongPtrW(Panel, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
-    ToolTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent,
-                                nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    static std::wstring tip = Wide(ui_model::PriorityToolTip);
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = parent;
-    tool.uId = reinterpret_cast<UINT_PTR>(Panel);
-    tool.lpszText = tip.data();
-    ::SendMessageW(ToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    // Its lines break where the text breaks them.
-    ::SendMessageW(ToolTip, TTM_SETMAXTIPWIDTH, 0, 400);
+    Tip = std::make_unique<ToolTip>(parent, Panel);
+    Tip->Show(Wide(ui_model::PriorityToolTip));
 }
 
 void PriorityPanel::ShowDigit(int digit) {

@@ -5,7 +5,9 @@
 // as WM_COMMAND with the panel's number and the button (ui_model::PressedButton) as the code.
 // Its tooltip explains the levels.
 
-#include "ui_win32/win32.h"
+#include "ui_win32/controls.h"
+
+#include <memory>
 
 namespace varnholt::ui_win32 {
 
@@ -24,7 +26,7 @@ private:
     void Paint();
 
     HWND Panel = nullptr;
-    HWND ToolTip = nullptr;
+    std::unique_ptr<ToolTip> Tip;
     HFONT TextFont = nullptr;
     int Digit;
 };
