@@ -58,6 +58,10 @@ void AboutBox::Create() {
     Place(mail, {263, 274, 236, 16}, Dpi);
     SetFont(site, LinkFont);
     SetFont(mail, LinkFont);
+    // The mail link ends at the right margin, whatever the link control makes of LWS_RIGHT.
+    const int width = TextWidth(mail, Wide(EmailAddress)) + Scaled(4, Dpi);
+    ::SetWindowPos(mail, nullptr, Scaled(523 - 24, Dpi) - width, Scaled(274, Dpi), width,
+                   Scaled(16, Dpi), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool AboutBox::Command(int id, int) {

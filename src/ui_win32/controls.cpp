@@ -53,6 +53,17 @@ void ToolTip::Show(std::wstring_view text) {
     ::SendMessageW(Tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
+int TextWidth(HWND control, std::wstring_view text) {
+    HDC dc = ::GetDC(control);
+    HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(control, dc);
+    return size.cx;
+}
+
 bool IsLinkActivation(const NMHDR& header) {
     return header.code == NM_CLICK || header.code == NM_RETURN;
 }

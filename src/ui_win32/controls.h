@@ -43,6 +43,9 @@ private:
     std::wstring Text;
 };
 
+// How wide the text is in the control's font, in pixels.
+int TextWidth(HWND control, std::wstring_view text);
+
 // True for a link's activation: a click, or Enter or Space on it.
 bool IsLinkActivation(const NMHDR& header);
 

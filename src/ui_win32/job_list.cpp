@@ -13,17 +13,6 @@ namespace {
 constexpr int NoMark = -1;
 constexpr int FailureMark = 0;
 
-int TextWidth(HWND window, const std::wstring& text) {
-    HDC dc = ::GetDC(window);
-    HGDIOBJ old =
-        ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(window, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(window, dc);
-    return size.cx;
-}
-
 } // namespace
 
 JobList::JobList(HWND parent, int id) {
