@@ -51,13 +51,12 @@ test-tsan: deps
 	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
-# The core, the CLI and their tests cross-built for 64-bit and for 32-bit Windows with
-# mingw-w64 in Release builds, the tests run under wine as an unprivileged user
-# (tools/wine-test.sh), both in one wine prefix (a 64-bit one, with wine32 for the 32-bit
-# programs where this machine can run wine32 at all). The desktop program joins the build
-# where CMAKE_PREFIX_PATH names a Qt 6 for Windows. The builds lie where that user can read
-# them: in build-win and build-win32, or outside a clone that only root may enter
-# (tools/windows-build-dir.sh).
+# The core, the CLI, the native desktop program and their tests cross-built for 64-bit and for
+# 32-bit Windows with mingw-w64 in Release builds, the tests run under wine as an unprivileged
+# user (tools/wine-test.sh), both in one wine prefix (a 64-bit one, with wine32 for the 32-bit
+# programs where this machine can run wine32 at all); the desktop program's tests open its
+# windows on a virtual X server. The builds lie where that user can read them: in build-win
+# and build-win32, or outside a clone that only root may enter (tools/windows-build-dir.sh).
 WIN_DIR ?= $(shell bash tools/windows-build-dir.sh build-win)
 WIN32_DIR ?= $(shell bash tools/windows-build-dir.sh build-win32)
 WIN_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
@@ -68,7 +67,7 @@ WINE_HOME = $(abspath $(WIN_DIR))/wine-home
 define windows_build
 	cmake -S . -B $(2) $(WIN_CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-$(1).cmake
 	cmake --build $(2) -j $(JOBS)
-	@echo "== The core tests built for $(3) Windows, under wine"
+	@echo "== The tests built for $(3) Windows, under wine"
 	VARNHOLT_WINE_HOME=$(WINE_HOME) bash tools/wine-test.sh $(2) -j $(JOBS)
 endef
 

@@ -68,6 +68,8 @@ if [ "${VARNHOLT_WINDOWS_DEPS:-}" = 1 ]; then
     done
     [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
     command -v wine >/dev/null || missing+=(wine)
+    # The desktop program's tests open their windows on a virtual X server.
+    command -v Xvfb >/dev/null || missing+=(xvfb)
     [ -x /usr/lib/wine/wine64 ] || missing+=(wine64)
     if [ ! -x /usr/lib/wine/wine ] && runs_32_bit_programs; then
         missing+=(wine32:i386)

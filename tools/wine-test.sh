@@ -32,7 +32,18 @@ fi
 # first program also starts wine's own background processes, which hold on to the output of
 # that program: give them none of a test's, which ctest would wait for to the end.
 "$here/wine-run.sh" --server-start
-trap '"$here/wine-run.sh" --server-stop' EXIT
+# shellcheck source=tools/virtual-display.sh
+source "$here/virtual-display.sh"
+stop() {
+    "$here/wine-run.sh" --server-stop || true
+    stop_virtual_display
+}
+trap stop EXIT
+# The desktop program's tests open windows: without a display the whole run gets a virtual X
+# server of its own.
+if [ -z "${DISPLAY:-}" ] && [ -f "$build/win32_ui_tests.exe" ]; then
+    start_virtual_display
+fi
 "$here/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1
 
 cd "$build"

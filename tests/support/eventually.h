@@ -8,8 +8,8 @@
 
 namespace varnholt::test {
 
-template <typename Condition> bool Eventually(Condition done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+template <typename Condition> bool Eventually(Condition done, int seconds = 20) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

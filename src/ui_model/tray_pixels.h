@@ -1,0 +1,23 @@
+#pragma once
+
+// The program's small pictures as pixels, without a toolkit, so that every view draws the same
+// figure: the tray icon's two blink images and its failed image, and a failed job's mark. Each
+// is 16 by 16 pixels, row by row from the top, as 0xAARRGGBB (alpha 0 is see-through).
+
+#include <array>
+#include <cstdint>
+
+namespace varnholt::ui_model {
+
+inline constexpr int PictureSize = 16;
+using Picture = std::array<std::uint32_t, PictureSize * PictureSize>;
+
+// Image 0 and 1: a green tile with four white strokes to a white square in the middle, hollow
+// on image 0 and filled on image 1. FailedTrayImage (2): image 0 with the failure mark small in
+// its lower right corner.
+Picture TrayPicture(int image);
+
+// A red disc with a white rim and a white exclamation mark.
+Picture FailureMarkPicture();
+
+} // namespace varnholt::ui_model

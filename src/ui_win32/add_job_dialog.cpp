@@ -1,0 +1,137 @@
+#include "ui_win32/add_job_dialog.h"
+
+#include "jobstore/job_actions.h"
+#include "ui_model/add_job_dialog.h"
+#include "ui_win32/control_ids.h"
+#include "ui_win32/controls.h"
+#include "ui_win32/folder_picker.h"
+#include "ui_win32/message_boxes.h"
+
+namespace varnholt::ui_win32 {
+
+using namespace ui_model;
+
+AddJobDialog::AddJobDialog(TDmConfig& config)
+    : ModalDialog(Wide(AddDialogCaption), 407, 205), Config(config),
+      Interval(Wide(StartIntervalText)) {}
+
+void AddJobDialog::Create() {
+    const DWORD edit = WS_TABSTOP | ES_AUTOHSCROLL;
+    const DWORD label = SS_RIGHT | SS_CENTERIMAGE;
+    Place(AddControl(Dialog, WC_BUTTON, L"", BS_GROUPBOX, -1), {8, 4, 392, 129}, Dpi);
+    const struct {
+        std::string_view Label;
+        int Edit;
+        int Browse;
+        const std::wstring& Text;
+        int Top;
+    } folders[] = {
+        {SourceFolderLabel, IdSourceEdit, IdSourceBrowse, Source, 20},
+        {TargetFolderLabel, IdTargetEdit, IdTargetBrowse, Target, 48},
+    };
+    for (const auto& folder : folders) {
+        Place(AddControl(Dialog, WC_STATIC, Wide(folder.Label), label, -1),
+              {12, folder.Top, 116, 21}, Dpi);
+        AddControl(Dialog, WC_EDIT, folder.Text, edit, folder.Edit, WS_EX_CLIENTEDGE);
+        PlaceItem(folder.Edit, {132, folder.Top, 224, 21});
+        AddControl(Dialog, WC_BUTTON, L"...", BS_PUSHBUTTON, folder.Browse);
+        PlaceItem(folder.Browse, {360, folder.Top - 1, 26, 23});
+    }
+    Place(AddControl(Dialog, WC_STATIC, Wide(IntervalLabel), label, -1), {12, 76, 116, 21}, Dpi);
+    AddControl(Dialog, WC_EDIT, Interval, edit, IdIntervalEdit, WS_EX_CLIENTEDGE);
+    PlaceItem(IdIntervalEdit, {132, 76, 42, 21});
+    Place(AddControl(Dialog, WC_STATIC, Wide(DaysLabel), SS_CENTERIMAGE, -1), {180, 76, 40, 21},
+          Dpi);
+    AddControl(Dialog, WC_BUTTON, Wide(MirrorText), BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
+               IdMirror);
+    PlaceItem(IdMirror, {132, 104, 62, 18});
+    AddControl(Dialog, WC_BUTTON, Wide(CopyText), BS_AUTORADIOBUTTON, IdCopy);
+    PlaceItem(IdCopy, {198, 104, 196, 18});
+    ::CheckRadioButton(Dialog, IdMirror, IdCopy, Mirror ? IdMirror : IdCopy);
+
+    AddControl(Dialog, WC_STATIC, Wide(MirrorNote), SS_LEFT | WS_GROUP, IdNote);
+    PlaceItem(IdNote, {16, 139, 353, 29});
+    AddControl(Dialog, WC_STATIC, Wide(BeCarefulText), SS_LEFT, IdBeCareful);
+    PlaceItem(IdBeCareful, {16, 170, 200, 24});
+    AddControl(Dialog, WC_BUTTON, Wide(CancelText), BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP,
+               IdAddCancel);
+    PlaceItem(IdAddCancel, {232, 174, 80, 23});
+    AddControl(Dialog, WC_BUTTON, Wide(AddText), BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK);
+    PlaceItem(IDOK, {318, 174, 80, 23});
+
+    SetFontOfChildren(Dialog, TextFont.Handle());
+    WarningFont.Make(16, false, Dpi);
+    ::SendMessageW(Item(IdBeCareful), WM_SETFONT, reinterpret_cast<WPARAM>(WarningFont.Handle()),
+                   TRUE);
+    ShowModeNotes();
+}
+
+void AddJobDialog::ShowModeNotes() {
+    const int shown =
+        ModeNotesShown(::IsDlgButtonChecked(Dialog, IdMirror) == BST_CHECKED) ? SW_SHOW : SW_HIDE;
+    ::ShowWindow(Item(IdNote), shown);
+    ::ShowWindow(Item(IdBeCareful), shown);
+}
+
+bool AddJobDialog::Command(int id, int code) {
+    switch (id) {
+    case IdMirror:
+    case IdCopy:
+        if (code == BN_CLICKED)
+            ShowModeNotes();
+        return true;
+    case IdSourceBrowse:
+        Browse(IdSourceEdit, ChooseSourceTitle);
+        return true;
+    case IdTargetBrowse:
+        Browse(IdTargetEdit, ChooseTargetTitle);
+        return true;
+    case IdAddCancel:
+    case IDCLOSE:
+        Remember();
+        End(IDCANCEL);
+        return true;
+    case IDOK:
+        Add();
+        return true;
+    case IDCANCEL:
+        // Escape answers nothing here; the close box does (WM_CLOSE).
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AddJobDialog::Browse(int editId, std::string_view title) {
+    std::wstring chosen = PickFolder(Dialog, Wide(title), TextOf(Item(editId)));
+    if (!chosen.empty())
+        ::SetWindowTextW(Item(editId), chosen.c_str());
+}
+
+void AddJobDialog::Add() {
+    const NewJobCheck check =
+        CheckNewJob({Utf8(TextOf(Item(IdSourceEdit))), Utf8(TextOf(Item(IdTargetEdit))),
+                     Utf8(TextOf(Item(IdIntervalEdit)))});
+    ::SetWindowTextW(Item(IdSourceEdit), Wide(check.Source).c_str());
+    ::SetWindowTextW(Item(IdTargetEdit), Wide(check.Target).c_str());
+    if (!check.Error.empty()) {
+        ShowErrorBox(Dialog, check.Error);
+        return;
+    }
+    const bool mirror = ::IsDlgButtonChecked(Dialog, IdMirror) == BST_CHECKED;
+    if (!ReportErrors(Dialog, [&] {
+            AddBackupJob(Config, check.Source, check.Target, check.Interval, mirror);
+        }))
+        return;
+    Remember();
+    End(IDOK);
+}
+
+void AddJobDialog::Remember() {
+    Source = TextOf(Item(IdSourceEdit));
+    Target = TextOf(Item(IdTargetEdit));
+    Interval = TextOf(Item(IdIntervalEdit));
+    Mirror = ::IsDlgButtonChecked(Dialog, IdMirror) == BST_CHECKED;
+}
+
+} // namespace varnholt::ui_win32

@@ -1,0 +1,35 @@
+#pragma once
+
+// The add-job dialog: two folders with their pickers, the interval, Mirror or Copy. "Add
+// backup" checks the boxes (ui_model/add_job_dialog.h) and adds the job; the dialog keeps
+// what its boxes held for the next time it opens.
+
+#include "jobstore/dm_config.h"
+#include "ui_win32/modal_dialog.h"
+
+namespace varnholt::ui_win32 {
+
+class AddJobDialog : public ModalDialog {
+public:
+    explicit AddJobDialog(TDmConfig& config);
+
+protected:
+    void Create() override;
+    bool Command(int id, int code) override;
+
+private:
+    void ShowModeNotes();
+    void Browse(int editId, std::string_view title);
+    void Add();
+    // Keeps the boxes' texts and the mode for the next opening.
+    void Remember();
+
+    TDmConfig& Config;
+    Font WarningFont;
+    std::wstring Source;
+    std::wstring Target;
+    std::wstring Interval;
+    bool Mirror = true;
+};
+
+} // namespace varnholt::ui_win32

@@ -1,0 +1,137 @@
+// What the user does in the main window: the links, the grid's keys and menu, the priority
+// panel, the tray icon and its menu.
+
+#include "jobstore/job_actions.h"
+#include "sync/sync_progress.h"
+#include "ui_model/menus.h"
+#include "ui_model/priority.h"
+#include "ui_model/window_actions.h"
+#include "ui_win32/about_box.h"
+#include "ui_win32/add_job_dialog.h"
+#include "ui_win32/controls.h"
+#include "ui_win32/job_list.h"
+#include "ui_win32/main_window.h"
+#include "ui_win32/message_boxes.h"
+#include "ui_win32/popup_menu.h"
+#include "ui_win32/priority_panel.h"
+#include "ui_win32/tray_icon.h"
+
+#include <shellapi.h>
+
+namespace varnholt::ui_win32 {
+
+void MainWindow::ForceBackup() {
+    ReportErrors(Window, [this] { varnholt::ForceBackup(*Dm); });
+}
+
+void MainWindow::RunNow() {
+    ForceBackup();
+    if (Thread)
+        Thread->WaitCounter = 0;
+}
+
+void MainWindow::RemoveJob() {
+    if (!ui_model::AsksBeforeRemove(Dm->KbmBackups.RecordCount()))
+        return;
+    if (AskYesNo(Window, ui_model::RemoveQuestion))
+        ReportErrors(Window, [this] { RemoveBackup(*Dm); });
+}
+
+void MainWindow::DeleteRecord() {
+    if (Dm->KbmBackups.RecordCount() == 0)
+        return;
+    if (!AskOkCancel(Window, ui_model::DeleteRecordQuestion))
+        return;
+    // The grid's own deletion: the file follows at the next save of any kind.
+    ReportErrors(Window, [this] {
+        auto unit = Dm->LockUnit();
+        if (Dm->KbmBackups.RecordCount() > 0)
+            Dm->KbmBackups.Delete();
+    });
+}
+
+void MainWindow::AddJob() {
+    // Kept between uses: it shows what it held the last time.
+    if (!AddDialog)
+        AddDialog = std::make_unique<AddJobDialog>(*Dm);
+    AddDialog->Run(Window);
+}
+
+void MainWindow::ShowAbout() {
+    AboutBox box;
+    box.Run(Window);
+}
+
+void MainWindow::PriorityPressed(ui_model::PressedButton button) {
+    PriorityDigit = ui_model::NextPriorityDigit(PriorityDigit, button);
+    Priority->ShowDigit(PriorityDigit);
+    if (Thread)
+        Thread->SetPriority(ui_model::PriorityLevelOf(PriorityDigit).Priority);
+}
+
+void MainWindow::TogglePause() {
+    SyncProgress.Paused = !SyncProgress.Paused;
+}
+
+void MainWindow::OpenJobFolder(JobField field) {
+    const int row = Jobs->CurrentRow();
+    if (row < 0 || row >= static_cast<int>(ShownJobs.size()))
+        return;
+    const auto* folder = std::get_if<std::string>(&ShownJobs[static_cast<std::size_t>(row)][field]);
+    if (folder == nullptr || folder->empty())
+        return;
+    const auto opened = reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(Window, L"open", Wide(*folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    // The shell's old convention: 32 and below are errors.
+    if (opened <= 32)
+        ShowErrorBox(Window, "Cannot open the folder " + *folder);
+}
+
+void MainWindow::CopyLog() {
+    const std::wstring log = TextOf(LogBox);
+    if (!::OpenClipboard(Window))
+        return;
+    ::EmptyClipboard();
+    const std::size_t bytes = (log.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        std::copy_n(log.c_str(), log.size() + 1, static_cast<wchar_t*>(::GlobalLock(memory)));
+        ::GlobalUnlock(memory);
+        if (::SetClipboardData(CF_UNICODETEXT, memory) == nullptr)
+            ::GlobalFree(memory);
+    }
+    ::CloseClipboard();
+}
+
+void MainWindow::TrayMessage(UINT mouseMessage) {
+    if (mouseMessage == WM_LBUTTONUP) {
+        TrayClick();
+    } else if (mouseMessage == WM_RBUTTONUP || mouseMessage == WM_CONTEXTMENU) {
+        POINT at{};
+        ::GetCursorPos(&at);
+        ShowPopupMenu(Window, ui_model::TrayMenuItems(SyncProgress.Paused), at);
+    }
+}
+
+void MainWindow::TrayClick() {
+    const bool visible = ::IsWindowVisible(Window) != FALSE;
+    const bool minimized = ::IsIconic(Window) != FALSE;
+    if (ui_model::TrayClickAction(visible, minimized, AutostartPresent) ==
+        ui_model::TrayClick::Hide)
+        Hide();
+    else
+        ShowFromOtherInstance();
+}
+
+void MainWindow::ShowFromOtherInstance() {
+    AutostartPresent = false;
+    ::ShowWindow(Window, ::IsIconic(Window) ? SW_RESTORE : SW_SHOW);
+    ::SetForegroundWindow(Window);
+}
+
+void MainWindow::ShowJobMenu(POINT at) {
+    if (Jobs->CurrentRow() < 0)
+        return;
+    ShowPopupMenu(Window, ui_model::JobMenuItems(SyncProgress.Paused), at);
+}
+
+} // namespace varnholt::ui_win32

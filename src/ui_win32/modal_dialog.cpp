@@ -1,0 +1,70 @@
+#include "ui_win32/modal_dialog.h"
+
+#include <array>
+
+namespace varnholt::ui_win32 {
+namespace {
+
+// An empty template: the style, no controls, at no size (the dialog sizes itself), with no
+// menu, the dialog class and no title (each a zero word after the header).
+struct EmptyTemplate {
+    DLGTEMPLATE Header;
+    std::array<WORD, 3> Ends;
+};
+
+} // namespace
+
+ModalDialog::ModalDialog(std::wstring caption, int width, int height)
+    : Caption(std::move(caption)), Width(width), Height(height) {}
+
+INT_PTR ModalDialog::Run(HWND owner) {
+    alignas(DWORD) EmptyTemplate empty{};
+    empty.Header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), &empty.Header, owner, Procedure,
+                                     reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK ModalDialog::Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        reinterpret_cast<ModalDialog*>(lParam)->Dialog = dialog;
+    }
+    auto* self = reinterpret_cast<ModalDialog*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+    return self != nullptr ? self->Handle(message, wParam, lParam) : FALSE;
+}
+
+INT_PTR ModalDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        ::SetWindowTextW(Dialog, Caption.c_str());
+        Dpi = DpiOf(Dialog);
+        TextFont.Make(TextPixels, false, Dpi);
+        SizeClientArea(Dialog, Width, Height, ::GetWindow(Dialog, GW_OWNER));
+        Create();
+        return TRUE;
+    case WM_COMMAND:
+        return Command(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
+    case WM_NOTIFY:
+        return Notify(*reinterpret_cast<const NMHDR*>(lParam)) ? TRUE : FALSE;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        return reinterpret_cast<INT_PTR>(
+            StaticColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = ::BeginPaint(Dialog, &paint);
+        Paint(dc);
+        ::EndPaint(Dialog, &paint);
+        return TRUE;
+    }
+    case WM_CLOSE:
+        // The close box: as Cancel, unless the dialog has a word of its own for it.
+        if (!Command(IDCLOSE, 0))
+            End(IDCANCEL);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace varnholt::ui_win32

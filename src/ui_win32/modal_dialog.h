@@ -1,0 +1,54 @@
+#pragma once
+
+// A modal dialog made in code: an empty dialog template whose controls the subclass creates
+// when the dialog opens, in 96-DPI pixels scaled for its monitor. The dialog manager gives it
+// Tab, the default button on Enter, and the access keys.
+
+#include "ui_win32/dpi.h"
+#include "ui_win32/fonts.h"
+
+#include <string>
+
+namespace varnholt::ui_win32 {
+
+class ModalDialog {
+public:
+    ModalDialog(std::wstring caption, int width, int height);
+    virtual ~ModalDialog() = default;
+    ModalDialog(const ModalDialog&) = delete;
+    ModalDialog& operator=(const ModalDialog&) = delete;
+
+    // Shows the dialog until it ends: the code given to End.
+    INT_PTR Run(HWND owner);
+    HWND Handle() const { return Dialog; }
+
+protected:
+    // Creates the controls and places them.
+    virtual void Create() = 0;
+    // A WM_COMMAND; true when handled.
+    virtual bool Command(int id, int code) = 0;
+    // A WM_NOTIFY; true when handled.
+    virtual bool Notify(const NMHDR&) { return false; }
+    // The colours of a static control; null for the dialog's own.
+    virtual HBRUSH StaticColours(HDC, HWND) { return nullptr; }
+    // Extra painting of the dialog's background.
+    virtual void Paint(HDC) {}
+
+    void End(INT_PTR code) { ::EndDialog(Dialog, code); }
+    HWND Item(int id) const { return ::GetDlgItem(Dialog, id); }
+    void PlaceItem(int id, Box box) const { Place(Item(id), box, Dpi); }
+
+    HWND Dialog = nullptr;
+    UINT Dpi = 96;
+    Font TextFont;
+
+private:
+    static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    std::wstring Caption;
+    int Width;
+    int Height;
+};
+
+} // namespace varnholt::ui_win32

@@ -1,0 +1,61 @@
+// The small pictures every view draws: the tray icon's blink images differ only in the middle
+// square, the failed image carries the red mark, and the failure mark is a disc.
+
+#include "ui_model/tray_pixels.h"
+#include "ui_model/window_texts.h"
+
+#include <gtest/gtest.h>
+
+namespace varnholt::ui_model {
+namespace {
+
+std::uint32_t At(const Picture& picture, int x, int y) {
+    return picture[static_cast<std::size_t>(y * PictureSize + x)];
+}
+
+constexpr std::uint32_t White = 0xFFFFFFFF;
+constexpr std::uint32_t Green = 0xFF00A000;
+constexpr std::uint32_t Red = 0xFFC81E1E;
+
+TEST(TrayPixels, TheBlinkImagesDifferOnlyInTheMiddleSquare) {
+    const Picture hollow = TrayPicture(0);
+    const Picture filled = TrayPicture(1);
+    for (int y = 0; y < PictureSize; ++y)
+        for (int x = 0; x < PictureSize; ++x) {
+            const bool inside = x >= 6 && x < 10 && y >= 6 && y < 10;
+            EXPECT_EQ(At(hollow, x, y) == At(filled, x, y), !inside) << x << "," << y;
+        }
+    EXPECT_EQ(At(hollow, 7, 7), Green);
+    EXPECT_EQ(At(filled, 7, 7), White);
+    // Every pixel of the tile is opaque; the strokes are white.
+    for (std::uint32_t pixel : hollow)
+        EXPECT_EQ(pixel >> 24, 0xFFu);
+    EXPECT_EQ(At(hollow, 7, 2), White);
+    EXPECT_EQ(At(hollow, 2, 8), White);
+}
+
+TEST(TrayPixels, TheFailedImageCarriesTheRedMarkInItsCorner) {
+    const Picture failed = TrayPicture(FailedTrayImage);
+    const Picture plain = TrayPicture(0);
+    EXPECT_EQ(At(failed, 0, 0), At(plain, 0, 0));
+    EXPECT_EQ(At(failed, 12, 14), Red);
+    // The mark's stroke is white on the red.
+    EXPECT_EQ(At(failed, 10, 9), White);
+}
+
+TEST(TrayPixels, TheFailureMarkIsARedDiscWithAWhiteMark) {
+    const Picture mark = FailureMarkPicture();
+    const struct {
+        int X;
+        int Y;
+        std::uint32_t Colour;
+    } cases[] = {
+        {0, 0, 0u},     {15, 15, 0u}, {3, 8, Red},   {7, 5, White},
+        {8, 12, White}, {7, 10, Red}, {8, 0, White},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(At(mark, c.X, c.Y), c.Colour) << c.X << "," << c.Y;
+}
+
+} // namespace
+} // namespace varnholt::ui_model

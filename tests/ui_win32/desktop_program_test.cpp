@@ -1,0 +1,133 @@
+// The desktop program on Windows, driven from outside through its windows and messages: its
+// window, its job list, the add dialog, the hand-over to a running instance, the logon start
+// and the save at the end. Each test runs the program in a sandbox of its own.
+
+#include "support/eventually.h"
+#include "ui_model/add_job_dialog.h"
+#include "ui_model/menus.h"
+#include "ui_win32/control_ids.h"
+#include "ui_win32/running_program.h"
+
+#include <gtest/gtest.h>
+
+namespace varnholt::test {
+namespace {
+
+using ui_win32::MenuCommandId;
+
+std::string TextOf(const JobRecord& job, JobField field) {
+    const auto* text = std::get_if<std::string>(&job[field]);
+    return text != nullptr ? *text : std::string();
+}
+
+// The sources of the jobs, as the list shows them and as the job file holds them.
+std::vector<std::wstring> ListedSources(HWND window) {
+    std::vector<std::wstring> sources;
+    for (const auto& row : ListRows(::GetDlgItem(window, ui_win32::IdJobList)))
+        sources.push_back(row[static_cast<std::size_t>(ColumnOf(JobField::Source))]);
+    return sources;
+}
+
+std::vector<std::wstring> SavedSources(const Sandbox& sandbox) {
+    std::vector<std::wstring> sources;
+    for (const JobRecord& job : sandbox.SavedJobs())
+        sources.push_back(platform::Widen(TextOf(job, JobField::Source)));
+    return sources;
+}
+
+TEST(DesktopProgram, TheWindowAppearsWithItsTitle) {
+    Sandbox sandbox;
+    RunningProgram program(sandbox);
+    HWND window = program.Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(WindowText(window), L"Varnholt by Zan");
+    EXPECT_TRUE(Eventually([&] { return ::IsWindowVisible(window) != FALSE; }));
+}
+
+TEST(DesktopProgram, TheListShowsTheJobsOfTheJobFile) {
+    Sandbox sandbox;
+    sandbox.WriteJobs({{sandbox.PathOf("photos"), sandbox.PathOf("nas/photos")},
+                       {sandbox.PathOf("letters"), sandbox.PathOf("nas/letters")}});
+    RunningProgram program(sandbox);
+    HWND window = program.Window();
+    ASSERT_NE(window, nullptr);
+    const std::vector<std::wstring> saved = SavedSources(sandbox);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_TRUE(Eventually([&] { return ListedSources(window) == saved; }));
+}
+
+TEST(DesktopProgram, AJobAddedThroughTheDialogIsSaved) {
+    Sandbox sandbox;
+    RunningProgram program(sandbox);
+    HWND window = program.Window();
+    ASSERT_NE(window, nullptr);
+    ::PostMessageW(window, WM_COMMAND, ui_win32::IdAddLink, 0);
+    const std::wstring caption = platform::Widen(ui_model::AddDialogCaption);
+    HWND dialog = WaitForDialog(caption.c_str());
+    ASSERT_NE(dialog, nullptr);
+    const std::wstring source = platform::Widen(sandbox.PathOf("music"));
+    const std::wstring target = platform::Widen(sandbox.PathOf("nas/music"));
+    ::SendMessageW(::GetDlgItem(dialog, ui_win32::IdSourceEdit), WM_SETTEXT, 0,
+                   reinterpret_cast<LPARAM>(source.c_str()));
+    ::SendMessageW(::GetDlgItem(dialog, ui_win32::IdTargetEdit), WM_SETTEXT, 0,
+                   reinterpret_cast<LPARAM>(target.c_str()));
+    ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    EXPECT_TRUE(Eventually([&] { return ::FindWindowW(L"#32770", caption.c_str()) == nullptr; }));
+    const std::vector<JobRecord> saved = sandbox.SavedJobs();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(platform::Widen(TextOf(saved[0], JobField::Source)).rfind(source, 0), 0u);
+    EXPECT_EQ(platform::Widen(TextOf(saved[0], JobField::Target)).rfind(target, 0), 0u);
+    EXPECT_TRUE(Eventually([&] { return ListedSources(window) == SavedSources(sandbox); }));
+}
+
+TEST(DesktopProgram, ALogonStartIsHiddenAndSetsTheLogonStart) {
+    Sandbox sandbox;
+    RunningProgram program(sandbox, {"/autostart"});
+    HWND window = program.Window();
+    ASSERT_NE(window, nullptr);
+    // The entry is set while the window is made; by then the window would have been shown.
+    ASSERT_TRUE(Eventually([&] { return !sandbox.RunValue().empty(); }));
+    EXPECT_FALSE(::IsWindowVisible(window));
+    const std::string value = sandbox.RunValue();
+    EXPECT_NE(value.find("win32_ui_tests"), std::string::npos) << value;
+    EXPECT_EQ(value.substr(value.size() - 11), " /autostart") << value;
+}
+
+TEST(DesktopProgram, ASecondStartShowsTheRunningWindowAndEnds) {
+    Sandbox sandbox;
+    RunningProgram first(sandbox, {"/autostart"});
+    HWND window = first.Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Eventually([&] { return !sandbox.RunValue().empty(); }));
+    ASSERT_FALSE(::IsWindowVisible(window));
+    RunningProgram second(sandbox);
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_TRUE(Eventually([&] { return ::IsWindowVisible(window) != FALSE; }));
+    EXPECT_EQ(::FindWindowW(ui_win32::MainWindowClass, nullptr), window);
+}
+
+TEST(DesktopProgram, ClosingSavesTheJobFile) {
+    Sandbox sandbox;
+    sandbox.WriteJobs({{sandbox.PathOf("photos"), sandbox.PathOf("nas/photos")},
+                       {sandbox.PathOf("letters"), sandbox.PathOf("nas/letters")}});
+    const std::vector<std::wstring> before = SavedSources(sandbox);
+    RunningProgram program(sandbox);
+    HWND window = program.Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Eventually([&] { return ListedSources(window).size() == 2; }));
+    // The grid's own deletion of the current (first) job, confirmed in its box: the job file
+    // follows only at the next save.
+    ::PostMessageW(window, WM_COMMAND, ui_win32::IdDeleteRecord, 0);
+    HWND question = WaitForDialog(L"Varnholt");
+    ASSERT_NE(question, nullptr);
+    ::PostMessageW(question, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(Eventually([&] { return ListedSources(window).size() == 1; }));
+    EXPECT_EQ(SavedSources(sandbox), before);
+    // The tray menu's Close asks nothing.
+    ::PostMessageW(window, WM_COMMAND, MenuCommandId(ui_model::MenuCommand::Close), 0);
+    EXPECT_EQ(program.Wait(), 0);
+    EXPECT_EQ(SavedSources(sandbox), std::vector<std::wstring>{before[1]});
+}
+
+} // namespace
+} // namespace varnholt::test
