@@ -385,15 +385,10 @@ void TFrmMainVarnholt::MniRunNowClick() {
 }
 
 void TFrmMainVarnholt::OpenJobFolder(JobField field) {
-    const auto& jobs = DtsBackups->Jobs();
-    int row = DgsBackups->currentIndex().row();
-    if (row < 0 || row >= static_cast<int>(jobs.size()))
-        return;
-    const auto* folder = std::get_if<std::string>(&jobs[row][field]);
-    if (folder == nullptr || folder->empty())
-        return;
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(*folder))))
-        ShowErrorBox(this, QStringLiteral("Cannot open the folder %1").arg(ToQString(*folder)));
+    const std::optional<std::string> folder =
+        ui_model::JobFolderOf(DtsBackups->Jobs(), DgsBackups->currentIndex().row(), field);
+    if (folder && !QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(*folder))))
+        ShowErrorBox(this, ToQString(ui_model::CannotOpenFolderText(*folder)));
 }
 
 void TFrmMainVarnholt::CreateTrayIcon() {

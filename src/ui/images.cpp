@@ -1,6 +1,10 @@
 #include "ui/images.h"
 
 #include "ui_model/program_tile.h"
+#include "ui_model/tray_pixels.h"
+#include "ui_model/window_texts.h"
+
+#include <QImage>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -21,29 +25,26 @@ QPixmap TrayImage(int index, int size) {
     return image;
 }
 
+namespace {
+
+// One of the model's 16-pixel pictures, scaled where a screen has more pixels.
+QPixmap PictureImage(const ui_model::Picture& picture, int size) {
+    QImage image(reinterpret_cast<const uchar*>(picture.data()), ui_model::PictureSize,
+                 ui_model::PictureSize, QImage::Format_ARGB32);
+    QPixmap pixmap = QPixmap::fromImage(image.copy());
+    if (size == ui_model::PictureSize)
+        return pixmap;
+    return pixmap.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
 QPixmap FailureMark(int size) {
-    QPixmap image(size, size);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.scale(size / 16.0, size / 16.0);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    // A white rim keeps the disc apart from a dark or a red background.
-    painter.setPen(QPen(QColor(255, 255, 255), 1));
-    painter.setBrush(QColor(200, 30, 30));
-    painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 255, 255));
-    painter.drawRoundedRect(QRectF(6.75, 3, 2.5, 6.5), 1, 1);
-    painter.drawEllipse(QRectF(6.75, 10.75, 2.5, 2.5));
-    return image;
+    return PictureImage(ui_model::FailureMarkPicture(), size);
 }
 
 QPixmap FailedTrayImage(int size) {
-    QPixmap image = TrayImage(0, size);
-    QPainter painter(&image);
-    const int mark = size * 5 / 8;
-    painter.drawPixmap(size - mark, size - mark, FailureMark(mark));
-    return image;
+    return PictureImage(ui_model::TrayPicture(ui_model::FailedTrayImage), size);
 }
 
 QIcon ProgramIcon() {

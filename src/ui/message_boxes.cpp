@@ -1,5 +1,8 @@
 #include "ui/message_boxes.h"
 
+#include "ui/qt_text.h"
+#include "ui_model/window_actions.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,7 +12,7 @@ namespace varnholt::ui {
 namespace {
 
 // Box titles are the program's name, as the platform's own boxes show theirs.
-const QString BoxTitle = QStringLiteral("Varnholt");
+const QString BoxTitle = ToQString(ui_model::MessageBoxTitle);
 
 } // namespace
 

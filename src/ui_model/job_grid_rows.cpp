@@ -73,6 +73,16 @@ std::string WidestDateText(const platform::DateTimeFormats& formats) {
     return FieldValueText(FieldValue(date), formats);
 }
 
+std::optional<std::string> JobFolderOf(const std::vector<JobRecord>& jobs, int row,
+                                       JobField field) {
+    if (row < 0 || row >= static_cast<int>(jobs.size()))
+        return std::nullopt;
+    const auto* folder = std::get_if<std::string>(&jobs[static_cast<std::size_t>(row)][field]);
+    if (folder == nullptr || folder->empty())
+        return std::nullopt;
+    return *folder;
+}
+
 std::string LogBoxText(const JobRecord& job, const JobOutcomes& outcomes) {
     std::string log;
     if (const auto* text = std::get_if<std::string>(&job[JobField::Log]))

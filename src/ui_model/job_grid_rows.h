@@ -46,6 +46,10 @@ std::vector<std::int32_t> JobIDs(const std::vector<JobRecord>& jobs);
 // The widest text a date cell can hold in these formats: the widest day, month and hour.
 std::string WidestDateText(const platform::DateTimeFormats& formats);
 
+// The folder of the given field (Source or Target) of the job in that row, for the job menu's
+// "Open ... folder"; nothing where the row or the folder is missing.
+std::optional<std::string> JobFolderOf(const std::vector<JobRecord>& jobs, int row, JobField field);
+
 // The log box under the grid: the job's log made readable; a failed run whose log is empty
 // says why all the same.
 std::string LogBoxText(const JobRecord& job, const JobOutcomes& outcomes);

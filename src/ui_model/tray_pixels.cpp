@@ -1,20 +1,30 @@
 #include "ui_model/tray_pixels.h"
 
+#include "ui_model/program_tile.h"
 #include "ui_model/window_texts.h"
 
 namespace varnholt::ui_model {
 namespace {
 
 constexpr std::uint32_t Clear = 0x00000000;
-constexpr std::uint32_t Rim = 0xFF008000;
-constexpr std::uint32_t Green = 0xFF00A000;
 constexpr std::uint32_t Light = 0xFFFFFFFF;
 constexpr std::uint32_t Red = 0xFFC81E1E;
 
-void Fill(Picture& picture, int left, int top, int width, int height, std::uint32_t colour) {
-    for (int y = top; y < top + height; ++y)
-        for (int x = left; x < left + width; ++x)
-            picture[static_cast<std::size_t>(y * PictureSize + x)] = colour;
+std::uint32_t Opaque(Rgb colour) {
+    return 0xFF000000u | static_cast<std::uint32_t>(colour.Red) << 16 |
+           static_cast<std::uint32_t>(colour.Green) << 8 | static_cast<std::uint32_t>(colour.Blue);
+}
+
+// The tile's rectangles at one pixel a grid unit: a pixel takes a rectangle's colour when its
+// centre lies inside it (not on its edge), so half-unit edges fall the same way on each side.
+void FillTile(Picture& picture, int image) {
+    static_assert(TileUnits == PictureSize);
+    for (const TileRect& rect : TileRects(image))
+        for (int y = 0; y < PictureSize; ++y)
+            for (int x = 0; x < PictureSize; ++x)
+                if (x + 0.5 > rect.Left && x + 0.5 < rect.Left + rect.Width && y + 0.5 > rect.Top &&
+                    y + 0.5 < rect.Top + rect.Height)
+                    picture[static_cast<std::size_t>(y * PictureSize + x)] = Opaque(rect.Colour);
 }
 
 // The failure mark drawn into a square of `size` pixels at (left, top): pixel centres within
@@ -42,16 +52,7 @@ void DrawFailureMark(Picture& picture, int left, int top, int size) {
 
 Picture TrayPicture(int image) {
     Picture picture{};
-    Fill(picture, 0, 0, 16, 16, Rim);
-    Fill(picture, 1, 1, 14, 14, Green);
-    // The four strokes from the middle of each edge to the square.
-    Fill(picture, 7, 1, 2, 4, Light);
-    Fill(picture, 7, 11, 2, 4, Light);
-    Fill(picture, 1, 7, 4, 2, Light);
-    Fill(picture, 11, 7, 4, 2, Light);
-    Fill(picture, 5, 5, 6, 6, Light);
-    if (image != 1)
-        Fill(picture, 6, 6, 4, 4, Green);
+    FillTile(picture, image == 1 ? 1 : 0);
     if (image == FailedTrayImage)
         DrawFailureMark(picture, 6, 6, 10);
     return picture;

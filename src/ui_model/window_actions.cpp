@@ -14,6 +14,10 @@ TrayClick TrayClickAction(bool visible, bool minimized, bool autostartPresent) {
     return visible && !minimized && !autostartPresent ? TrayClick::Hide : TrayClick::Show;
 }
 
+std::string CannotOpenFolderText(std::string_view folder) {
+    return "Cannot open the folder " + std::string(folder);
+}
+
 bool AsksBeforeRemove(int jobCount) {
     return jobCount > 0;
 }

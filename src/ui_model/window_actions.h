@@ -14,6 +14,8 @@ namespace varnholt::ui_model {
 
 inline constexpr std::string_view MainWindowTitle = "Varnholt by Zan";
 inline constexpr std::string_view TrayToolTip = "Varnholt";
+// The title of the program's message boxes.
+inline constexpr std::string_view MessageBoxTitle = "Varnholt";
 // The status text before the first tick.
 inline constexpr std::string_view StartStatusText = "...";
 inline constexpr std::string_view StatusHeading = "Status";
@@ -49,6 +51,9 @@ enum class TrayClick { Hide, Show };
 // The tray icon's click and its menu's "Show main window": hides a window that is up, brings up
 // a hidden or minimised one, and one that a start with "/autostart" left hidden.
 TrayClick TrayClickAction(bool visible, bool minimized, bool autostartPresent);
+
+// The job menu could not open a job's folder in the file manager.
+std::string CannotOpenFolderText(std::string_view folder);
 
 // Removing asks only when there is a job to remove.
 bool AsksBeforeRemove(int jobCount);

@@ -74,17 +74,15 @@ void MainWindow::TogglePause() {
 }
 
 void MainWindow::OpenJobFolder(JobField field) {
-    const int row = Jobs->CurrentRow();
-    if (row < 0 || row >= static_cast<int>(ShownJobs.size()))
-        return;
-    const auto* folder = std::get_if<std::string>(&ShownJobs[static_cast<std::size_t>(row)][field]);
-    if (folder == nullptr || folder->empty())
+    const std::optional<std::string> folder =
+        ui_model::JobFolderOf(ShownJobs, Jobs->CurrentRow(), field);
+    if (!folder)
         return;
     const auto opened = reinterpret_cast<INT_PTR>(
         ::ShellExecuteW(Window, L"open", Wide(*folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     // The shell's old convention: 32 and below are errors.
     if (opened <= 32)
-        ShowErrorBox(Window, "Cannot open the folder " + *folder);
+        ShowErrorBox(Window, ui_model::CannotOpenFolderText(*folder));
 }
 
 void MainWindow::CopyLog() {

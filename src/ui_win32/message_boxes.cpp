@@ -1,5 +1,6 @@
 #include "ui_win32/message_boxes.h"
 
+#include "ui_model/window_actions.h"
 #include "ui_win32/controls.h"
 
 #include <exception>
@@ -7,10 +8,8 @@
 namespace varnholt::ui_win32 {
 namespace {
 
-constexpr const wchar_t* BoxTitle = L"Varnholt";
-
 int ShowBox(HWND owner, std::string_view text, UINT style) {
-    return ::MessageBoxW(owner, Wide(text).c_str(), BoxTitle, style);
+    return ::MessageBoxW(owner, Wide(text).c_str(), Wide(ui_model::MessageBoxTitle).c_str(), style);
 }
 
 // The question box's No button reads "Close": the box is relabelled as it becomes active,

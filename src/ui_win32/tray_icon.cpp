@@ -1,5 +1,6 @@
 #include "ui_win32/tray_icon.h"
 
+#include "ui_model/window_actions.h"
 #include "ui_win32/controls.h"
 
 #include <shellapi.h>
@@ -20,7 +21,7 @@ template <std::size_t N> void CopyText(wchar_t (&field)[N], std::wstring_view te
 
 } // namespace
 
-TrayIcon::TrayIcon(HWND window) : Window(window), ToolTip(L"Varnholt") {
+TrayIcon::TrayIcon(HWND window) : Window(window), ToolTip(Wide(ui_model::TrayToolTip)) {
     const int size = ::GetSystemMetrics(SM_CXSMICON);
     for (int image = 0; image < static_cast<int>(Images.size()); ++image)
         Images[static_cast<std::size_t>(image)].Reset(MakeIcon(ui_model::TrayPicture(image), size));

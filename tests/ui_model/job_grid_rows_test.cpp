@@ -86,6 +86,16 @@ TEST(JobGridRows, LogBoxShowsTheReadableLogOrWhyAFailedRunHasNone) {
     }
 }
 
+TEST(JobGridRows, JobFolderIsTheRowsFolderWhereThereIsOne) {
+    std::vector<JobRecord> jobs{MakeJob(2, {}, {}), MakeJob(3, {}, {})};
+    jobs[1][JobField::Target] = std::string();
+    EXPECT_EQ(JobFolderOf(jobs, 0, JobField::Source), "/home/ann/Photos/");
+    EXPECT_EQ(JobFolderOf(jobs, 0, JobField::Target), "/mnt/nas/Photos/");
+    EXPECT_EQ(JobFolderOf(jobs, 1, JobField::Target), std::nullopt);
+    EXPECT_EQ(JobFolderOf(jobs, -1, JobField::Source), std::nullopt);
+    EXPECT_EQ(JobFolderOf(jobs, 2, JobField::Source), std::nullopt);
+}
+
 TEST(JobGridRows, WidestDateHasTheWidestDayMonthAndHour) {
     EXPECT_EQ(WidestDateText(Formats), "2088-12-28 23:58:58");
 }

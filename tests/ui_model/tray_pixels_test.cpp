@@ -22,7 +22,7 @@ TEST(TrayPixels, TheBlinkImagesDifferOnlyInTheMiddleSquare) {
     const Picture filled = TrayPicture(1);
     for (int y = 0; y < PictureSize; ++y)
         for (int x = 0; x < PictureSize; ++x) {
-            const bool inside = x >= 6 && x < 10 && y >= 6 && y < 10;
+            const bool inside = x >= 7 && x < 9 && y >= 7 && y < 9;
             EXPECT_EQ(At(hollow, x, y) == At(filled, x, y), !inside) << x << "," << y;
         }
     EXPECT_EQ(At(hollow, 7, 7), Green);
