@@ -11,6 +11,7 @@
 #include "ui/window_settings.h"
 #include "ui_model/job_grid_rows.h"
 #include "ui_model/priority.h"
+#include "ui_model/shutdown.h"
 #include "ui_model/start_up.h"
 #include "ui_model/window_texts.h"
 #include "util/autostart.h"
@@ -125,13 +126,7 @@ void TFrmMainVarnholt::WatchBackupThread() {
 }
 
 void TFrmMainVarnholt::StopBackupThread() {
-    if (!Thread)
-        return;
-    Thread->Terminate();
-    Thread->WaitFor();
-    TBackupThread* mine = Thread.get();
-    BackupThread.compare_exchange_strong(mine, nullptr);
-    Thread.reset();
+    ui_model::StopBackupThread(Thread);
 }
 
 void TFrmMainVarnholt::FormCloseQuery() {
@@ -139,17 +134,13 @@ void TFrmMainVarnholt::FormCloseQuery() {
         return;
     ShutdownDone = true;
     SaveColumnWidths(WindowSettingsPath(Dm->GetCSVPath()), DgsBackups->ColumnWidths());
-    StopBackupThread();
-    // A job cut short stays "R" in the file, so that the next start begins at it.
-    if (!Unattended) {
-        ReportErrors(this, [this] { Dm->SaveBackupsOnShutdown(); });
+    const std::string error = ui_model::ShutDownBackups(Thread, *Dm);
+    if (error.empty())
         return;
-    }
-    try {
-        Dm->SaveBackupsOnShutdown();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "varnholt: %s\n", error.what());
-    }
+    if (Unattended)
+        std::fprintf(stderr, "varnholt: %s\n", error.c_str());
+    else
+        ShowErrorBox(this, ToQString(error));
 }
 
 void TFrmMainVarnholt::FormCloseQueryUnattended() {

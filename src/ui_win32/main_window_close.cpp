@@ -2,6 +2,7 @@
 // and the end of the session do not. The shutdown stops the backup thread and saves the job
 // file once, whichever way the program ends.
 
+#include "ui_model/shutdown.h"
 #include "ui_win32/main_window.h"
 #include "ui_win32/message_boxes.h"
 #include "ui_win32/tray_icon.h"
@@ -32,18 +33,14 @@ void MainWindow::Shutdown() {
     if (ShutdownDone)
         return;
     ShutdownDone = true;
-    StopBackupThread();
-    // A job cut short stays "R" in the file, so that the next start begins at it.
-    if (!Unattended) {
-        ReportErrors(Window, [this] { Dm->SaveBackupsOnShutdown(); });
+    const std::string error = ui_model::ShutDownBackups(Thread, *Dm);
+    if (error.empty())
         return;
-    }
     // Nobody may be there to answer a box.
-    try {
-        Dm->SaveBackupsOnShutdown();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "varnholt: %s\n", error.what());
-    }
+    if (Unattended)
+        std::fprintf(stderr, "varnholt: %s\n", error.c_str());
+    else
+        ShowErrorBox(Window, error);
 }
 
 void MainWindow::Destroyed() {

@@ -4,6 +4,7 @@
 #include "jobstore/job_table.h"
 #include "sync/sync_progress.h"
 #include "ui_model/job_grid_rows.h"
+#include "ui_model/shutdown.h"
 #include "ui_model/start_up.h"
 #include "ui_model/window_actions.h"
 #include "ui_win32/controls.h"
@@ -87,13 +88,7 @@ void MainWindow::StartBackupThread() {
 }
 
 void MainWindow::StopBackupThread() {
-    if (!Thread)
-        return;
-    Thread->Terminate();
-    Thread->WaitFor();
-    TBackupThread* mine = Thread.get();
-    BackupThread.compare_exchange_strong(mine, nullptr);
-    Thread.reset();
+    ui_model::StopBackupThread(Thread);
 }
 
 void MainWindow::ReceivePosted(UINT message, LPARAM record) {
