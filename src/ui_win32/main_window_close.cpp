@@ -8,7 +8,6 @@
 #include "ui_win32/tray_icon.h"
 
 #include <cstdio>
-#include <exception>
 
 namespace varnholt::ui_win32 {
 
