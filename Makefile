@@ -30,11 +30,11 @@ test: build format-check fuzz test-asan test-tsan test-windows
 # every test under ASan and UBSan, and under TSan the suites whose tests run two threads (the
 # shared texts, the backup thread, the job table's two cursors, the run and daemon commands,
 # a stop or an interrupt from another thread, a priority set from another thread, the walk,
-# which reads a folder's two listings at once).
+# which reads a folder's two listings at once and keeps eight copies in flight).
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
 SAN_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
-TSAN_TESTS = SyncProgressTest\.|BackupThread|JobTableTest\.|JobCommandsTest\.|SyncCommandTest\.Interrupt|FileCopyTest\.Stop|ThreadPriorityTest\.|SyncFoldersTest\.|MirrorPropertyTest\.
+TSAN_TESTS = SyncProgressTest\.|BackupThread|JobTableTest\.|JobCommandsTest\.|SyncCommandTest\.Interrupt|FileCopyTest\.Stop|ThreadPriorityTest\.|SyncFoldersTest\.|MirrorPropertyTest\.|CopiesInFlightTest\.
 
 test-asan: deps
 	cmake -S . -B $(ASAN_DIR) $(SAN_CMAKE_FLAGS) -DVARNHOLT_SANITIZE=address
@@ -48,7 +48,7 @@ test-tsan: deps
 	cmake -S . -B $(TSAN_DIR) $(SAN_CMAKE_FLAGS) -DVARNHOLT_SANITIZE=thread -DVARNHOLT_BUILD_UI=OFF
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	@echo "== The tests that run two threads under ThreadSanitizer"
-	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 VARNHOLT_TEST_TRANSFERS=8 \
 		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 # The core, the CLI, the native desktop program and their tests cross-built for 64-bit and for

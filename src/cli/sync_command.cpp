@@ -7,6 +7,7 @@
 #include "cli/progress_display.h"
 #include "platform/path_text.h"
 #include "platform/terminal.h"
+#include "sync/copies_in_flight.h"
 #include "sync/folder_overlap.h"
 #include "sync/sync_folders.h"
 #include "sync/sync_progress.h"
@@ -20,12 +21,13 @@ using platform::AddSeparator;
 using platform::PathToText;
 
 const char* const SyncUsage = "Usage: varnholt-cli sync [--mode mirror|copy] "
-                              "[--allow-empty-source] [--dry-run] [--yes] [--verbose] SOURCE "
-                              "TARGET\n";
+                              "[--allow-empty-source] [--dry-run] [--yes] [--verbose] "
+                              "[--transfers N] SOURCE TARGET\n";
 const char* const AllowEmptySource = "--allow-empty-source";
 const char* const DryRunSwitch = "--dry-run";
 const char* const YesSwitch = "--yes";
 const char* const VerboseSwitch = "--verbose";
+const char* const TransfersOption = "--transfers";
 
 int Usage(Streams streams, const std::string& message) {
     PrintError(streams, message);
@@ -36,7 +38,7 @@ int Usage(Streams streams, const std::string& message) {
 } // namespace
 
 int SyncCommand(const std::vector<std::string>& args, Streams streams) {
-    Arguments parsed = ParseArguments(args, {"--mode"},
+    Arguments parsed = ParseArguments(args, {"--mode", TransfersOption},
                                       {AllowEmptySource, DryRunSwitch, YesSwitch, VerboseSwitch});
     if (parsed.Help) {
         streams.Out << SyncUsage;
@@ -51,6 +53,16 @@ int SyncCommand(const std::vector<std::string>& args, Streams streams) {
             return Usage(streams,
                          "unknown mode '" + parsed.Options["--mode"] + "': use mirror or copy");
         flags = *mirror ? SyncMirror : SyncCopy;
+    }
+    int transfers = 0; // as the target's kind has it
+    if (parsed.Options.contains(TransfersOption)) {
+        std::optional<std::int32_t> count =
+            ParseWholeNumber(parsed.Options[TransfersOption], 1, MaxTransfers);
+        if (!count)
+            return Usage(streams, "--transfers takes a whole number from 1 to " +
+                                      std::to_string(MaxTransfers) + ", not '" +
+                                      parsed.Options[TransfersOption] + "'");
+        transfers = *count;
     }
     if (parsed.Options.contains(AllowEmptySource))
         flags |= SyncAllowEmptySource;
@@ -92,6 +104,7 @@ int SyncCommand(const std::vector<std::string>& args, Streams streams) {
     SyncOptions options = PrintedSteps(tally, display, target, dry);
     if (!dry && !parsed.Options.contains(VerboseSwitch))
         options.Observer = nullptr;
+    options.Transfers = transfers;
     bool ok = SyncFolders(source, target, flags, options);
     display.Stop();
     interrupt.Stop();

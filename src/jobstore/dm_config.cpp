@@ -10,16 +10,6 @@
 namespace varnholt {
 namespace {
 
-std::error_code ReadWholeFile(const std::string& path, std::string& content) {
-    platform::File file;
-    std::error_code error = file.OpenForReading(path);
-    char buffer[65536];
-    std::size_t got = 0;
-    while (!error && !(error = file.Read(buffer, sizeof buffer, got)) && got > 0)
-        content.append(buffer, got);
-    return error;
-}
-
 // Line numbers as an editor shows them, counted from 1.
 std::string LineOf(std::size_t index, const std::string& path) {
     return "line " + std::to_string(index + 1) + " of \"" + path + "\"";
@@ -84,7 +74,7 @@ void TDmConfig::LoadBackups() {
     if (!platform::EntryExists(path))
         return;
     std::string bytes;
-    if (std::error_code error = ReadWholeFile(path, bytes)) {
+    if (std::error_code error = platform::ReadWholeFile(path, bytes)) {
         UnreadFilePending = true;
         ChangesAtLoad = Table.ChangeCount();
         throw JobStoreError(

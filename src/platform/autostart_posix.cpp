@@ -135,20 +135,6 @@ std::string_view ExecValue(std::string_view text) {
     return {};
 }
 
-std::error_code ReadWholeFile(const PathString& path, std::string& content) {
-    File file;
-    if (std::error_code error = file.OpenForReading(path))
-        return error;
-    char block[4096];
-    std::size_t got = 0;
-    do {
-        if (std::error_code error = file.Read(block, sizeof block, got))
-            return error;
-        content.append(block, got);
-    } while (got > 0);
-    return {};
-}
-
 } // namespace
 
 PathString AutostartFolder() {

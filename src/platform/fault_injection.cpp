@@ -11,7 +11,10 @@ struct Fault {
     std::atomic<int> PassCalls{0};
     std::atomic<int> FailCalls{0};
     std::atomic<int> Error{0};
-    std::function<void()> Action; // set only while nothing runs: by a test between runs
+    // Set only while nothing runs (by a test between runs); run by the one call that finds
+    // the passing calls used up, whichever thread makes it.
+    std::function<void()> Action;
+    std::atomic<bool> HasAction{false};
 };
 
 std::array<Fault, static_cast<int>(FaultPoint::Count)> Faults;
@@ -23,12 +26,14 @@ void InjectFault(FaultPoint point, std::errc error, int passCalls, int failCalls
     fault.Error = static_cast<int>(error);
     fault.PassCalls = passCalls;
     fault.FailCalls = failCalls;
+    fault.HasAction = false;
     fault.Armed = true;
 }
 
 void InjectAction(FaultPoint point, std::function<void()> action, int passCalls) {
     Fault& fault = Faults[static_cast<int>(point)];
     fault.Action = std::move(action);
+    fault.HasAction = true;
     fault.PassCalls = passCalls;
     fault.Armed = true;
 }
@@ -36,6 +41,7 @@ void InjectAction(FaultPoint point, std::function<void()> action, int passCalls)
 void ClearFaults() {
     for (Fault& fault : Faults) {
         fault.Armed = false;
+        fault.HasAction = false;
         fault.Action = nullptr;
     }
 }
@@ -44,13 +50,14 @@ std::error_code CheckFault(FaultPoint point) {
     Fault& fault = Faults[static_cast<int>(point)];
     if (!fault.Armed.load(std::memory_order_relaxed))
         return {};
-    if (fault.PassCalls.fetch_sub(1) > 0)
+    const int passing = fault.PassCalls.fetch_sub(1);
+    if (passing > 0)
         return {};
-    if (fault.Action) {
-        fault.Armed = false;
-        std::function<void()> action = std::move(fault.Action);
-        fault.Action = nullptr;
-        action();
+    if (fault.HasAction) {
+        if (passing == 0) {
+            fault.Armed = false;
+            fault.Action();
+        }
         return {};
     }
     int failing = fault.FailCalls.load();

@@ -206,4 +206,7 @@ PathString RealPath(const PathString& path);
 // folder checks must agree with it.
 bool FolderIgnoresCase(const PathString& path);
 
+// Appends the whole content of the file at path to `content`.
+std::error_code ReadWholeFile(const PathString& path, std::string& content);
+
 } // namespace varnholt::platform

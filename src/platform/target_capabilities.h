@@ -56,6 +56,11 @@ std::error_code ProbeTargetCapabilities(const PathString& probeFile, TargetCapab
 // system's type. An error where the folder cannot be read, or where no guess can be made.
 std::error_code GuessTargetCapabilities(const PathString& Folder, TargetCapabilities& result);
 
+// True when Folder lies on a disk of this machine, as far as the system tells (a network share,
+// a FUSE mount or an unknown file system is not). A copy onto such a disk waits little for
+// answers, so a run keeps fewer copies in flight there.
+bool OnLocalDisk(const PathString& Folder);
+
 // The times the probe sets: one with an odd second and an odd count of nanoseconds, which
 // each step of a coarser file system changes, and one before 1980, which FAT and exFAT cannot
 // hold.

@@ -187,6 +187,17 @@ std::error_code GuessTargetCapabilities(const PathString& Folder, TargetCapabili
 #endif
 }
 
+bool OnLocalDisk(const PathString& Folder) {
+#ifdef __linux__
+    // The file systems that keep everything are those of local disks and memory.
+    struct statfs fs {};
+    return ::statfs(Folder.c_str(), &fs) == 0 && KeepsEverything(fs);
+#else
+    (void)Folder;
+    return false;
+#endif
+}
+
 std::error_code ProbeTargetCapabilities(const PathString& probeFile, TargetCapabilities& result) {
     result = TargetCapabilities{};
     int fd = posix::OpenRetrying(probeFile.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);

@@ -6,6 +6,7 @@
 #include "platform/win32_io.h"
 
 #include <cwchar>
+#include <string>
 
 namespace varnholt::platform {
 namespace {
@@ -80,6 +81,15 @@ std::error_code GuessTargetCapabilities(const PathString&, TargetCapabilities& r
     // Not made yet here: the dry run compares as over a target that keeps everything.
     result = TargetCapabilities{};
     return std::make_error_code(std::errc::not_supported);
+}
+
+bool OnLocalDisk(const PathString& Folder) {
+    std::wstring path = win32::WidePath(Folder);
+    std::wstring volume(path.size() + 2, L'\0');
+    if (!::GetVolumePathNameW(path.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
+        return false;
+    const UINT type = ::GetDriveTypeW(volume.c_str());
+    return type == DRIVE_FIXED || type == DRIVE_RAMDISK;
 }
 
 std::error_code ProbeTargetCapabilities(const PathString& probeFile, TargetCapabilities& result) {

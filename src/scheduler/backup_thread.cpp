@@ -1,6 +1,7 @@
 #include "scheduler/backup_thread.h"
 
 #include "jobstore/job_actions.h"
+#include "jobstore/run_settings.h"
 #include "platform/clock.h"
 #include "platform/local_time.h"
 #include "scheduler/wait.h"
@@ -177,8 +178,11 @@ void TBackupThread::RunJobIfDue() {
     SyncProgress.StatusText.Set("Backup #" + std::to_string(run->ID) + " is running");
     if (JobStarted)
         JobStarted(run->ID);
+    SyncOptions options;
+    options.Transfers = ReadRunSettings(Config.GetCSVPath()).Transfers;
     bool ok = SyncFolders(PathString(run->Source.begin(), run->Source.end()),
-                          PathString(run->Target.begin(), run->Target.end()), ModeFlags(run->Mode));
+                          PathString(run->Target.begin(), run->Target.end()), ModeFlags(run->Mode),
+                          options);
     if (Terminated())
         return; // the outcome of a run cut short is never recorded
     std::string log = SyncProgress.RunLog.Get();

@@ -14,7 +14,7 @@ namespace fs = platform;
 using platform::PathToText;
 using platform::Utf16Length;
 
-char* CopyBuffer = nullptr;
+thread_local char* CopyBuffer = nullptr;
 
 namespace {
 
@@ -257,8 +257,13 @@ bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, CopyMe
     if (CopyContent(source, target, chunk, before, SourceFile, TargetFile, method))
         return false;
     ++SyncProgress.CopiedFiles;
-    if (SyncProgress.SyncAbort)
-        return true; // a stopped replacement leaves the old target: the temporary file goes
+    if (SyncProgress.SyncAbort) {
+        // A stopped replacement leaves the old target (the temporary file goes), a stopped new
+        // file nothing.
+        if (!replacing)
+            leftover = TargetFile;
+        return true;
+    }
 
     // A file written while it was copied may be torn: its copy must not look complete, or the
     // next run would take it for up to date. The copy carries the time read before it began.

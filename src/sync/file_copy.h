@@ -18,10 +18,12 @@ inline constexpr std::size_t CopyBufferSize = 1048575;
 inline constexpr std::size_t CopyChunkSize = 1048575;
 static_assert(CopyChunkSize <= CopyBufferSize, "a chunk must fit the buffer");
 
-// The buffer of the current run; null between runs.
-extern char* CopyBuffer;
+// The buffer of this thread's copies in the current run; null between runs. Each thread that
+// copies has its own.
+extern thread_local char* CopyBuffer;
 
-// Owns CopyBuffer for the length of one run. A copy made outside a run brings its own.
+// Owns this thread's CopyBuffer for the length of one run. A copy made outside a run brings
+// its own.
 class CopyBufferScope {
 public:
     CopyBufferScope();
@@ -43,7 +45,8 @@ enum class CopyMethod { Kernel, Buffered };
 // line because the target path is too long. False: the copy failed and the walk must stop.
 // An existing target is replaced only by a complete copy: the data goes into a temporary
 // file beside it, which takes the target's place once its data, time and attributes are
-// there; on a failure or a stop the temporary file goes and the old target stays.
+// there; on a failure or a stop the temporary file goes and the old target stays. A new file
+// that a stop cuts short goes too: no half file is ever left behind.
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method);
 // A copy on its own, by the kernel where it can.
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile);

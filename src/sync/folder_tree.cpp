@@ -96,6 +96,16 @@ bool JobTarget::HoldsLinkTarget(const PathString& sourceLink) {
     return true;
 }
 
+bool CopyByMethodOf(JobTarget* job, const PathString& sourceFile, const PathString& targetFile) {
+    if (job == nullptr)
+        return CopyFileData(sourceFile, targetFile);
+    CopyMethod method = job->Copying;
+    bool copied = CopyFileData(sourceFile, targetFile, method);
+    if (method != CopyMethod::Kernel)
+        job->Copying = method;
+    return copied;
+}
+
 bool TargetHoldsSize(const PathString& SourceFile, std::int64_t Size,
                      const fs::TargetCapabilities& Target) {
     if (Target.LargestFile <= 0 || Size <= Target.LargestFile)
@@ -152,6 +162,7 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
         return false;
 
     bool result = true;
+    CopiesInFlight copies(here.Workers());
     fs::EntryInfo entry;
     while (reader.Next(entry)) {
         if (SyncProgress.SyncAbort)
@@ -169,20 +180,22 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
             const PathString file = JoinPath(SourceFolder, entry.Name);
             const SyncAction copy{ActionKind::Copy, JoinPath(target, entry.Name), entry.Size};
             copied = TargetHoldsSize(file, entry.Size, *here.Target) &&
-                     here.Carry(&copy, [&] { return here.CopyOne(file, copy.Path); });
+                     here.StartCopy(&copies, copy, file);
         } else {
             ++SyncProgress.FolderCount;
             const PathString folder = JoinPath(SourceFolder, entry.Name);
             copied = !(entry.IsLink && here.LeadsIntoJobTarget(folder)) &&
                      CopyFolderTree(folder, JoinPath(target, entry.Name), &here);
         }
-        if (!copied) {
+        if (!copied || copies.NewFailure()) {
             // The copy goes on with the next entry, unless the target itself has gone.
             result = false;
             if (here.TargetGone())
                 return false;
         }
     }
+    // The folder's result, and its permission bits, wait for the copies of its files.
+    result = copies.Settle() && result;
     // A folder that could not be read to its end was not copied: say so.
     if (reader.Error() && !SyncProgress.SyncAbort) {
         LogReason("read folder", SourceFolder, reader.Error());

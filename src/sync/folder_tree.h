@@ -4,9 +4,13 @@
 
 #include "platform/file_system.h"
 #include "platform/target_capabilities.h"
+#include "sync/copies_in_flight.h"
 #include "sync/file_copy.h"
 #include "sync/sync_action.h"
 #include "sync/target_probe.h"
+
+#include <atomic>
+#include <functional>
 
 namespace varnholt {
 
@@ -42,10 +46,12 @@ public:
         return DryRun() ? Capabilities.GuessFor(folder, device) : Capabilities.For(folder, device);
     }
     bool DryRun() const { return Options != nullptr && Options->DryRun; }
-    // How the run's files travel to the target.
-    CopyMethod Copying = CopyMethod::Kernel;
+    // How the run's files travel to the target; its copies in flight read and change it.
+    std::atomic<CopyMethod> Copying{CopyMethod::Kernel};
     // The run's observer and whether it is a dry run; null for a run asked nothing of.
     const SyncOptions* Options;
+    // The workers of the run's copies in flight; null where it copies one file at a time.
+    CopyWorkers* Workers = nullptr;
 
 private:
     TargetCapabilityCache Capabilities;
@@ -54,6 +60,9 @@ private:
     PathString RealFolder; // found at the first link that needs it
     bool Reported = false;
 };
+
+// Copies one file by the job's copy method, which the copy may turn to read and write.
+bool CopyByMethodOf(JobTarget* job, const PathString& sourceFile, const PathString& targetFile);
 
 // What the levels of one walk share: the folders being walked, innermost first (a link that
 // leads back to one of them is passed over, since following it would never end), the job's
@@ -93,11 +102,27 @@ struct FolderChain {
     bool Tells() const {
         return Job != nullptr && Job->Options != nullptr && Job->Options->Observer;
     }
-    // Copies one file by the job's copy method; outside a job, as a copy on its own.
+    // Copies one file by the job's copy method; outside a job, as a copy on its own. Safe on
+    // any thread.
     bool CopyOne(const PathString& sourceFile, const PathString& targetFile) const {
-        return Job != nullptr ? CopyFileData(sourceFile, targetFile, Job->Copying)
-                              : CopyFileData(sourceFile, targetFile);
+        return CopyByMethodOf(Job, sourceFile, targetFile);
     }
+    // Tells the copy and puts it in flight among `copies` (see CopiesInFlight::Start), or
+    // without them makes it at once.
+    bool StartCopy(CopiesInFlight* copies, const SyncAction& copy, const PathString& sourceFile,
+                   std::function<void()> onFailure = {}) const {
+        return Carry(&copy, [&] {
+            if (copies == nullptr)
+                return CopyOne(sourceFile, copy.Path);
+            return copies->Start(
+                [job = Job, sourceFile, targetFile = copy.Path] {
+                    return CopyByMethodOf(job, sourceFile, targetFile);
+                },
+                std::move(onFailure));
+        });
+    }
+    // The workers of this level's copies in flight.
+    CopyWorkers* Workers() const { return Job != nullptr ? Job->Workers : nullptr; }
 };
 
 // Copies SourceFolder with everything below it into TargetFolder, which is created when

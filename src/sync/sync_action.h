@@ -41,6 +41,9 @@ struct SyncOptions {
     std::function<void(const SyncAction&)> Observer;
     // Tell the steps and carry out none: the target stays exactly as it is.
     bool DryRun = false;
+    // File copies in flight at once; 0 leaves it to DefaultTransfers and the target's kind
+    // (see TransfersFor).
+    int Transfers = 0;
 };
 
 // The one place where a run changes its target. Tells `action` (when there is one: a step that

@@ -1,6 +1,7 @@
 #include "sync/sync_folders.h"
 
 #include "platform/path_text.h"
+#include "sync/copies_in_flight.h"
 #include "sync/file_copy.h"
 #include "sync/file_list.h"
 #include "sync/folder_overlap.h"
@@ -9,6 +10,7 @@
 #include "sync/write_access.h"
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -42,13 +44,14 @@ bool DeleteTargetEntry(const FolderChain& here, const PathString& TargetFolder,
     });
 }
 
-// Copies one file of the source over the target's, or as a new one.
-bool CopyToTarget(const FolderChain& here, ActionKind kind, const PathString& source,
-                  const PathString& target, const TZanFileObj& S) {
+// Copies one file of the source over the target's, or as a new one: at once, or in flight,
+// where a failure writes the walk's line for the step in its place.
+bool CopyToTarget(const FolderChain& here, CopiesInFlight* copies, ActionKind kind,
+                  const PathString& source, const PathString& target, const TZanFileObj& S,
+                  std::function<void()> failedStep) {
     if (!TargetHoldsSize(source, S.Size, *here.Target))
         return false;
-    const SyncAction copy{kind, target, S.Size};
-    return here.Carry(&copy, [&] { return here.CopyOne(source, target); });
+    return here.StartCopy(copies, SyncAction{kind, target, S.Size}, source, std::move(failedStep));
 }
 
 // A source entry whose name the target holds as the other kind (a folder where the backup has
@@ -89,6 +92,13 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
     std::size_t s = 0;
     std::size_t t = 0;
     bool result = true;
+    CopiesInFlight copies(here.Workers());
+    // A copy in flight that fails writes the line the walk writes for a failed step.
+    auto failedStep = [&](int comparison) -> std::function<void()> {
+        return [comparison, SourceFolder, TargetFolder] {
+            LogFailedStep(comparison, SourceFolder, TargetFolder);
+        };
+    };
     // Target entries dealt with out of merge order, as the other half of a swap.
     std::vector<std::size_t> settled;
     auto isSettled = [&](std::size_t index) {
@@ -160,9 +170,11 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
             } else {
                 ++SyncProgress.FileCount;
                 const PathString source = JoinPath(SourceFolder, S.Name);
+                // A copy that a new spelling follows is made at once: the rename waits for it.
                 if (FileObjDiffers(S, T, caps))
-                    done = CopyToTarget(here, ActionKind::Replace, source,
-                                        JoinPath(TargetFolder, T.Name), S);
+                    done = CopyToTarget(here, S.Name != T.Name ? nullptr : &copies,
+                                        ActionKind::Replace, source, JoinPath(TargetFolder, T.Name),
+                                        S, failedStep(0));
             }
             // A name changed in letter case alone, on a target that takes both spellings for
             // one name: the backup takes the new spelling and is never deleted for it.
@@ -191,14 +203,19 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
                        CopyFolderTree(source, JoinPath(TargetFolder, S.Name), &here);
             } else {
                 // In mirror mode a folder of the file's name sorted first and has gone already.
-                done = (mirror || swapped(S)) && CopyToTarget(here, ActionKind::Copy, source,
-                                                              JoinPath(TargetFolder, S.Name), S);
+                done = (mirror || swapped(S)) &&
+                       CopyToTarget(here, &copies, ActionKind::Copy, source,
+                                    JoinPath(TargetFolder, S.Name), S, failedStep(-1));
             }
         } else if (mirror && !isSettled(t)) {
             done = DeleteTargetEntry(here, TargetFolder, targets[t]);
         }
         if (!done) {
             LogFailedStep(comparison, SourceFolder, TargetFolder);
+            result = false;
+            if (here.TargetGone())
+                return false;
+        } else if (copies.NewFailure()) {
             result = false;
             if (here.TargetGone())
                 return false;
@@ -222,7 +239,8 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
                 return false;
         }
     }
-    return result;
+    // The folder's result waits for the copies of its files.
+    return copies.Settle() && result;
 }
 
 // Whether anything at all stands in the folder; one that cannot be read counts as holding
@@ -330,6 +348,14 @@ bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFold
     if (sources.Count() == 0 && targets.Count() == 0)
         return true;
     here.Target = &here.Job->CapabilitiesOf(TargetFolder, targets.Identity().Device);
+    // The run's file copies go to workers, made once at its top level. A dry run copies
+    // nothing.
+    std::optional<CopyWorkers> workers;
+    if (Above == nullptr && !job->DryRun()) {
+        if (int transfers = TransfersFor(Options != nullptr ? Options->Transfers : 0, TargetFolder);
+            transfers > 1)
+            job->Workers = &workers.emplace(transfers);
+    }
     try {
         return WalkPair(SourceFolder, TargetFolder, Flags, sources, targets, here);
     } catch (...) {

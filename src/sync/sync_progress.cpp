@@ -1,8 +1,20 @@
 #include "sync/sync_progress.h"
 
+#include <utility>
+
 namespace varnholt {
 
 SyncProgressState SyncProgress;
+
+namespace {
+
+thread_local RunLogLines* ThreadLines = nullptr;
+
+} // namespace
+
+RunLogLines* RedirectRunLog(RunLogLines* lines) {
+    return std::exchange(ThreadLines, lines);
+}
 
 void ResetProgress(std::string statusText) {
     SyncProgress.StatusText.Set(std::move(statusText));
@@ -35,7 +47,10 @@ void AddLogLine(std::string_view text) {
     line.reserve(text.size() + 2);
     line.append(text);
     line.append("\r\n");
-    SyncProgress.RunLog.Append(line);
+    if (ThreadLines != nullptr)
+        ThreadLines->Add(line);
+    else
+        SyncProgress.RunLog.Append(line);
 }
 
 } // namespace varnholt

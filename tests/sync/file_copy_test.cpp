@@ -449,20 +449,17 @@ TEST_P(FileCopyTest, HolesStayHolesAndAreNeverRead) {
 }
 #endif
 
-TEST_P(FileCopyTest, StoppedCopyOfANewFileLeavesItEmptyAndCountsIt) {
+TEST_P(FileCopyTest, StoppedCopyOfANewFileLeavesNoHalfFileAndCountsIt) {
     std::string source = MakeSource(3'000'000, 0755);
     std::string target = Temp / "tgt/f";
     SyncProgress.SyncAbort = true;
 
     EXPECT_TRUE(Copy(source, target));
 
-    EXPECT_EQ(ReadFile(target), "");
-    EXPECT_NE(ModifiedNs(target), ModifiedNs(source)) << "a stopped copy takes no time";
-#ifndef _WIN32
-    EXPECT_NE(Permissions(target), 0755u) << "a stopped copy takes no permissions";
-#endif
+    EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{});
     EXPECT_EQ(SyncProgress.CopiedFiles, 1);
     EXPECT_EQ(SyncProgress.CopiedBytes, 0);
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
 }
 
 TEST_P(FileCopyTest, StoppedReplacementKeepsTheOldTargetByteForByte) {

@@ -307,6 +307,7 @@ TEST_P(SyncOrderCases, AFailingCopyIsToldAndEveryOtherStepIsDone) {
     Source(c.SourceNames);
     Target(c.TargetNames);
     // Two refusals: the creation of a new file is tried a second time.
+    OneCopyAtATime inWalkOrder;
     platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device, c.PassingCreates, 2);
 
     EXPECT_FALSE(SyncFolderPair(Src, Tgt, SyncMirror));
@@ -334,6 +335,7 @@ TEST_F(SyncFoldersTest, FailureDeepDownIsToldOnceWithOneLinePerLevelAndTheRestIs
     Target({"d1/", "d1/d2/", "d1/d2/changed"});
     const std::string old = ReadFile(Below(Tgt, "d1/d2/changed"));
     // Refused twice: the replacement's once, and once the next new file's first try.
+    OneCopyAtATime inWalkOrder;
     platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device, 0, 2);
 
     EXPECT_FALSE(SyncFolders(Below(Src, ""), Below(Tgt, ""), SyncMirror));
@@ -488,6 +490,7 @@ TEST_F(SyncFoldersTest, BadEntryInTheMiddleIsToldAndEverythingElseIsBackedUp) {
         expected.erase("a/b/" + c.Entry);
         const std::string bad = Below(src, "a/b/m");
 
+        OneCopyAtATime inWalkOrder; // the file that goes is the first one opened
         std::string outcome = RunUnprivileged(temp.Path(), [&] {
             c.Spoil(bad);
             return Outcome(SyncFolderPair(src, tgt, SyncMirror));

@@ -7,6 +7,7 @@
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "support/temp_folder.h"
+#include "sync/copies_in_flight.h"
 #include "sync/reason_line.h"
 #include "sync/sync_action.h"
 #include "sync/sync_progress.h"
@@ -44,6 +45,20 @@ protected:
     }
 
     TempFolder Temp;
+};
+
+// For a fault that counts its calls across files (the second file's creation fails): the run
+// copies one file at a time, so that the count meets the files in walk order, not in the order
+// in which copies in flight happen to reach the disk.
+class OneCopyAtATime {
+public:
+    OneCopyAtATime() : Before(DefaultTransfers.exchange(1)) {}
+    ~OneCopyAtATime() { DefaultTransfers = Before; }
+    OneCopyAtATime(const OneCopyAtATime&) = delete;
+    OneCopyAtATime& operator=(const OneCopyAtATime&) = delete;
+
+private:
+    int Before;
 };
 
 // Names the cases of a parameterised test by their Name field.

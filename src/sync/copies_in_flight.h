@@ -1,0 +1,112 @@
+#pragma once
+
+// Copies in flight. On a network target most of a small file's copy is waiting for answers
+// (create, write, set the time, set the mode, close, rename), so a run hands its file copies to
+// a few workers and the walk goes on deciding on its own thread. What a run does stays as it
+// was, step for step: the walk tells each copy in its order, deletes and creates folders
+// itself, and every folder level waits for its copies before its result is known. The run
+// log reads as if the copies had been made one after the other: the lines of a copy in flight
+// are held back, and so are the walk's lines written after it began, until it has finished.
+
+#include "platform/file_system.h"
+#include "sync/sync_progress.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace varnholt {
+
+using platform::PathString;
+
+// How many copies a run keeps in flight, from 1 to MaxTransfers.
+inline constexpr int MaxTransfers = 64;
+// Onto a network share or a FUSE mount the round trips dominate: more copies overlap them.
+inline constexpr int NetworkTransfers = 8;
+// Onto a local disk a few keep it busy while the walk looks at the next files.
+inline constexpr int LocalDiskTransfers = 4;
+// The copies in flight of a run that asks for no number itself; 0 lets the target's kind
+// decide. Set once for the process (the program's setting, the tests' choice).
+extern std::atomic<int> DefaultTransfers;
+// The copies in flight of a run onto TargetFolder that asks for `asked` (0: no number).
+int TransfersFor(int asked, const PathString& TargetFolder);
+
+// The workers of one run and the order of its run-log lines. Made and ended on the walk's
+// thread, whose lines it puts in their place while it lasts.
+class CopyWorkers : private RunLogLines {
+public:
+    explicit CopyWorkers(int count);
+    ~CopyWorkers();
+    CopyWorkers(const CopyWorkers&) = delete;
+    CopyWorkers& operator=(const CopyWorkers&) = delete;
+
+    // The run-log lines of one copy, in the place of the moment it began.
+    struct LogPlace {
+        std::string Lines;
+        bool Open = true;
+    };
+    // Holds a place for the lines of a copy that begins now.
+    LogPlace* HoldPlace();
+    // Fills the place with the copy's lines and writes out every place before which nothing
+    // is open any more.
+    void FillPlace(LogPlace* place, std::string lines);
+
+    // Hands a task to the workers. Waits while as many tasks wait as there are workers: a
+    // folder of 100,000 files never queues 100,000 copies.
+    void Queue(std::function<void()> task);
+
+private:
+    void Add(std::string_view line) override; // the walk's lines
+    void Work();
+
+    std::mutex Guard;
+    std::condition_variable TaskReady;
+    std::condition_variable RoomReady;
+    std::deque<std::function<void()>> Tasks;
+    std::deque<LogPlace> Places;
+    bool Ending = false;
+    std::size_t Limit;
+    RunLogLines* WalkLinesBefore;
+    std::vector<std::thread> Threads;
+};
+
+// The copies of one folder level in flight. Without workers (one copy at a time, a dry run)
+// each copy is made at once, as before.
+class CopiesInFlight {
+public:
+    explicit CopiesInFlight(CopyWorkers* workers) : Workers(workers) {}
+    // A level never ends with its copies still running: they refer to it.
+    ~CopiesInFlight() { Settle(); }
+    CopiesInFlight(const CopiesInFlight&) = delete;
+    CopiesInFlight& operator=(const CopiesInFlight&) = delete;
+
+    // Runs `copy`, on a worker where there are workers. A copy that fails there runs
+    // `onFailure` in its place in the log (it may be empty) and makes the level fail. False
+    // only for a copy made at once that failed.
+    bool Start(std::function<bool()> copy, std::function<void()> onFailure);
+
+    // True, once for each, when a copy in flight has failed since the last call: the walk then
+    // looks whether its target has gone.
+    bool NewFailure();
+
+    // Waits for every copy of the level; true when none of them failed.
+    bool Settle();
+
+private:
+    void Finish(bool copied);
+
+    CopyWorkers* Workers;
+    std::mutex Guard;
+    std::condition_variable AllDone;
+    std::size_t Running = 0;
+    std::size_t Failures = 0;
+    std::size_t FailuresSeen = 0;
+};
+
+} // namespace varnholt

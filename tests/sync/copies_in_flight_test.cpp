@@ -1,0 +1,126 @@
+// Copies in flight: a run that copies eight files at once does what a run that copies one at a
+// time does, line for line in its log, and a stop never leaves a half file behind.
+
+#include "sync/copies_in_flight.h"
+#include "sync/sync_folders.h"
+#include "sync_test_support.h"
+
+#include <atomic>
+#include <thread>
+
+namespace varnholt::test {
+namespace {
+
+class CopiesInFlightTest : public EngineTest {
+protected:
+    std::string Src = Temp / "src";
+    std::string Tgt = Temp / "tgt";
+
+    // A tree of three levels with files to copy at each, beside steps of the walk's own that
+    // fail in copy mode (a file of the source where the backup has a folder of its name), so
+    // that the walk's lines and the copies' lines interleave.
+    void MakeTrees() {
+        for (const char* folder : {"", "a/", "a/b/", "c/"})
+            for (int i = 0; i < 12; ++i)
+                WriteFile(Below(Src, std::string(folder) + "f" + std::to_string(i)),
+                          Pattern(1000 + static_cast<std::size_t>(i) * 7000, i));
+        for (const char* clash : {"f3", "a/f7", "a/b/f11"}) {
+            stdfs::create_directories(Below(Tgt, clash));
+            WriteFile(Below(Tgt, std::string(clash) + "/kept"), "kept");
+        }
+        WriteFile(Below(Tgt, "c/f5"), "an older f5");
+        SetModified(Below(Tgt, "c/f5"), 1'000'000'000);
+    }
+
+    struct Run {
+        bool Result;
+        std::string Log;
+        ProgressCounters Counters;
+        std::set<std::string> Target;
+    };
+
+    Run RunWith(int transfers) {
+        ClearProgress();
+        SyncOptions options;
+        options.Transfers = transfers;
+        bool result = SyncFolders(Src, Tgt, SyncCopy, options);
+        return {result, SyncProgress.RunLog.Get(), ReadCounters(), TreeOf(Tgt)};
+    }
+};
+
+TEST_F(CopiesInFlightTest, EightAtOnceTellAndCountWhatOneAtATimeDoes) {
+    // Every copy fails (each file refuses to be opened), in flight or not: each failure's lines
+    // must stand where one copy at a time writes them, among the walk's own.
+    for (bool failing : {true, false}) {
+        SCOPED_TRACE(failing ? "every copy fails" : "every copy succeeds");
+        std::vector<Run> runs;
+        for (int transfers : {1, 8}) {
+            stdfs::remove_all(Src);
+            stdfs::remove_all(Tgt);
+            MakeTrees();
+            platform::ClearFaults();
+            if (failing)
+                platform::InjectFault(platform::FaultPoint::Open, std::errc::io_error);
+            runs.push_back(RunWith(transfers));
+        }
+        platform::ClearFaults();
+        const Run& one = runs[0];
+        const Run& eight = runs[1];
+        EXPECT_FALSE(one.Result);
+        EXPECT_EQ(eight.Result, one.Result);
+        EXPECT_EQ(eight.Log, one.Log);
+        EXPECT_EQ(eight.Counters.FolderCount, one.Counters.FolderCount);
+        EXPECT_EQ(eight.Counters.FileCount, one.Counters.FileCount);
+        EXPECT_EQ(eight.Counters.CopiedFiles, one.Counters.CopiedFiles);
+        EXPECT_EQ(eight.Counters.CopiedBytes, one.Counters.CopiedBytes);
+        EXPECT_EQ(eight.Target, one.Target);
+        EXPECT_EQ(one.Counters.CopiedFiles, failing ? 0 : 4 * 12 - 3);
+    }
+}
+
+TEST_F(CopiesInFlightTest, StopWithCopiesInFlightLeavesEachFileOldOrWhole) {
+    // Large enough that the stop finds copies half way: each target file is then the old one,
+    // the whole new one, or (a new file) not there.
+    constexpr int Files = 48;
+    constexpr std::size_t Size = 3 * CopyChunkSize;
+    for (int i = 0; i < Files; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        WriteFile(Below(Src, name), Pattern(Size, i));
+        if (i % 2 == 0)
+            WriteFile(Below(Tgt, name), "old " + name);
+    }
+    std::atomic<bool> done{false};
+    std::thread stopper([&] {
+        while (!done && SyncProgress.CopiedBytes < static_cast<std::int64_t>(8 * Size))
+            std::this_thread::yield();
+        SyncProgress.SyncAbort = true;
+    });
+    SyncOptions options;
+    options.Transfers = 8;
+
+    EXPECT_TRUE(SyncFolders(Src, Tgt, SyncMirror, options));
+    done = true;
+    stopper.join();
+
+    int whole = 0;
+    for (int i = 0; i < Files; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        const std::string path = Below(Tgt, name);
+        if (!stdfs::exists(path)) {
+            EXPECT_NE(i % 2, 0) << name << ": an old file went";
+            continue;
+        }
+        const std::string now = ReadFile(path);
+        if (now == Pattern(Size, i))
+            ++whole;
+        else
+            EXPECT_EQ(now, "old " + name) << name << " is neither old nor whole";
+    }
+    EXPECT_LT(whole, Files) << "the stop came too late to find copies in flight";
+    for (const std::string& entry : TreeOf(Tgt))
+        EXPECT_FALSE(IsCopyTempName(entry)) << entry;
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+}
+
+} // namespace
+} // namespace varnholt::test
