@@ -29,8 +29,9 @@ using platform::PathString;
 inline constexpr int MaxTransfers = 64;
 // Onto a network share or a FUSE mount the round trips dominate: more copies overlap them.
 inline constexpr int NetworkTransfers = 8;
-// Onto a local disk a few keep it busy while the walk looks at the next files.
-inline constexpr int LocalDiskTransfers = 4;
+// Onto a local disk a copy hardly waits: measured on ext4 (10,000 files, warm cache), more
+// copies at once gained nothing (0.55 s one at a time, 0.56 s with two, 0.61 s with four).
+inline constexpr int LocalDiskTransfers = 1;
 // The copies in flight of a run that asks for no number itself; 0 lets the target's kind
 // decide. Set once for the process (the program's setting, the tests' choice).
 extern std::atomic<int> DefaultTransfers;

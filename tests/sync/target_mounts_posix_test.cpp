@@ -6,6 +6,7 @@
 #include "platform/target_capabilities.h"
 #include "support/mounted_file_system.h"
 #include "support/tree_listing.h"
+#include "sync/copies_in_flight.h"
 #include "sync/file_copy.h"
 #include "sync/file_list.h"
 #include "sync/sync_folders.h"
@@ -76,6 +77,16 @@ TEST_P(TargetMountTest, TheProbeFindsWhatTheFileSystemKeepsAlsoForTheUnprivilege
     EXPECT_EQ(Describe(Probe()), Describe(wanted));
     EXPECT_EQ(RunUnprivileged(Mount->Path(), [&] { return Describe(Probe()); }), Describe(wanted));
     EXPECT_EQ(TreeOf(Mount->Path()), std::set<std::string>{}); // no probe file left
+}
+
+TEST_P(TargetMountTest, ARunCopiesSeveralFilesAtOnceThereAndOneAtATimeOnTheLocalDisk) {
+    const int chosenForTheTests = DefaultTransfers.exchange(0);
+    EXPECT_FALSE(platform::OnLocalDisk(Mount->Path()));
+    EXPECT_EQ(TransfersFor(0, Mount->Path()), NetworkTransfers);
+    EXPECT_TRUE(platform::OnLocalDisk(Temp.Path()));
+    EXPECT_EQ(TransfersFor(0, Temp.Path()), LocalDiskTransfers);
+    EXPECT_EQ(TransfersFor(3, Temp.Path()), 3) << "asked for";
+    DefaultTransfers = chosenForTheTests;
 }
 
 // One source file: its name, content, permission bits and time.
