@@ -27,7 +27,7 @@ const char* const UsageText =
     "        nothing; --verbose prints them as the run takes them. On a terminal a\n"
     "        mirror that would delete more than 1,000 entries or more than half of\n"
     "        TARGET asks first; --yes goes on without asking. --transfers N copies\n"
-    "        up to N files at once (1 to 64; unless told, 1 onto a local disk and 8\n"
+    "        up to N files at once (1 to 64; unless told, 1 onto a local disk and 16\n"
     "        onto a network share or other mount).\n"
     "  jobs  List the backup jobs: ID, S (R = running, empty = forced), M (mirror\n"
     "        or copy), Days, Source folder, Target folder, Last update.\n"

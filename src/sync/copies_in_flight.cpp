@@ -105,22 +105,30 @@ bool CopiesInFlight::Start(std::function<bool()> copy, std::function<void()> onF
         std::lock_guard lock(Guard);
         ++Running;
     }
-    Workers->Queue([this, place, copy = std::move(copy), onFailure = std::move(onFailure)] {
-        HeldLines held;
-        RunLogLines* before = RedirectRunLog(&held);
-        bool copied = true;
-        try {
-            // A stop leaves the copies not begun yet; those begun stop at their next check.
-            copied = SyncProgress.SyncAbort || copy();
-            if (!copied && onFailure)
-                onFailure();
-        } catch (...) {
-            copied = false; // the copy says why itself; only its failure line can throw here
-        }
-        RedirectRunLog(before);
-        Workers->FillPlace(place, std::move(held.Lines));
-        Finish(copied);
-    });
+    try {
+        Workers->Queue([this, place, copy = std::move(copy), onFailure = std::move(onFailure)] {
+            HeldLines held;
+            RunLogLines* before = RedirectRunLog(&held);
+            bool copied = true;
+            try {
+                // A stop leaves the copies not begun yet; those begun stop at their next check.
+                copied = SyncProgress.SyncAbort || copy();
+                if (!copied && onFailure)
+                    onFailure();
+            } catch (...) {
+                copied = false; // the copy says why itself; only its failure line can throw here
+            }
+            RedirectRunLog(before);
+            Workers->FillPlace(place, std::move(held.Lines));
+            Finish(copied);
+        });
+    } catch (...) {
+        // Out of memory before the copy could be queued: it counts as failed, and its place
+        // in the log is given up.
+        Workers->FillPlace(place, {});
+        Finish(false);
+        throw;
+    }
     return true;
 }
 

@@ -28,7 +28,9 @@ using platform::PathString;
 // How many copies a run keeps in flight, from 1 to MaxTransfers.
 inline constexpr int MaxTransfers = 64;
 // Onto a network share or a FUSE mount the round trips dominate: more copies overlap them.
-inline constexpr int NetworkTransfers = 8;
+// Measured onto an SFTP mount at 1 ms round trip (1,000 files in 50 folders): 15.3 s one at
+// a time, 7.7 s with 8, 6.2 s with 16, 6.2 s with 32.
+inline constexpr int NetworkTransfers = 16;
 // Onto a local disk a copy hardly waits: measured on ext4 (10,000 files, warm cache), more
 // copies at once gained nothing (0.55 s one at a time, 0.56 s with two, 0.61 s with four).
 inline constexpr int LocalDiskTransfers = 1;
