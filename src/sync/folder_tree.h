@@ -16,6 +16,8 @@ namespace varnholt {
 
 using platform::PathString;
 
+class ListingHelper;
+
 // What a target keeps when nothing is known of it: everything.
 inline const platform::TargetCapabilities KeepsEverything{};
 
@@ -52,6 +54,8 @@ public:
     const SyncOptions* Options;
     // The workers of the run's copies in flight; null where it copies one file at a time.
     CopyWorkers* Workers = nullptr;
+    // Reads the target's listing of each folder pair while the walk reads the source's.
+    ListingHelper* Lister = nullptr;
 
 private:
     TargetCapabilityCache Capabilities;

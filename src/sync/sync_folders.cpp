@@ -5,13 +5,13 @@
 #include "sync/file_copy.h"
 #include "sync/file_list.h"
 #include "sync/folder_overlap.h"
+#include "sync/listing_helper.h"
 #include "sync/reason_line.h"
 #include "sync/sync_progress.h"
 #include "sync/write_access.h"
 
 #include <algorithm>
 #include <functional>
-#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -306,16 +306,21 @@ bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFold
                     std::uint8_t Flags, const FolderChain* Above, const SyncOptions* Options) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
     // The two listings are read at once, the target's on a helper: on a network target most of
-    // a listing's time is waiting for answers. Every decision stays on this thread.
-    std::future<TZanFileList> targetListing =
-        std::async(std::launch::async, [&TargetFolder] { return TZanFileList(TargetFolder); });
+    // a listing's time is waiting for answers. Every decision stays on this thread. The run's
+    // helper is made once its first level is listed.
+    ListingHelper* lister =
+        Above != nullptr && Above->Job != nullptr ? Above->Job->Lister : nullptr;
+    std::optional<ListingHelper> runLister;
+    if (lister == nullptr)
+        lister = &runLister.emplace();
+    lister->Start(TargetFolder);
     const TZanFileList sources(SourceFolder);
+    const TZanFileList targets = lister->Take();
     if (!sources.Error() && Above != nullptr && Above->Contains(sources.Identity()))
         return true; // a link back up the tree: passed over
     if (!sources.Error() && Above != nullptr &&
         Above->IsJobTarget(SourceFolder, sources.Identity()))
         return false;
-    const TZanFileList targets = targetListing.get();
     if (Above != nullptr)
         Options = Above->Job != nullptr ? Above->Job->Options : nullptr;
     // The target of a dry run that the run would create, walked as the empty folder it is then.
@@ -333,8 +338,10 @@ bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFold
     }
     // The walk's top level watches the target it was given; the levels below share that watch.
     std::optional<JobTarget> job;
-    if (Above == nullptr)
+    if (Above == nullptr) {
         job.emplace(TargetFolder, targets.Identity(), Options);
+        job->Lister = lister;
+    }
     FolderChain here = Above != nullptr ? Above->Below(sources.Identity())
                                         : FolderChain{sources.Identity(), nullptr, &*job};
     // Housekeeping of the run's own files, no step of the job's.
