@@ -306,8 +306,8 @@ bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFold
                     std::uint8_t Flags, const FolderChain* Above, const SyncOptions* Options) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
     // The two listings are read at once, the target's on a helper: on a network target most of
-    // a listing's time is waiting for answers. Every decision stays on this thread. The run's
-    // helper is made once its first level is listed.
+    // a listing's time is waiting for answers. Every decision stays on this thread. The top
+    // level makes the helper that every level below it uses.
     ListingHelper* lister =
         Above != nullptr && Above->Job != nullptr ? Above->Job->Lister : nullptr;
     std::optional<ListingHelper> runLister;
