@@ -5,9 +5,6 @@
 #include "sync/sync_folders.h"
 #include "sync_test_support.h"
 
-#include <atomic>
-#include <thread>
-
 namespace varnholt::test {
 namespace {
 
@@ -89,18 +86,14 @@ TEST_F(CopiesInFlightTest, StopWithCopiesInFlightLeavesEachFileOldOrWhole) {
         if (i % 2 == 0)
             WriteFile(Below(Tgt, name), "old " + name);
     }
-    std::atomic<bool> done{false};
-    std::thread stopper([&] {
-        while (!done && SyncProgress.CopiedBytes < static_cast<std::int64_t>(8 * Size))
-            std::this_thread::yield();
-        SyncProgress.SyncAbort = true;
-    });
+    // The stop comes from inside a copy, at its 24th chunk of 144: wherever the machine's load
+    // puts the other copies then, most files are still to come.
+    platform::InjectAction(
+        platform::FaultPoint::Read, [] { SyncProgress.SyncAbort = true; }, 24);
     SyncOptions options;
     options.Transfers = 8;
 
     EXPECT_TRUE(SyncFolders(Src, Tgt, SyncMirror, options));
-    done = true;
-    stopper.join();
 
     int whole = 0;
     for (int i = 0; i < Files; ++i) {
