@@ -60,17 +60,6 @@ std::optional<bool> ParseMirrorMode(const std::string& text) {
     return std::nullopt;
 }
 
-std::optional<std::int32_t> ParseWholeNumber(const std::string& text, std::int32_t least,
-                                             std::int32_t most) {
-    if (text.empty() || text.size() > 9 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::int32_t number = std::stoi(text);
-    if (number < least || number > most)
-        return std::nullopt;
-    return number;
-}
-
 std::optional<std::int32_t> ParseIntervalDays(const std::string& text) {
     return ParseWholeNumber(text, 1, MaxIntervalDays);
 }

@@ -4,6 +4,7 @@
 // forms "--name value" and "--name=value".
 
 #include "cli/cli.h"
+#include "util/text_values.h"
 
 #include <cstdint>
 #include <map>
@@ -37,10 +38,6 @@ std::optional<int> CheckNoArguments(const std::vector<std::string>& args, Stream
 
 // "mirror" or "copy"; nothing for any other text.
 std::optional<bool> ParseMirrorMode(const std::string& text);
-
-// A whole number from `least` to `most`, in decimal digits alone; nothing for any other text.
-std::optional<std::int32_t> ParseWholeNumber(const std::string& text, std::int32_t least,
-                                             std::int32_t most);
 
 // The longest interval a job may have: 100 years.
 inline constexpr std::int32_t MaxIntervalDays = 36500;

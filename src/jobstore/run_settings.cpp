@@ -2,24 +2,15 @@
 
 #include "platform/file_system.h"
 #include "sync/copies_in_flight.h"
+#include "util/text_values.h"
 
 #include <string_view>
 
 namespace varnholt {
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
 int TransfersOf(std::string_view value) {
-    if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != value.npos)
-        return 0;
-    const int count = std::stoi(std::string(value));
-    return count <= MaxTransfers ? count : 0;
+    return ParseWholeNumber(WithoutBlanks(value), 1, MaxTransfers).value_or(0);
 }
 
 } // namespace
@@ -41,8 +32,9 @@ RunSettings ReadRunSettings(const std::string& jobFilePath) {
         const std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         const std::size_t equals = line.find('=');
-        if (equals != std::string_view::npos && Trimmed(line.substr(0, equals)) == "transfers")
-            settings.Transfers = TransfersOf(Trimmed(line.substr(equals + 1)));
+        if (equals != std::string_view::npos &&
+            WithoutBlanks(line.substr(0, equals)) == "transfers")
+            settings.Transfers = TransfersOf(line.substr(equals + 1));
     }
     return settings;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/app_data.h"
 #include "platform/replacing_file.h"
+#include "util/text_values.h"
 
 #include <algorithm>
 #include <string_view>
@@ -103,14 +104,6 @@ std::string CommandOf(std::string_view exec) {
             ++p;
     }
     return command.append(exec.substr(i));
-}
-
-std::string_view WithoutBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
 }
 
 // The Exec value of the entry group, still escaped; empty when there is none. Blanks around

@@ -142,10 +142,10 @@ void CopiesInFlight::Finish(bool copied) {
 }
 
 bool CopiesInFlight::NewFailure() {
-    std::lock_guard lock(Guard);
-    if (Failures == FailuresSeen)
+    const std::size_t failures = Failures.load();
+    if (failures == FailuresSeen)
         return false;
-    FailuresSeen = Failures;
+    FailuresSeen = failures;
     return true;
 }
 

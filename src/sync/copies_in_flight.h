@@ -108,8 +108,9 @@ private:
     std::mutex Guard;
     std::condition_variable AllDone;
     std::size_t Running = 0;
-    std::size_t Failures = 0;
-    std::size_t FailuresSeen = 0;
+    // Read by the walk after every entry without the lock: no cost while nothing fails.
+    std::atomic<std::size_t> Failures{0};
+    std::size_t FailuresSeen = 0; // the walk's own
 };
 
 } // namespace varnholt

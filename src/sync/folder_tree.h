@@ -65,7 +65,8 @@ private:
     bool Reported = false;
 };
 
-// Copies one file by the job's copy method, which the copy may turn to read and write.
+// Copies one file by the job's copy method, which the copy may turn to read and write; outside
+// a job, as a copy on its own. Safe on any thread.
 bool CopyByMethodOf(JobTarget* job, const PathString& sourceFile, const PathString& targetFile);
 
 // What the levels of one walk share: the folders being walked, innermost first (a link that
@@ -106,18 +107,13 @@ struct FolderChain {
     bool Tells() const {
         return Job != nullptr && Job->Options != nullptr && Job->Options->Observer;
     }
-    // Copies one file by the job's copy method; outside a job, as a copy on its own. Safe on
-    // any thread.
-    bool CopyOne(const PathString& sourceFile, const PathString& targetFile) const {
-        return CopyByMethodOf(Job, sourceFile, targetFile);
-    }
     // Tells the copy and puts it in flight among `copies` (see CopiesInFlight::Start), or
     // without them makes it at once.
     bool StartCopy(CopiesInFlight* copies, const SyncAction& copy, const PathString& sourceFile,
                    std::function<void()> onFailure = {}) const {
         return Carry(&copy, [&] {
             if (copies == nullptr)
-                return CopyOne(sourceFile, copy.Path);
+                return CopyByMethodOf(Job, sourceFile, copy.Path);
             return copies->Start(
                 [job = Job, sourceFile, targetFile = copy.Path] {
                     return CopyByMethodOf(job, sourceFile, targetFile);

@@ -1,0 +1,18 @@
+#pragma once
+
+// Values read from text that a person wrote: a command line, a settings file.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace varnholt {
+
+// The text without the blanks (spaces, tabs, a CR left by a CR LF line end) at either end.
+std::string_view WithoutBlanks(std::string_view text);
+
+// A whole number from `least` to `most`, in decimal digits alone; nothing for any other text.
+std::optional<std::int32_t> ParseWholeNumber(std::string_view text, std::int32_t least,
+                                             std::int32_t most);
+
+} // namespace varnholt
