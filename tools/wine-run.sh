@@ -78,4 +78,24 @@ esac
 # A program that the program starts finds the loader of its own processor beside this one.
 WINELOADER="$(loader_for "${1:-}")"
 export WINELOADER
+# On a loaded machine wine's first start of a program now and then ends at once with status 1
+# and no output, before the program has run. Listing a program's tests changes nothing, so a
+# listing that ends so is asked again, a few times, before it counts as failed.
+for argument in "$@"; do
+    [ "$argument" = --gtest_list_tests ] || continue
+    listing="$(mktemp)"
+    for try in 1 2 3 4; do
+        status=0
+        "$WINELOADER" "$@" >"$listing" || status=$?
+        if [ "$status" -eq 0 ] && [ -s "$listing" ]; then
+            break
+        fi
+        echo "wine-run.sh: listing the tests of $1 ended with status $status and" \
+            "$(wc -c <"$listing") bytes of output (try $try of 4)" >&2
+        sleep $((try * 5))
+    done
+    cat "$listing"
+    rm -f "$listing"
+    exit "$status"
+done
 exec "$WINELOADER" "$@"
