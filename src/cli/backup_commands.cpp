@@ -67,6 +67,7 @@ struct JobReport {
             ++Failed;
             say("Backup error: " + message);
         };
+        thread.Warned = [say](const std::string& message) { say("Warning: " + message); };
     }
 };
 
@@ -78,7 +79,7 @@ bool SaveOnShutdown(Streams streams, TDmConfig& config) {
         PrintError(streams, error.what());
         return false;
     }
-    ReportKeptFile(streams, config);
+    ReportSaveWarnings(streams, config);
     return true;
 }
 
@@ -100,7 +101,7 @@ int RunCommand(const std::vector<std::string>& args, Streams streams) {
         return DueJobsDryRun(streams);
     platform::SingleInstanceLock lock;
     TDmConfig config;
-    if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config, LoadFor::Changing))
+    if (!TakeInstanceLock(streams, lock, config) || !LoadJobs(streams, config, LoadFor::Changing))
         return ExitFailed;
 
     ClearProgress();
@@ -128,9 +129,9 @@ int DaemonCommand(const std::vector<std::string>& args, Streams streams) {
     if (std::optional<int> status = CheckNoArguments(args, streams, "daemon"))
         return *status;
     platform::SingleInstanceLock lock;
-    if (!TakeInstanceLock(streams, lock))
-        return ExitFailed;
     TDmConfig config;
+    if (!TakeInstanceLock(streams, lock, config))
+        return ExitFailed;
     // A job file that cannot be read is reported, and moved aside by the first save; the
     // backups of the jobs that were read still run.
     LoadJobs(streams, config, LoadFor::Reading);

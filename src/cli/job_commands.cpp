@@ -52,7 +52,7 @@ int OnOneJob(const std::vector<std::string>& args, Streams streams, const char* 
         return *status;
     platform::SingleInstanceLock lock;
     TDmConfig config;
-    if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config, LoadFor::Changing))
+    if (!TakeInstanceLock(streams, lock, config) || !LoadJobs(streams, config, LoadFor::Changing))
         return ExitFailed;
     try {
         auto unit = config.LockUnit();
@@ -63,7 +63,7 @@ int OnOneJob(const std::vector<std::string>& args, Streams streams, const char* 
         PrintError(streams, error.what());
         return ExitFailed;
     }
-    ReportKeptFile(streams, config);
+    ReportSaveWarnings(streams, config);
     return ExitOk;
 }
 
@@ -188,7 +188,7 @@ int AddCommand(const std::vector<std::string>& args, Streams streams) {
 
     platform::SingleInstanceLock lock;
     TDmConfig config;
-    if (!TakeInstanceLock(streams, lock) || !LoadJobs(streams, config, LoadFor::Changing))
+    if (!TakeInstanceLock(streams, lock, config) || !LoadJobs(streams, config, LoadFor::Changing))
         return ExitFailed;
     try {
         std::int32_t id = AddBackupJob(config, source, target, interval, mirror);
@@ -202,7 +202,7 @@ int AddCommand(const std::vector<std::string>& args, Streams streams) {
         PrintError(streams, error.what());
         return ExitFailed;
     }
-    ReportKeptFile(streams, config);
+    ReportSaveWarnings(streams, config);
     WarnOfMissingFolders(streams, source, target);
     return ExitOk;
 }

@@ -7,7 +7,7 @@
 
 namespace varnholt::cli {
 
-bool TakeInstanceLock(Streams streams, platform::SingleInstanceLock& lock) {
+bool TakeInstanceLock(Streams streams, platform::SingleInstanceLock& lock, TDmConfig& config) {
     bool held = false;
     if (std::error_code error = varnholt::TakeInstanceLock(lock, held)) {
         PrintError(streams, "cannot take the single-instance lock " + InstanceLockPath() + ": " +
@@ -20,6 +20,7 @@ bool TakeInstanceLock(Streams streams, platform::SingleInstanceLock& lock) {
                             "the change there.");
         return false;
     }
+    config.GuardWith(lock);
     return true;
 }
 
@@ -43,9 +44,11 @@ std::string KeptFileWarning(TDmConfig& config) {
     return kept.empty() ? kept : "the job file as it stood is kept as \"" + kept + "\"";
 }
 
-void ReportKeptFile(Streams streams, TDmConfig& config) {
+void ReportSaveWarnings(Streams streams, TDmConfig& config) {
     if (std::string warning = KeptFileWarning(config); !warning.empty())
         PrintWarning(streams, warning);
+    for (const std::string& note : config.TakeSaveNotes())
+        PrintWarning(streams, note);
 }
 
 bool ParseJobId(Streams streams, const std::string& text, std::int32_t& id) {

@@ -11,8 +11,9 @@
 
 namespace varnholt::cli {
 
-// Takes the lock; false (with a message) when another instance holds it or it cannot be had.
-bool TakeInstanceLock(Streams streams, platform::SingleInstanceLock& lock);
+// Takes the lock, which every save of the config then checks; false (with a message) when
+// another instance holds it or it cannot be had.
+bool TakeInstanceLock(Streams streams, platform::SingleInstanceLock& lock, TDmConfig& config);
 
 // Loads the job file and warns of what it could not take as it stood; false (with the error's
 // text) when it could not be read. A command that would change the job list says that it
@@ -23,8 +24,9 @@ bool LoadJobs(Streams streams, TDmConfig& config, LoadFor purpose);
 // The warning that a save moved the job file that was not read whole aside, naming the kept
 // file; empty when no save did since the last call.
 std::string KeptFileWarning(TDmConfig& config);
-// Writes that warning to Err, when there is one.
-void ReportKeptFile(Streams streams, TDmConfig& config);
+// Writes that warning to Err, when there is one, and what else the saves did beyond
+// writing the file (TDmConfig::TakeSaveNotes).
+void ReportSaveWarnings(Streams streams, TDmConfig& config);
 
 // Reads a job ID argument; false (with a usage message) for anything but a whole number.
 bool ParseJobId(Streams streams, const std::string& text, std::int32_t& id);

@@ -71,8 +71,10 @@ void TDmConfig::LoadBackups() {
     Warnings.clear();
     UnreadFilePending = false;
     std::string path = GetCSVPath();
-    if (!platform::EntryExists(path))
+    if (!platform::EntryExists(path)) {
+        FileAsKnown = std::string();
         return;
+    }
     std::string bytes;
     if (std::error_code error = platform::ReadWholeFile(path, bytes)) {
         UnreadFilePending = true;
@@ -80,6 +82,7 @@ void TDmConfig::LoadBackups() {
         throw JobStoreError(
             WithNote("Cannot open file \"" + path + "\". " + error.message(), KeptAtNextChange()));
     }
+    FileAsKnown = bytes;
     ApplyJobFile(ParseJobFile(bytes, Table.Formats()), path);
 }
 
@@ -96,6 +99,8 @@ void TDmConfig::ApplyJobFile(const ParsedJobFile& file, const std::string& path)
         KbmBackups.First();
         if (file.HighestID)
             LastBackupID = std::max(LastBackupID, *file.HighestID);
+        // Before the new IDs: a job given one is not in the file under it yet.
+        RememberJobs();
         GiveEveryJobItsOwnID(file.JobLines, path);
         ChangesAtLoad = Table.ChangeCount();
     };

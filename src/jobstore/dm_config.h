@@ -21,10 +21,13 @@
 // never waits for the other thread, so holding it cannot deadlock the two.
 
 #include "jobstore/job_table.h"
+#include "platform/single_instance.h"
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,15 @@ public:
     bool LoadedInPart() const;
     // Writes the whole table to the job file, creating its folders when they are missing.
     // Throws JobStoreError; the old file then stays as it was.
+    //
+    // Another process may have written the file since this store read or last wrote it (one
+    // that started while the lock file was gone). Its changes are taken into the table first,
+    // so that the save loses none of them: a job it added is kept, a job it removed goes, and
+    // of a job that both changed each field keeps the value of the side that changed it, this
+    // store's when both did. A job this store removed stays removed. A job that both added
+    // under the same ID keeps the other's ID; this store's gets a new one (told in
+    // TakeSaveNotes). A store that never read the file writes over it as it stands.
+    // Checks the instance lock first (see GuardWith).
     void SaveBackups();
     // The save at the end of the program: as SaveBackups, except that a job file that was not
     // read whole and whose table has not changed since is left as it is.
@@ -77,6 +89,23 @@ public:
     // The name under which a save moved a job file that was not read whole aside, once: empty
     // when no save did since the last call.
     std::string TakeKeptUnreadFile();
+    // What saves and lock checks since the last call did beyond writing the file, as the user
+    // is told it: the lock file taken anew, a job of this store given a new ID.
+    std::vector<std::string> TakeSaveNotes();
+
+    // The instance lock this process holds on the job file; every save and CheckJobFileLock
+    // look at it. Without it (tests, a store that only reads) nothing is checked.
+    void GuardWith(platform::SingleInstanceLock& lock);
+    // Reads the job file and takes into the table what another process changed there since
+    // this store read or wrote it, as SaveBackups does first. Nothing when it has not changed,
+    // or this store never read it. A file not read whole is moved aside by the next save.
+    // Throws JobStoreError when it cannot be read.
+    void TakeInChangesOnDisk();
+    // Checks that the lock still holds the file at its path, and takes it anew (told in
+    // TakeSaveNotes) when that file was removed or replaced. Throws JobStoreError when another
+    // process holds the new lock, or it cannot be tried: this store must not write the job
+    // file then. The next check tries again.
+    void CheckJobFileLock();
 
     // A number for a new job: the one after LastBackupID, which it raises. At the very top of
     // the range, the lowest positive number that no job has.
@@ -114,6 +143,22 @@ private:
     std::vector<std::string> Warnings;
     // The table's change count when the load ended.
     std::uint64_t ChangesAtLoad = 0;
+    std::vector<std::string> SaveNotes;
+    platform::SingleInstanceLock* InstanceLock = nullptr;
+
+    // What this store knows of the job file, for a save to tell what another process changed
+    // there: the file's bytes as last read or written (none before either), the jobs the
+    // table held then by ID, and every ID ever among them.
+    std::optional<std::string> FileAsKnown;
+    std::map<std::int32_t, JobRecord> KnownJobs;
+    std::set<std::int32_t> SeenIDs;
+    // Notes the table as it stands as the content of the file.
+    void RememberJobs();
+    void MergeJobs(const ParsedJobFile& disk, bool whole);
+    // A job of this store whose ID the other process gave to a job of its own gets a new one.
+    void RenumberOwnJob(int place, JobRecord job);
+    // A job on the disk that has no ID of its own there.
+    void TakeInWithNewID(JobRecord job);
 };
 
 } // namespace varnholt

@@ -89,6 +89,8 @@ std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const st
                           std::int32_t interval, bool mirror) {
     auto unit = config.LockUnit();
     JobCursor& jobs = config.KbmBackups;
+    // Jobs that another process added meanwhile have their IDs: the new one must not take one.
+    config.TakeInChangesOnDisk();
     std::int32_t id = config.NewJobID();
     {
         ChangeScope append(jobs, ChangeScope::Begin::Append);
@@ -101,6 +103,7 @@ std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const st
         jobs.Post();
     }
     config.SaveBackups();
+    jobs.Locate(DefOf(JobField::ID).Name, id);
     return id;
 }
 
@@ -149,7 +152,11 @@ std::optional<JobRun> BeginDueJob(TDmConfig& config, double now) {
             jobs.Field(JobField::Mode).SetAsString(ModeMirror);
         jobs.Post();
     }
+    std::int32_t id = jobs.Field(JobField::ID).AsInteger();
     config.SaveBackups();
+    // The save may have taken in jobs that another process removed or added meanwhile.
+    if (!jobs.Locate(DefOf(JobField::ID).Name, id))
+        return std::nullopt;
     Job job = JobOf(jobs.Current());
     return JobRun{job.ID.value_or(0), job.Mode.value_or(std::string()),
                   job.Source.value_or(std::string()), job.Target.value_or(std::string())};

@@ -242,6 +242,7 @@ std::string TDmConfig::GetCSVPath() const {
 
 void TDmConfig::SaveBackups() {
     auto unit = LockUnit();
+    CheckJobFileLock();
     std::string path = GetCSVPath();
     std::string product = FolderOf(path);
     std::string maker = FolderOf(product);
@@ -249,6 +250,7 @@ void TDmConfig::SaveBackups() {
     CreateMissingFolder(maker);
     CreateMissingFolder(product);
 
+    TakeInChangesOnDisk();
     if (UnreadFilePending) {
         // The file that could not be read whole must not be written over: move it aside first.
         if (platform::EntryExists(path)) {
@@ -265,13 +267,18 @@ void TDmConfig::SaveBackups() {
     platform::ReplacingFile file;
     if (std::error_code error = file.Create(path))
         throw JobStoreError(CannotCreate(path, error));
-    for (const std::string& line : JobFileLines(Table.Jobs(), Table.Formats()))
+    std::string content;
+    for (const std::string& line : JobFileLines(Table.Jobs(), Table.Formats())) {
         if (file.Write(line.data(), line.size()))
             throw JobStoreError("Stream write error");
+        content += line;
+    }
     if (file.Flush())
         throw JobStoreError("Stream write error");
     if (std::error_code error = file.Replace())
         throw JobStoreError(CannotCreate(path, error));
+    FileAsKnown = std::move(content);
+    RememberJobs();
 }
 
 void TDmConfig::SaveBackupsOnShutdown() {

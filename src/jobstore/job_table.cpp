@@ -93,6 +93,29 @@ void JobTable::UseFormats(std::optional<platform::DateTimeFormats> formats) {
     FixedFormats = std::move(formats);
 }
 
+void JobTable::AppendRecord(JobRecord record) {
+    Guard lock(Mutex);
+    Rows.push_back({NextSerial++, std::move(record)});
+    for (JobCursor* cursor : Cursors)
+        cursor->Appended();
+    Changed();
+}
+
+void JobTable::ReplaceRecord(int place, JobRecord record) {
+    Guard lock(Mutex);
+    Rows.at(static_cast<std::size_t>(place)).Record = std::move(record);
+    Changed();
+}
+
+void JobTable::RemoveRecord(int place) {
+    Guard lock(Mutex);
+    Rows.erase(Rows.begin() + place);
+    // Every cursor keeps its place number; see RemovedAt.
+    for (JobCursor* cursor : Cursors)
+        cursor->RemovedAt(place);
+    Changed();
+}
+
 void JobTable::Attach(JobCursor* cursor) {
     Guard lock(Mutex);
     Cursors.push_back(cursor);
@@ -326,12 +349,7 @@ void JobCursor::Delete() {
         throw JobStoreError("Cannot perform this operation on an empty dataset");
     CursorState = State::Browse;
     Buffer = JobRecord{};
-    int removed = Place;
-    Table.Rows.erase(Table.Rows.begin() + removed);
-    // Both this cursor and the other keep their place number; see RemovedAt.
-    for (JobCursor* cursor : Table.Cursors)
-        cursor->RemovedAt(removed);
-    Table.Changed();
+    Table.RemoveRecord(Place);
 }
 
 void JobCursor::RemovedAt(int removed) {

@@ -103,6 +103,13 @@ public:
     platform::DateTimeFormats Formats() const;
     void UseFormats(std::optional<platform::DateTimeFormats> formats);
 
+    // Changes made beside the cursors, when a save takes in what another process wrote to
+    // the job file: every cursor keeps or moves its place as after a post or removal through
+    // another cursor. A place is counted from 0 and must be in the table.
+    void AppendRecord(JobRecord record);
+    void ReplaceRecord(int place, JobRecord record);
+    void RemoveRecord(int place);
+
 private:
     friend class JobCursor;
     struct Row {

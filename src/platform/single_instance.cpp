@@ -20,4 +20,8 @@ std::error_code SingleInstanceLock::TryAcquire(const PathString& lockFile, bool&
     return Acquire(Prefix.Get() + InstanceMutexName, held);
 }
 
+std::error_code SingleInstanceLock::Retake(bool& held) {
+    return AcquireAgain(Prefix.Get() + InstanceMutexName, held);
+}
+
 } // namespace varnholt::platform

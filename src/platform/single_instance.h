@@ -31,9 +31,22 @@ public:
     // The lock file.
     const PathString& Path() const { return LockPath; }
 
+    // Whether the file at Path() is still the one this lock holds (the same device and inode,
+    // the same volume and file ID on Windows). A lock file removed, or replaced by another
+    // file of that name, still holds its lock, but no later start finds it: that one makes a
+    // new file and takes the lock there. False also while no lock is held.
+    std::error_code StillAtPath(bool& same) const;
+    // Lets go of the file held (when there is one) and takes the lock on Path() again, the
+    // file made anew when missing. Held is false when another process holds the lock there
+    // now; on Windows the session's mutex is then let go too, so that the lock is whole or
+    // not held at all.
+    std::error_code Retake(bool& held);
+
 private:
     // The body for this OS, given the mutex name (Windows) the lock is taken under.
     std::error_code Acquire(const PathString& mutexName, bool& held);
+    // Retake's body for this OS.
+    std::error_code AcquireAgain(const PathString& mutexName, bool& held);
 
     std::intptr_t Handle = -1; // the open lock file
     std::intptr_t Mutex = -1;  // Windows only

@@ -50,6 +50,32 @@ std::error_code HandOverAddress(PathString& address) {
     return {};
 }
 
+std::error_code SingleInstanceLock::StillAtPath(bool& same) const {
+    same = false;
+    if (Handle < 0)
+        return {};
+    struct stat held {};
+    if (::fstat(static_cast<int>(Handle), &held) != 0)
+        return std::error_code(errno, std::generic_category());
+    struct stat named {};
+    if (::lstat(LockPath.c_str(), &named) != 0) {
+        int error = errno;
+        // No file of that name: the lock was removed from under us.
+        if (error == ENOENT || error == ENOTDIR)
+            return {};
+        return std::error_code(error, std::generic_category());
+    }
+    same = held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    return {};
+}
+
+std::error_code SingleInstanceLock::AcquireAgain(const PathString& mutexName, bool& held) {
+    if (Handle >= 0)
+        ::close(static_cast<int>(Handle));
+    Handle = -1;
+    return Acquire(mutexName, held);
+}
+
 std::error_code SingleInstanceLock::Acquire(const PathString& /*mutexName*/, bool& held) {
     held = false;
     int fd = ::open(LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

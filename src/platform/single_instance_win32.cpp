@@ -62,6 +62,18 @@ std::error_code TakeLockFile(const PathString& path, std::intptr_t& handle, bool
     return {};
 }
 
+// The volume and the file ID of an open file: together they name the file, whatever its name.
+std::error_code FileIdentity(HANDLE file, BY_HANDLE_FILE_INFORMATION& identity) {
+    if (!::GetFileInformationByHandle(file, &identity))
+        return LastError();
+    return {};
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
 } // namespace
 
 SingleInstanceLock::~SingleInstanceLock() {
@@ -72,6 +84,50 @@ SingleInstanceLock::~SingleInstanceLock() {
 std::error_code SingleInstanceLock::Acquire(const PathString& mutexName, bool& held) {
     if (std::error_code error = TakeMutex(mutexName, Mutex, held); error || !held)
         return error;
+    std::error_code error = TakeLockFile(LockPath, Handle, held);
+    if (error || !held)
+        CloseIfOpen(Mutex); // the lock is whole or not held at all
+    return error;
+}
+
+std::error_code SingleInstanceLock::StillAtPath(bool& same) const {
+    same = false;
+    if (Handle < 0)
+        return {};
+    HANDLE held = reinterpret_cast<HANDLE>(Handle);
+    // A file removed while open (the lock file is shared for deletion) may keep its name
+    // until the last handle closes; it is gone all the same.
+    FILE_STANDARD_INFO standard{};
+    if (!::GetFileInformationByHandleEx(held, FileStandardInfo, &standard, sizeof standard))
+        return LastError();
+    if (standard.DeletePending)
+        return {};
+    BY_HANDLE_FILE_INFORMATION heldIdentity{};
+    if (std::error_code error = FileIdentity(held, heldIdentity))
+        return error;
+    // No access asked for: only the file's identity is read.
+    HANDLE named = ::CreateFileW(Widen(LockPath).c_str(), 0,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (named == INVALID_HANDLE_VALUE) {
+        DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return {};
+        return std::error_code(static_cast<int>(error), std::system_category());
+    }
+    BY_HANDLE_FILE_INFORMATION namedIdentity{};
+    std::error_code error = FileIdentity(named, namedIdentity);
+    ::CloseHandle(named);
+    if (!error)
+        same = SameFile(heldIdentity, namedIdentity);
+    return error;
+}
+
+std::error_code SingleInstanceLock::AcquireAgain(const PathString& mutexName, bool& held) {
+    // The old handle goes first: a removed file keeps its name while a handle is open.
+    CloseIfOpen(Handle);
+    if (Mutex < 0)
+        return Acquire(mutexName, held);
     std::error_code error = TakeLockFile(LockPath, Handle, held);
     if (error || !held)
         CloseIfOpen(Mutex); // the lock is whole or not held at all

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace varnholt {
 
@@ -136,14 +137,20 @@ void TBackupThread::GuardedPass(Resumed resumed) {
 }
 
 void TBackupThread::Pass(Resumed resumed) {
+    // A lock file removed from under this process lets a second instance start beside it:
+    // its lock is taken anew, or, when the other was first, no job runs here (the error ends
+    // the pass and the next one tries again). What the other wrote to the job file is taken
+    // in, so that the jobs it added run here too.
+    Config.CheckJobFileLock();
+    Config.TakeInChangesOnDisk();
+    TellSaveNotes();
     JobCursor& jobs = Config.KbmBackupsL;
     std::optional<std::int32_t> resumedId;
-    if (Resume) {
-        Resume = false; // begin at the job left running
-        resumedId = jobs.Field(JobField::ID).AsInteger();
-    } else {
+    // Found again: what was taken in may have moved the job left running.
+    if (std::exchange(Resume, false) && FindJobLeftRunning(Config))
+        resumedId = jobs.Field(JobField::ID).AsInteger(); // begin at the job left running
+    else
         jobs.First();
-    }
     WalkJobs(std::nullopt);
     if (resumedId && resumed == Resumed::ThenTheJobsBefore && !Terminated()) {
         jobs.First();
@@ -169,6 +176,12 @@ void TBackupThread::WalkJobs(std::optional<std::int32_t> stopAtId) {
     }
 }
 
+void TBackupThread::TellSaveNotes() {
+    for (const std::string& note : Config.TakeSaveNotes())
+        if (Warned)
+            Warned(note);
+}
+
 // The road of one job: its start step, the walk, the write-back of the outcome.
 void TBackupThread::RunJobIfDue() {
     std::optional<JobRun> run = BeginDueJob(Config, Now());
@@ -186,7 +199,9 @@ void TBackupThread::RunJobIfDue() {
     if (Terminated())
         return; // the outcome of a run cut short is never recorded
     std::string log = SyncProgress.RunLog.Get();
-    if (!RecordJobOutcome(Config, run->ID, ok, log, Now()))
+    bool recorded = RecordJobOutcome(Config, run->ID, ok, log, Now());
+    TellSaveNotes();
+    if (!recorded)
         return; // the job was removed while it ran
     if (JobFinished)
         JobFinished(run->ID, ok, log);

@@ -73,6 +73,9 @@ public:
     std::function<void(std::int32_t id, bool ok, const std::string& log)> JobFinished;
     // Told on the backup thread when an error of the job table or the job file ended a pass.
     std::function<void(const std::string& message)> PassFailed;
+    // Told on the backup thread of what a pass did to the job store beyond its jobs' runs
+    // (the lock file taken anew, a job given a new ID; TDmConfig::TakeSaveNotes).
+    std::function<void(const std::string& message)> Warned;
 
 protected:
     // Raises the abort flags: the wait's first, then the engine's.
@@ -91,6 +94,7 @@ private:
     void RunJobIfDue();
     void CountDownTick();
     void ApplyPriority();
+    void TellSaveNotes();
 
     TDmConfig& Config;
     std::thread Worker;

@@ -48,7 +48,7 @@ int HandOver(int argc, char** argv, const std::string& lockError) {
     return 0;
 }
 
-int RunFirstInstance(int argc, char** argv) {
+int RunFirstInstance(int argc, char** argv, platform::SingleInstanceLock& lock) {
     QApplication app(argc, argv);
     // Where windows are matched to their menu entry by its id (Wayland), for its name and icon.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(AppId));
@@ -56,6 +56,7 @@ int RunFirstInstance(int argc, char** argv) {
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     ui::TFrmMainVarnholt window(QApplication::arguments());
+    window.DmConfig().GuardWith(lock);
     ui::InstanceServer server;
     if (!server.Listen(ui::HandOverAddress()))
         std::fprintf(stderr, "varnholt: a later start cannot bring this window forward: %s\n",
@@ -108,5 +109,5 @@ int main(int argc, char** argv) {
     std::error_code error = TakeInstanceLock(lock, held);
     if (ui_model::StartRoleOf(held, static_cast<bool>(error)) == ui_model::StartRole::HandOver)
         return HandOver(argc, argv, error ? error.message() : std::string());
-    return RunFirstInstance(argc, argv);
+    return RunFirstInstance(argc, argv, lock);
 }

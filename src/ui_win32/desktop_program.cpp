@@ -50,7 +50,9 @@ int RunDesktopProgram(const StartOptions& options) {
         HandOverToRunningInstance();
         return 0;
     }
-    return RunFirstInstance(options);
+    StartOptions guarded = options;
+    guarded.InstanceLock = &lock;
+    return RunFirstInstance(guarded);
 }
 
 std::vector<std::string> CommandLineArguments() {

@@ -33,6 +33,8 @@ struct StartOptions {
     std::vector<std::string> Arguments;
     // The name of the logon-start entry the program keeps.
     std::string AutostartEntry;
+    // The instance lock this process holds; every save of the job store checks it.
+    platform::SingleInstanceLock* InstanceLock = nullptr;
 };
 
 class MainWindow {

@@ -31,6 +31,8 @@ struct FinishedRun {
 
 void MainWindow::FormCreate(const StartOptions& options) {
     Dm = std::make_unique<TDmConfig>();
+    if (options.InstanceLock != nullptr)
+        Dm->GuardWith(*options.InstanceLock);
     // The change notice comes on the thread that made the change, with the job store's lock
     // held: it only asks the window's thread to refresh.
     Dm->KbmBackups.SetViewsChanged([this] { QueueRefresh(); });

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -105,6 +106,64 @@ TEST_F(InstanceLockTest, ProcessesInDifferentEnvironmentsExcludeEachOther) {
         EXPECT_EQ(startWith(holder), "not held");
         Release(holder);
     }
+}
+
+TEST_F(InstanceLockTest, ALockFileRemovedOrReplacedIsNoticedAndTakenAnew) {
+    const struct {
+        const char* Name;
+        std::function<void(const std::string& path)> Do;
+        bool StillAtPath;
+    } cases[] = {
+        {"left alone", [](const std::string&) {}, true},
+        {"removed", [](const std::string& path) { stdfs::remove(path); }, false},
+        {"its folder removed",
+         [](const std::string& path) { stdfs::remove_all(stdfs::path(path).parent_path()); },
+         false},
+        {"replaced by another file",
+         [&](const std::string& path) {
+             WriteFile(Temp / "other.lock", "");
+             stdfs::rename(Temp / "other.lock", path);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        platform::SingleInstanceLock lock;
+        ASSERT_TRUE(Acquire(lock));
+        c.Do(InstanceLockPath());
+        bool same = !c.StillAtPath;
+        EXPECT_FALSE(lock.StillAtPath(same));
+        EXPECT_EQ(same, c.StillAtPath);
+
+        LockCheck check = LockCheck::HeldElsewhere;
+        EXPECT_FALSE(CheckInstanceLock(lock, check));
+        EXPECT_EQ(check, c.StillAtPath ? LockCheck::Held : LockCheck::TakenAnew);
+        EXPECT_FALSE(lock.StillAtPath(same));
+        EXPECT_TRUE(same) << "the lock holds the file at its path again";
+        std::optional<ChildProcess> holder;
+        EXPECT_EQ(StartHolder(holder, Prefix), "not held") << "a later start finds it";
+        Release(holder);
+    }
+}
+
+TEST_F(InstanceLockTest, ALockLostToAnotherProcessIsToldAndTakenAgainOnceFree) {
+    platform::SingleInstanceLock lock;
+    ASSERT_TRUE(Acquire(lock));
+    stdfs::remove(InstanceLockPath());
+    std::optional<ChildProcess> holder;
+    ASSERT_EQ(StartHolder(holder, "OtherSession-" + Prefix), "held");
+
+    LockCheck check = LockCheck::Held;
+    EXPECT_FALSE(CheckInstanceLock(lock, check));
+    EXPECT_EQ(check, LockCheck::HeldElsewhere);
+    EXPECT_FALSE(lock.Held());
+    EXPECT_FALSE(CheckInstanceLock(lock, check));
+    EXPECT_EQ(check, LockCheck::HeldElsewhere) << "still the other's";
+
+    Release(holder);
+    EXPECT_FALSE(CheckInstanceLock(lock, check));
+    EXPECT_EQ(check, LockCheck::TakenAnew);
+    EXPECT_TRUE(lock.Held());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/child_process.h"
 
+#include "cli/cli.h"
 #include "jobstore/instance_lock.h"
 #include "platform/app_data.h"
 #include "platform/single_instance.h"
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string_view>
 #include <thread>
 
@@ -46,11 +48,24 @@ int HoldInstanceLock(const std::string& prefix, const std::string& appData,
     return 0;
 }
 
+// Runs a varnholt-cli command as another process would, on the job file in the
+// application-data folder.
+int RunCli(const std::string& prefix, const std::string& appData,
+           const std::vector<std::string>& args) {
+    platform::OverrideInstanceLockPrefix(prefix);
+    platform::OverrideAppDataFolder(appData);
+    return cli::RunCli(args, cli::Streams{std::cout, std::cout, false});
+}
+
 } // namespace
 
 bool RunChildRole(int argc, char** argv, int& status) {
     if (argc == 5 && std::string_view(argv[1]) == HoldInstanceLockRole) {
         status = HoldInstanceLock(argv[2], argv[3], argv[4]);
+        return true;
+    }
+    if (argc >= 4 && std::string_view(argv[1]) == RunCliRole) {
+        status = RunCli(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
         return true;
     }
     return false;

@@ -44,6 +44,10 @@ private:
 // file: takes the instance lock, prints "held", "not held" or "error", and keeps it until the
 // release file appears.
 inline constexpr const char* HoldInstanceLockRole = "--hold-instance-lock";
+// RunCliRole, given the mutex prefix, the application-data folder and the arguments of a
+// varnholt-cli command: runs the command there, its output and errors to standard output, and
+// exits with its status.
+inline constexpr const char* RunCliRole = "--run-cli";
 
 // Runs the role the arguments name; false when they name none.
 bool RunChildRole(int argc, char** argv, int& status);
