@@ -217,6 +217,23 @@ TEST_F(JobCommandsTest, RunMakesOnePassAndReportsEachJob) {
     EXPECT_NE(idle.Out.find("No backup job was due."), std::string::npos) << idle.Out;
 }
 
+TEST_F(JobCommandsTest, SettingsLinesARunCannotUseAreToldOnErrAndInItsLog) {
+    WriteFile(Temp / "data/a.txt", "alpha");
+    stdfs::create_directories(Temp / "backup");
+    ASSERT_EQ(RunCli({"add", Temp / "data", Temp / "backup/data"}).Status, cli::ExitOk);
+    WriteFile(JobFolder() + "/settings.ini", "transfers=8\ntransfers=65\n");
+    const std::string refusal = JobFolder() + "/settings.ini line 2: \"transfers=65\" is not " +
+                                "used: out of range 1 to 64; transfers takes its default";
+
+    CliResult run = RunCli({"run"});
+    EXPECT_EQ(run.Status, cli::ExitOk) << run.Err;
+    EXPECT_NE(run.Out.find("Backup #1 finished."), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Err, "varnholt-cli: warning: " + refusal + "\n");
+    EXPECT_EQ(ReadFile(Temp / "backup/data/a.txt"), "alpha");
+    CliResult log = RunCli({"log", "1"});
+    EXPECT_NE(log.Out.find(refusal + "\n"), std::string::npos) << log.Out;
+}
+
 TEST_F(JobCommandsTest, InterruptedRunLeavesTheJobRunningInTheFile) {
     if (RanInOwnConsole())
         return;
