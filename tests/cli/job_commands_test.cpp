@@ -28,8 +28,10 @@ TEST_F(JobCommandsTest, AddedJobsAreListedAsTheGridShowsThem) {
     CliResult first = RunCli({"add", Temp / "photos", Temp / "backup/photos"});
     EXPECT_EQ(first.Status, cli::ExitOk) << first.Err;
     EXPECT_NE(first.Out.find("Added backup #1"), std::string::npos);
-    CliResult second = RunCli(
-        {"add", "  " + Temp / "work  ", Temp / "backup/work", "--interval", "30", "--mode=copy"});
+    // A folder's name may end with blanks: it is kept as typed.
+    stdfs::create_directories(Temp / "work  ");
+    CliResult second =
+        RunCli({"add", Temp / "work  ", Temp / "backup/work", "--interval", "30", "--mode=copy"});
     EXPECT_EQ(second.Status, cli::ExitOk) << second.Err;
 
     CliResult jobs = RunCli({"jobs"});
@@ -42,7 +44,8 @@ TEST_F(JobCommandsTest, AddedJobsAreListedAsTheGridShowsThem) {
     EXPECT_TRUE(header.ends_with("Last update")) << header;
     EXPECT_NE(jobs.Out.find("\n1      M  7     " + Temp / "photos/"), std::string::npos)
         << jobs.Out;
-    EXPECT_NE(jobs.Out.find("\n2      C  30    " + Temp / "work/"), std::string::npos) << jobs.Out;
+    EXPECT_NE(jobs.Out.find("\n2      C  30    " + Temp / "work  /"), std::string::npos)
+        << jobs.Out;
 
     EXPECT_EQ(ReadFile(JobFile()),
               "\"ID\",\"S\",\"M\",\"Days\",\"Source folder\",\"Target folder\",\"Last update\","
@@ -51,7 +54,7 @@ TEST_F(JobCommandsTest, AddedJobsAreListedAsTheGridShowsThem) {
                   Temp / "photos/" + "\",\"" + Temp / "backup/photos/" +
                   "\",,,\r\n"
                   "\"2\",\" \",\"C\",\"30\",\"" +
-                  Temp / "work/" + "\",\"" + Temp / "backup/work/" + "\",,,\r\n");
+                  Temp / "work  /" + "\",\"" + Temp / "backup/work/" + "\",,,\r\n");
 }
 
 TEST_F(JobCommandsTest, JobListAlignsWideCharactersByTheColumnsTheyTake) {
