@@ -41,7 +41,10 @@ struct JobReport {
     std::atomic<int> Ran{0};
     std::atomic<int> Failed{0};
 
-    template <typename Say> void Attach(TBackupThread& thread, TDmConfig& config, Say say) {
+    // `say` writes a line to Out, `warn` a warning to Err.
+    template <typename Say, typename Warn>
+    void Attach(TBackupThread& thread, TDmConfig& config, Say say, Warn warn) {
+        thread.SettingRefused = warn;
         thread.JobStarted = [&config, say](std::int32_t id) {
             // The start of a job is the first save of the pass.
             if (std::string warning = KeptFileWarning(config); !warning.empty())
@@ -108,7 +111,9 @@ int RunCommand(const std::vector<std::string>& args, Streams streams) {
     TBackupThread thread(config);
     ProgressDisplay display(streams);
     JobReport report;
-    report.Attach(thread, config, [&display](const std::string& line) { display.Say(line); });
+    report.Attach(
+        thread, config, [&display](const std::string& line) { display.Say(line); },
+        [&display](const std::string& message) { display.Warn(message); });
     platform::InterruptWatch interrupt(TerminateOnInterrupt, &thread);
     thread.RunOnePass();
     display.Stop();
@@ -143,8 +148,13 @@ int DaemonCommand(const std::vector<std::string>& args, Streams streams) {
         std::lock_guard guard(outputGuard);
         streams.Out << line << '\n' << std::flush;
     };
+    auto warn = [&](const std::string& message) {
+        std::lock_guard guard(outputGuard);
+        PrintWarning(streams, message);
+        streams.Err << std::flush;
+    };
     JobReport report;
-    report.Attach(thread, config, say);
+    report.Attach(thread, config, say, warn);
     BackupThread = &thread;
     platform::InterruptWatch interrupt(TerminateOnInterrupt, &thread);
     say("Varnholt is running with " + std::to_string(config.KbmBackups.RecordCount()) +

@@ -173,9 +173,9 @@ int AddCommand(const std::vector<std::string>& args, Streams streams) {
         interval = *days;
     }
 
-    // As typed and trimmed, made absolute so that the checks compare real places.
-    std::string source = TrimFolderText(parsed.Words[0]);
-    std::string target = TrimFolderText(parsed.Words[1]);
+    // As typed, made absolute so that the checks compare real places.
+    std::string source = FolderTextAsTyped(parsed.Words[0]);
+    std::string target = FolderTextAsTyped(parsed.Words[1]);
     if (!source.empty())
         source = AbsoluteFolder(source);
     if (!target.empty())

@@ -78,11 +78,22 @@ void ProgressDisplay::Stop() {
     }
 }
 
-void ProgressDisplay::Say(const std::string& line) {
-    std::lock_guard lock(Guard);
+void ProgressDisplay::ClearLine() {
     if (Worker.joinable() && !Stopping)
         Out.Err << "\r\x1b[K" << std::flush;
+}
+
+void ProgressDisplay::Say(const std::string& line) {
+    std::lock_guard lock(Guard);
+    ClearLine();
     Out.Out << line << '\n' << std::flush;
+}
+
+void ProgressDisplay::Warn(const std::string& message) {
+    std::lock_guard lock(Guard);
+    ClearLine();
+    PrintWarning(Out, message);
+    Out.Err << std::flush;
 }
 
 void ProgressDisplay::Show() {

@@ -31,12 +31,16 @@ public:
 
     // Writes a line to Out without tearing the progress line.
     void Say(const std::string& line);
+    // Writes a warning (PrintWarning) to Err without tearing the progress line.
+    void Warn(const std::string& message);
     // Stops the line; the time taken so far stays readable.
     void Stop();
     std::chrono::duration<double> Elapsed() const { return Taken; }
 
 private:
     void Show();
+    // Clears the progress line where it is shown; under Guard.
+    void ClearLine();
 
     Streams Out;
     std::chrono::steady_clock::time_point Started;

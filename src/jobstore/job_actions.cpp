@@ -1,45 +1,70 @@
 #include "jobstore/job_actions.h"
 
 #include "platform/file_system.h"
-#include "platform/name_order.h"
 #include "platform/path_text.h"
+#include "sync/folder_overlap.h"
 
 #include <limits>
 
 namespace varnholt {
 
-std::string TrimFolderText(std::string_view text) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return std::string(text);
-}
-
-bool BeginsWithFolderText(const std::string& text, const std::string& prefix, bool ignoreCase) {
-    if (!ignoreCase)
-        return text.starts_with(prefix);
-    return platform::FoldNameCase(text).starts_with(platform::FoldNameCase(prefix));
-}
-
 namespace {
 
-// Whether the text begins with the folder text of the container, as the container's file
-// system compares names. An empty container begins no text, so empty folders reach the length
-// checks. The file system is asked only when letter case is all that tells the two apart.
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+// Whether the folder text names `container` or a folder below it, as the container's file
+// system compares names. An empty container holds nothing, so empty texts reach the length
+// checks.
 bool InsideFolder(const std::string& text, const std::string& container) {
-    if (container.empty())
-        return false;
-    return BeginsWithFolderText(text, container, false) ||
-           (BeginsWithFolderText(text, container, true) && platform::FolderIgnoresCase(container));
+    return !container.empty() && RealFolderWithin(text, container);
+}
+
+// Why the folder text, with a blank at its start or end, cannot be kept as typed; "" when it
+// can. `role` is "Source" or "Target".
+std::string BlankEndError(std::string_view role, const std::string& folder) {
+    const bool front = !folder.empty() && IsBlank(folder.front());
+    const bool back = !folder.empty() && IsBlank(folder.back());
+    if ((!front && !back) || platform::FolderExists(folder))
+        return {};
+    std::string error = std::string(role) + " path " +
+                        (front && back ? "begins and ends"
+                         : front       ? "begins"
+                                       : "ends") +
+                        " with a blank, and no folder has that name: \"" + folder + "\"";
+    if (const std::string trimmed = TrimFolderText(folder); platform::FolderExists(trimmed))
+        error += "; without the blank it names the folder \"" + trimmed + "\"";
+    return error;
 }
 
 } // namespace
 
+std::string TrimFolderText(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string FolderTextAsTyped(std::string_view text) {
+    return TrimFolderText(text).empty() ? std::string() : std::string(text);
+}
+
 std::string CheckNewJobFolders(const std::string& source, const std::string& target) {
-    if (InsideFolder(target, source) || InsideFolder(source, target))
+    if (std::string error = BlankEndError("Source", source); !error.empty())
+        return error;
+    if (std::string error = BlankEndError("Target", target); !error.empty())
+        return error;
+    const bool targetInside = InsideFolder(target, source);
+    const bool sourceInside = InsideFolder(source, target);
+    if (targetInside && sourceInside)
         return SamePathError;
+    if (targetInside)
+        return std::string(TargetInsideSourceText);
+    if (sourceInside)
+        return std::string(SourceInsideTargetText);
     if (source.size() < 3)
         return SourceTooShortError;
     if (target.size() < 6)

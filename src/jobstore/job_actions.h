@@ -26,15 +26,20 @@ inline constexpr std::int32_t DefaultInterval = 7;
 // The text without leading and trailing blanks and control characters.
 std::string TrimFolderText(std::string_view text);
 
-// Checks the (trimmed) folder texts of a new job, in this order: neither may begin with the
-// other, the source needs more than 2 characters, the target more than 5. Gives the message
-// of the first check that fails, or an empty text. Where the folder that would contain the
-// other lies on a file system that ignores letter case, so does the comparison.
-std::string CheckNewJobFolders(const std::string& source, const std::string& target);
+// A folder text as a new job keeps it: exactly as typed, blanks inside and at either end
+// included (a folder's name may hold them), or empty when nothing but blanks was typed.
+std::string FolderTextAsTyped(std::string_view text);
 
-// True when the text begins with the prefix, compared as plain text, or with the letter case
-// of both folded when ignoreCase is true.
-bool BeginsWithFolderText(const std::string& text, const std::string& prefix, bool ignoreCase);
+// Checks the folder texts of a new job, as they are to be kept, in this order:
+// - neither begins or ends with a blank (or a control character) unless a folder has that
+//   name: such a blank is mostly a slip of typing or pasting, and a job kept with it would
+//   name no folder, while trimming it might name another folder than the one typed;
+// - neither lies inside the other, nor are they the same folder;
+// - the source has more than 2 characters, the target more than 5.
+// Gives the message of the first check that fails, or an empty text. Where the folder that
+// would contain the other lies on a file system that ignores letter case, so does the
+// comparison.
+std::string CheckNewJobFolders(const std::string& source, const std::string& target);
 
 // The interval text as a whole number: leading blanks, a sign, and hexadecimal digits behind
 // "$", "x" or "0x" are allowed; anything else, or a number beyond 32 bits, gives 7.

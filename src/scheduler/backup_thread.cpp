@@ -191,13 +191,20 @@ void TBackupThread::RunJobIfDue() {
     SyncProgress.StatusText.Set("Backup #" + std::to_string(run->ID) + " is running");
     if (JobStarted)
         JobStarted(run->ID);
+    const RunSettings settings = ReadRunSettings(Config.GetCSVPath());
+    if (SettingRefused)
+        for (const std::string& refusal : settings.Refusals)
+            SettingRefused(refusal);
     SyncOptions options;
-    options.Transfers = ReadRunSettings(Config.GetCSVPath()).Transfers;
+    options.Transfers = settings.Transfers;
     bool ok = SyncFolders(PathString(run->Source.begin(), run->Source.end()),
                           PathString(run->Target.begin(), run->Target.end()), ModeFlags(run->Mode),
                           options);
     if (Terminated())
         return; // the outcome of a run cut short is never recorded
+    // After the walk's lines, so that the first reason in the log stays why the run failed.
+    for (const std::string& refusal : settings.Refusals)
+        AddLogLine(refusal);
     std::string log = SyncProgress.RunLog.Get();
     bool recorded = RecordJobOutcome(Config, run->ID, ok, log, Now());
     TellSaveNotes();

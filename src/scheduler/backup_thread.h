@@ -71,6 +71,9 @@ public:
     std::function<void(std::int32_t id)> JobStarted;
     // Told on the backup thread after the outcome of a job's run was written back.
     std::function<void(std::int32_t id, bool ok, const std::string& log)> JobFinished;
+    // Told on the backup thread, before a job's run begins, of each line of the settings file
+    // that its run could not use (see run_settings.h). The run log of the run tells them too.
+    std::function<void(const std::string& refusal)> SettingRefused;
     // Told on the backup thread when an error of the job table or the job file ended a pass.
     std::function<void(const std::string& message)> PassFailed;
     // Told on the backup thread of what a pass did to the job store beyond its jobs' runs

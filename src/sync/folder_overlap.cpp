@@ -41,12 +41,9 @@ std::string FolderOverlap(const PathString& Source, const PathString& Target) {
     if (targetInside && sourceInside)
         return "source and target are the same folder: " + PathToText(source);
     if (targetInside)
-        return "the target folder lies inside the source folder, so the backup would copy "
-               "itself: " +
-               PathToText(target);
+        return std::string(TargetInsideSourceText) + ": " + PathToText(target);
     if (sourceInside)
-        return "the source folder lies inside the target folder, so mirroring would delete it: " +
-               PathToText(source);
+        return std::string(SourceInsideTargetText) + ": " + PathToText(source);
     return {};
 }
 

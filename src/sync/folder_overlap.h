@@ -6,10 +6,17 @@
 #include "platform/file_system.h"
 
 #include <string>
+#include <string_view>
 
 namespace varnholt {
 
 using platform::PathString;
+
+// Why a folder inside the other cannot be a source and its target.
+inline constexpr std::string_view TargetInsideSourceText =
+    "the target folder lies inside the source folder, so the backup would copy itself";
+inline constexpr std::string_view SourceInsideTargetText =
+    "the source folder lies inside the target folder, so mirroring would delete it";
 
 // Why the two folders cannot be a source and its target, or "" when they are apart. The real
 // folders are compared, after links are followed and ".." is resolved, and letter case is

@@ -17,8 +17,8 @@ bool IsFullPath(const std::string& folder) {
 
 NewJobCheck CheckNewJob(const NewJobInput& input) {
     NewJobCheck check;
-    check.Source = TrimFolderText(input.Source);
-    check.Target = TrimFolderText(input.Target);
+    check.Source = FolderTextAsTyped(input.Source);
+    check.Target = FolderTextAsTyped(input.Target);
     check.Error = CheckNewJobFolders(check.Source, check.Target);
     if (check.Error.empty() && !IsFullPath(check.Source))
         check.Error = SourceNotFullError;

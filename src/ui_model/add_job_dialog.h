@@ -40,7 +40,8 @@ struct NewJobInput {
 };
 
 struct NewJobCheck {
-    // The folder texts trimmed, as the boxes show them afterwards, added or not.
+    // The folder texts as typed (empty when only blanks were typed), as the boxes show them
+    // afterwards, added or not.
     std::string Source;
     std::string Target;
     std::int32_t Interval = 0;
@@ -48,8 +49,8 @@ struct NewJobCheck {
     std::string Error;
 };
 
-// Trims the folders, checks them (neither inside the other, long enough, full paths) and reads
-// the interval.
+// Checks the folders as typed (no blank at either end that names no folder, neither inside the
+// other, long enough, full paths) and reads the interval.
 NewJobCheck CheckNewJob(const NewJobInput& input);
 
 } // namespace varnholt::ui_model

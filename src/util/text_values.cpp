@@ -13,6 +13,12 @@ std::string_view WithoutBlanks(std::string_view text) {
     return text;
 }
 
+bool SameWordIgnoringCase(std::string_view one, std::string_view other) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(one.begin(), one.end(), other.begin(), other.end(),
+                      [&](char a, char b) { return lower(a) == lower(b); });
+}
+
 std::optional<std::int32_t> ParseWholeNumber(std::string_view text, std::int32_t least,
                                              std::int32_t most) {
     if (text.empty() || text.size() > 9 ||

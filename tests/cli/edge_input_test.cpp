@@ -161,13 +161,23 @@ TEST_F(EdgeInputTest, MalformedAndRefusedCommandLinesChangeNothing) {
         {{"add", data + "2", ""}, cli::ExitFailed, "Target path must have more than 5 characters"},
         {{"sync", data, ""}, cli::ExitUsage, "a folder name is empty"},
         {{"sync", "", folder}, cli::ExitUsage, "a folder name is empty"},
-        // Folders of which one begins with the other.
+        // Folders of which one lies inside the other, or the same folder.
         {{"add", data, Temp / "data/inner"},
          cli::ExitFailed,
-         "It's not possible to backup same path (source and target paths equals) !"},
-        {{"add", Temp / "data2", data},
+         "the target folder lies inside the source folder, so the backup would copy itself"},
+        {{"add", Temp / "data/inner", data},
+         cli::ExitFailed,
+         "the source folder lies inside the target folder, so mirroring would delete it"},
+        {{"add", data, data + "/"},
          cli::ExitFailed,
          "It's not possible to backup same path (source and target paths equals) !"},
+        // A blank at the end that names no folder, kept as typed it would name none.
+        {{"add", data + " ", backup + "/x"},
+         cli::ExitFailed,
+         "Source path ends with a blank, and no folder has that name: \"" + data + " \""},
+        {{"add", data, backup + "/x "},
+         cli::ExitFailed,
+         "Target path ends with a blank, and no folder has that name: \"" + backup + "/x \""},
     };
     for (const auto& c : cases) {
         std::string line;

@@ -28,8 +28,10 @@ TEST_F(JobCommandsTest, AddedJobsAreListedAsTheGridShowsThem) {
     CliResult first = RunCli({"add", Temp / "photos", Temp / "backup/photos"});
     EXPECT_EQ(first.Status, cli::ExitOk) << first.Err;
     EXPECT_NE(first.Out.find("Added backup #1"), std::string::npos);
-    CliResult second = RunCli(
-        {"add", "  " + Temp / "work  ", Temp / "backup/work", "--interval", "30", "--mode=copy"});
+    // A folder's name may end with blanks: it is kept as typed.
+    stdfs::create_directories(Temp / "work  ");
+    CliResult second =
+        RunCli({"add", Temp / "work  ", Temp / "backup/work", "--interval", "30", "--mode=copy"});
     EXPECT_EQ(second.Status, cli::ExitOk) << second.Err;
 
     CliResult jobs = RunCli({"jobs"});
@@ -42,7 +44,8 @@ TEST_F(JobCommandsTest, AddedJobsAreListedAsTheGridShowsThem) {
     EXPECT_TRUE(header.ends_with("Last update")) << header;
     EXPECT_NE(jobs.Out.find("\n1      M  7     " + Temp / "photos/"), std::string::npos)
         << jobs.Out;
-    EXPECT_NE(jobs.Out.find("\n2      C  30    " + Temp / "work/"), std::string::npos) << jobs.Out;
+    EXPECT_NE(jobs.Out.find("\n2      C  30    " + Temp / "work  /"), std::string::npos)
+        << jobs.Out;
 
     EXPECT_EQ(ReadFile(JobFile()),
               "\"ID\",\"S\",\"M\",\"Days\",\"Source folder\",\"Target folder\",\"Last update\","
@@ -51,7 +54,7 @@ TEST_F(JobCommandsTest, AddedJobsAreListedAsTheGridShowsThem) {
                   Temp / "photos/" + "\",\"" + Temp / "backup/photos/" +
                   "\",,,\r\n"
                   "\"2\",\" \",\"C\",\"30\",\"" +
-                  Temp / "work/" + "\",\"" + Temp / "backup/work/" + "\",,,\r\n");
+                  Temp / "work  /" + "\",\"" + Temp / "backup/work/" + "\",,,\r\n");
 }
 
 TEST_F(JobCommandsTest, JobListAlignsWideCharactersByTheColumnsTheyTake) {
@@ -215,6 +218,23 @@ TEST_F(JobCommandsTest, RunMakesOnePassAndReportsEachJob) {
     CliResult idle = RunCli({"run"});
     EXPECT_EQ(idle.Status, cli::ExitOk);
     EXPECT_NE(idle.Out.find("No backup job was due."), std::string::npos) << idle.Out;
+}
+
+TEST_F(JobCommandsTest, SettingsLinesARunCannotUseAreToldOnErrAndInItsLog) {
+    WriteFile(Temp / "data/a.txt", "alpha");
+    stdfs::create_directories(Temp / "backup");
+    ASSERT_EQ(RunCli({"add", Temp / "data", Temp / "backup/data"}).Status, cli::ExitOk);
+    WriteFile(JobFolder() + "/settings.ini", "transfers=8\ntransfers=65\n");
+    const std::string refusal = JobFolder() + "/settings.ini line 2: \"transfers=65\" is not " +
+                                "used: out of range 1 to 64; transfers takes its default";
+
+    CliResult run = RunCli({"run"});
+    EXPECT_EQ(run.Status, cli::ExitOk) << run.Err;
+    EXPECT_NE(run.Out.find("Backup #1 finished."), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Err, "varnholt-cli: warning: " + refusal + "\n");
+    EXPECT_EQ(ReadFile(Temp / "backup/data/a.txt"), "alpha");
+    CliResult log = RunCli({"log", "1"});
+    EXPECT_NE(log.Out.find(refusal + "\n"), std::string::npos) << log.Out;
 }
 
 TEST_F(JobCommandsTest, InterruptedRunLeavesTheJobRunningInTheFile) {

@@ -3,17 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-
 namespace varnholt::test {
 namespace {
 
-// Windows folders ignore letter case: a target that begins with the source in another case is
-// below it there.
+constexpr const char* TargetInside =
+    "the target folder lies inside the source folder, so the backup would copy itself";
+constexpr const char* SourceInside =
+    "the source folder lies inside the target folder, so mirroring would delete it";
+
+// Windows folders ignore letter case: a target inside the source in another case is inside it
+// there.
 #ifdef _WIN32
-constexpr const char* CaseOnlyPrefixError = SamePathError;
+constexpr const char* CaseOnlyInsideError = TargetInside;
 #else
-constexpr const char* CaseOnlyPrefixError = "";
+constexpr const char* CaseOnlyInsideError = "";
 #endif
 
 TEST(JobActionsTest, NewJobFolderChecksInTheirOrder) {
@@ -22,57 +25,66 @@ TEST(JobActionsTest, NewJobFolderChecksInTheirOrder) {
         const char* Target;
         const char* Message;
     } cases[] = {
-        {"/data", "/data/backup", SamePathError},
-        {"/data/sub", "/data", SamePathError},
+        {"/data", "/data/backup", TargetInside},
+        {"/data/sub", "/data", SourceInside},
         {"/data/", "/data", SamePathError},
-        {"/data", "/data2", SamePathError},
-        {"/", "/mnt/backup", SamePathError}, // every absolute target begins with the root
+        {"/data", "/data", SamePathError},
+        {"/data", "/data2", ""}, // a name that begins with the other's is another folder
+        {"/srv/data2", "/srv/data", ""},
+        {"/", "/mnt/backup", TargetInside}, // every absolute folder lies inside the root
         {"", "/mnt/backup", SourceTooShortError},
         {"ab", "/mnt/backup", SourceTooShortError},
         {"/data", "/mnt/b", ""},
         {"/data", "/mnt/", TargetTooShortError},
         {"/data", "", TargetTooShortError},
         {"", "", SourceTooShortError},
-        {"/home/Data", "/home/data-backup", CaseOnlyPrefixError},
+        {"/home/Data", "/home/data/backup", CaseOnlyInsideError},
         {"/srv/photos", "/mnt/nas/photos", ""},
+        {"/srv/my photos", "/mnt/nas/my  photos", ""}, // blanks inside are kept as any name
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckNewJobFolders(Native(c.Source), Native(c.Target)), c.Message)
             << "'" << c.Source << "' -> '" << c.Target << "'";
 }
 
-TEST(JobActionsTest, FolderTextsCompareIgnoringCaseOnlyWhenAsked) {
-    std::string saved = std::setlocale(LC_CTYPE, nullptr);
-    // Windows folds the case of every letter under the user's locale; POSIX needs a UTF-8
-    // C locale for letters beyond ASCII.
-#ifdef _WIN32
-    bool wide = true;
-#else
-    bool wide = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
-#endif
+// Win32 reads a path without the blanks at the end of its last name, so there a folder is
+// found for such a text: the one without them.
+#ifndef _WIN32
+TEST(JobActionsTest, ABlankAtEitherEndIsKeptOnlyWhereAFolderHasThatName) {
+    TempFolder temp;
+    stdfs::create_directories(temp / "photos");
+    stdfs::create_directories(temp / "share");
+    stdfs::create_directories(temp / "spaced ");
+    const std::string photos = temp / "photos";
+    const std::string noFolder = " with a blank, and no folder has that name: \"";
+    const std::string hint = "; without the blank it names the folder \"" + photos + "\"";
     const struct {
-        const char* Text;
-        const char* Prefix;
-        bool Exact;
-        bool IgnoringCase;
+        const char* Name;
+        std::string Source;
+        std::string Target;
+        std::string Message;
     } cases[] = {
-        {"/data/x", "/data", true, true},
-        {"/data/x", "/Data", false, true},
-        {"/DATA/X", "/data/x/", false, false},
-        {"/data", "/data/", false, false},
-        {"/data2", "/DATA", false, true},
-        {"/data", "", true, true},
-        {"/Daten/\xc3\x84rger/x", "/daten/\xc3\xa4rger", false, wide}, // A and a with diaeresis
-        {"/x/\xc3\x84", "/x/\xc3\x84", true, true},
-        {"/x/\xc3", "/X/\xc3", false, true}, // a byte that starts no character stands for itself
+        {"end blank, the trimmed folder is there", photos + " ", temp / "share/photos",
+         "Source path ends" + noFolder + photos + " \"" + hint},
+        {"end tab", photos + "\t", temp / "share/photos",
+         "Source path ends" + noFolder + photos + "\t\"" + hint},
+        {"leading blank", " " + photos, temp / "share/photos",
+         "Source path begins" + noFolder + " " + photos + "\"" + hint},
+        {"end blank on a target that is not there yet", photos, temp / "share/photos ",
+         "Target path ends" + noFolder + temp / "share/photos " + "\""},
+        {"told before the overlap", photos, photos + "/x ",
+         "Target path ends" + noFolder + photos + "/x \""},
+        {"blanks inside", temp / "my  photos", temp / "share/my photos", ""},
+        {"a folder whose name ends with a blank", temp / "spaced ", temp / "share/spaced", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.Text) + " / " + c.Prefix);
-        EXPECT_EQ(BeginsWithFolderText(c.Text, c.Prefix, false), c.Exact);
-        EXPECT_EQ(BeginsWithFolderText(c.Text, c.Prefix, true), c.IgnoringCase);
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(CheckNewJobFolders(c.Source, c.Target), c.Message);
     }
-    std::setlocale(LC_CTYPE, saved.c_str());
+    EXPECT_EQ(FolderTextAsTyped(" " + photos + "  "), " " + photos + "  ");
+    EXPECT_EQ(FolderTextAsTyped(" \t\r\n"), "");
 }
+#endif
 
 #ifdef _WIN32
 TEST(JobActionsTest, LetterCaseNeverCountsInWindowsFolders) {
@@ -83,8 +95,9 @@ TEST(JobActionsTest, LetterCaseNeverCountsInWindowsFolders) {
         std::string Target;
         const char* Message;
     } cases[] = {
-        {temp / "Data", temp / "data/x", SamePathError},
-        {temp / "DATA/x", temp / "data", SamePathError},
+        {temp / "Data", temp / "data/x", TargetInside},
+        {temp / "DATA/x", temp / "data", SourceInside},
+        {temp / "Data", temp / "data", SamePathError},
         {temp / "Data", temp / "Backup", ""},
     };
     for (const auto& c : cases)
@@ -106,9 +119,9 @@ TEST(JobActionsTest, LetterCaseCountsWhereTheFileSystemTellsItApart) {
     } cases[] = {
         {temp / "Data", temp / "data/x", ""},
         {temp / "data/x", temp / "Data", ""},
-        {temp / "Data", temp / "Data/x", SamePathError},
-        {temp / "photos", temp / "PHOTOS/backup", SamePathError},
-        {temp / "PHOTOS/2024", temp / "photos", SamePathError},
+        {temp / "Data", temp / "Data/x", TargetInside},
+        {temp / "photos", temp / "PHOTOS/backup", TargetInside},
+        {temp / "PHOTOS/2024", temp / "photos", SourceInside},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckNewJobFolders(c.Source, c.Target), c.Message)

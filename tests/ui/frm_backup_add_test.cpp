@@ -1,6 +1,7 @@
 // The add-job dialog driven through its real widgets, over a real job file.
 
 #include "jobstore/job_actions.h"
+#include "sync/folder_overlap.h"
 #include "ui/frm_backup_add.h"
 #include "ui/frm_main.h"
 #include "ui/qt_text.h"
@@ -48,26 +49,33 @@ private slots:
 
     // The folder checks the dialog shares with every front end are the job actions' tests;
     // here one of them shows how the dialog refuses, and the rows after it what the dialog adds:
-    // the texts trimmed in their boxes, and its own checks for full paths after the shared ones.
+    // the texts kept in their boxes as typed, and its own checks for full paths after the
+    // shared ones.
     void foldersAreCheckedInOrder_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("storedSource");
         QTest::addColumn<QString>("storedTarget");
-        const QString same = QString::fromUtf8(SamePathError);
+        const QString inside = ToQString(TargetInsideSourceText);
         const QString shortSource = QString::fromUtf8(SourceTooShortError);
         QTest::newRow("target inside source") << "/data"
-                                              << "/data/backup" << same << ""
+                                              << "/data/backup" << inside << ""
                                               << "";
         QTest::newRow("blank source") << "   "
                                       << "/srv/backup" << shortSource << ""
                                       << "";
-        QTest::newRow("blanks and control characters trimmed") << " \t/home/me\n"
-                                                               << "  /srv/nas/me "
-                                                               << ""
-                                                               << "/home/me/"
-                                                               << "/srv/nas/me/";
+        QTest::newRow("blank at the end of a folder that is not there")
+            << "/home/me"
+            << "/srv/nas/me "
+            << "Target path ends with a blank, and no folder has that name: \"/srv/nas/me \""
+            << ""
+            << "";
+        QTest::newRow("blanks inside kept") << "/home/my  me"
+                                            << "/srv/nas/my me"
+                                            << ""
+                                            << "/home/my  me/"
+                                            << "/srv/nas/my me/";
         QTest::newRow("relative source")
             << "home/me"
             << "/srv/nas/me" << ToQString(ui_model::SourceNotFullError) << ""
@@ -104,9 +112,13 @@ private slots:
             QCOMPARE(boxes.Buttons[0], QMessageBox::Ok);
             QCOMPARE(accepted.count(), 0);
             QCOMPARE(Config->KbmBackups.RecordCount(), 0);
-            // The boxes keep the trimmed texts, nothing appended.
-            QCOMPARE(FindControl<QLineEdit>(*Dialog, "EdtSourceFolder")->text(), source.trimmed());
-            QCOMPARE(FindControl<QLineEdit>(*Dialog, "EdtTargetFolder")->text(), target.trimmed());
+            // The boxes keep the texts as typed (a box of blanks alone is emptied), nothing
+            // appended.
+            auto typed = [](const QString& text) {
+                return text.trimmed().isEmpty() ? QString() : text;
+            };
+            QCOMPARE(FindControl<QLineEdit>(*Dialog, "EdtSourceFolder")->text(), typed(source));
+            QCOMPARE(FindControl<QLineEdit>(*Dialog, "EdtTargetFolder")->text(), typed(target));
         }
     }
 

@@ -89,18 +89,37 @@ std::string Full(std::string path) {
 #endif
 }
 
-TEST(WindowDecisions, NewJobIsTrimmedCheckedAndItsIntervalRead) {
+TEST(WindowDecisions, NewJobIsCheckedAsTypedAndItsIntervalRead) {
     const struct {
         NewJobInput Input;
         std::string Source;
-        const char* Error;
+        std::string Error;
         std::int32_t Interval;
     } cases[] = {
-        {{"  " + Full("/home/ann") + " \t", Full("/mnt/nas/ann"), "14"}, Full("/home/ann"), "", 14},
+        {{Full("/home/ann"), Full("/mnt/nas/ann"), "14"}, Full("/home/ann"), "", 14},
+        {{" " + Full("/home/ann") + " \t", Full("/mnt/nas/ann"), "14"},
+         " " + Full("/home/ann") + " \t",
+         "Source path begins and ends with a blank, and no folder has that name: \" " +
+             Full("/home/ann") + " \t\"",
+         14},
+        {{Full("/home/ann"), Full("/mnt/nas/ann "), "7"},
+         Full("/home/ann"),
+         "Target path ends with a blank, and no folder has that name: \"" + Full("/mnt/nas/ann ") +
+             "\"",
+         7},
         {{Full("/home/ann"), Full("/home/ann/backup"), "7"},
+         Full("/home/ann"),
+         "the target folder lies inside the source folder, so the backup would copy itself",
+         7},
+        {{Full("/home/ann/photos"), Full("/home/ann"), "7"},
+         Full("/home/ann/photos"),
+         "the source folder lies inside the target folder, so mirroring would delete it",
+         7},
+        {{Full("/home/ann"), Full("/home/ann"), "7"},
          Full("/home/ann"),
          "It's not possible to backup same path (source and target paths equals) !",
          7},
+        {{Full("/home/ann"), Full("/home/anna"), "7"}, Full("/home/ann"), "", 7},
         {{"   ", Full("/mnt/nas/ann"), "7"}, "", "Source path must have more than 2 characters", 7},
         {{Full("/home/ann"), Full("/mn"), "7"},
          Full("/home/ann"),
