@@ -19,7 +19,7 @@
 
 namespace {
 
-// Fixed, so that the round trip does not depend on the machine's locale.
+// Fixed, so that reading the forms older versions wrote does not depend on the machine's locale.
 const varnholt::platform::DateTimeFormats Formats{"%d.%m.%Y", "%H:%M:%S"};
 // The name the messages give the job file.
 const std::string FileName = "backups.csv";
@@ -95,7 +95,7 @@ std::string LoadError(varnholt::TDmConfig& store, const std::string& bytes) {
 // The bytes that SaveBackups writes for the table.
 std::string Saved(const varnholt::TDmConfig& store) {
     std::string text;
-    for (const std::string& line : varnholt::JobFileLines(store.Jobs(), Formats))
+    for (const std::string& line : varnholt::JobFileLines(store.Jobs()))
         text += line;
     return text;
 }

@@ -76,9 +76,16 @@ if [ "${VARNHOLT_WINDOWS_DEPS:-}" = 1 ]; then
         dpkg --print-foreign-architectures | grep -qx i386 || need_i386=1
     fi
 fi
-# The name order is tested in a real locale too, not only in C: generate en_US.UTF-8.
+# The name order is tested in a real locale too, not only in C; the job file is written under
+# each of these and read under every other. localedef adds a locale and keeps the rest, where
+# locale-gen would rebuild the archive from /etc/locale.gen alone.
+test_locales=(en_US de_DE fr_FR ja_JP)
+missing_locales=()
+for name in "${test_locales[@]}"; do
+    locale -a 2>/dev/null | grep -qix "$name.utf8" || missing_locales+=("$name")
+done
 need_locale=0
-if ! locale -a 2>/dev/null | grep -qix 'en_US.utf8'; then
+if [ ${#missing_locales[@]} -gt 0 ]; then
     need_locale=1
     [ -f /usr/share/i18n/locales/en_US ] || missing+=(locales)
 fi
@@ -94,7 +101,7 @@ if [ "$(id -u)" -ne 0 ]; then
     if command -v sudo >/dev/null; then
         sudo=sudo
     else
-        [ $need_locale -eq 1 ] && missing+=("the locale en_US.UTF-8")
+        [ $need_locale -eq 1 ] && missing+=("the locales ${missing_locales[*]/%/.UTF-8}")
         echo "error: missing, and this user cannot install them: ${missing[*]}" >&2
         exit 1
     fi
@@ -110,7 +117,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo apt-get update
     $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
-if [ $need_locale -eq 1 ]; then
-    echo "Generating the locale en_US.UTF-8"
-    $sudo localedef -i en_US -f UTF-8 en_US.UTF-8
-fi
+for name in "${missing_locales[@]}"; do
+    echo "Generating the locale $name.UTF-8"
+    $sudo localedef -i "$name" -f UTF-8 "$name.UTF-8"
+done

@@ -1,6 +1,8 @@
 #include "jobstore/date_time_text.h"
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace varnholt {
 namespace {
@@ -198,6 +200,11 @@ bool ParseRegional(std::string_view text, const platform::DateTimeFormats& forma
     return at == text.size();
 }
 
+bool ParseRegional(std::string_view text, const platform::DateTimeFormats& formats, double& value) {
+    CalendarTime time;
+    return ParseRegional(text, formats, time) && platform::EncodeDateTime(time, value);
+}
+
 bool ParseIso(std::string_view text, CalendarTime& time) {
     std::size_t at = 0;
     SkipBlanks(text, at);
@@ -245,24 +252,83 @@ bool ParseIso(std::string_view text, CalendarTime& time) {
     return at == text.size();
 }
 
-} // namespace
+bool ParseIso(std::string_view text, double& value) {
+    CalendarTime time;
+    return ParseIso(text, time) && platform::EncodeDateTime(time, value);
+}
 
-std::string FormatDateTime(double value, const platform::DateTimeFormats& formats) {
+const platform::DateTimeFormats IsoFormats{"%Y-%m-%d", "%H:%M:%S"};
+
+// The short-date and long-time formats of the locales under which older versions are known to
+// have written job files, on Linux (glibc's) and on Windows (the control panel's defaults).
+// Formats that read alike are given once: %d and %e, %H and %k read the same digits.
+const std::vector<platform::DateTimeFormats>& KnownLocaleFormats() {
+    static const std::vector<platform::DateTimeFormats> formats{
+        {"%m/%d/%Y", "%H:%M:%S"},    // C and POSIX
+        {"%m/%d/%Y", "%I:%M:%S %p"}, // en_US; the United States on Windows
+        {"%d/%m/%Y", "%H:%M:%S"},    // fr_FR, en_GB, es_ES, it_IT, pt_BR
+        {"%d.%m.%Y", "%H:%M:%S"},    // de_DE, de_CH, ru_RU, pl_PL, fi_FI
+        {"%d-%m-%Y", "%H:%M:%S"},    // nl_NL, da_DK, tr_TR
+        {"%Y/%m/%d", "%H:%M:%S"},    // Japan and China on Windows
+        // The year, month and day marks and the hour, minute and second marks, in UTF-8, of
+        // ja_JP and zh_TW, of zh_CN, and of ko_KR.
+        {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5",
+         "%H\xE6\x99\x82%M\xE5\x88\x86%S\xE7\xA7\x92"},
+        {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5",
+         "%H\xE6\x97\xB6%M\xE5\x88\x86%S\xE7\xA7\x92"},
+        {"%Y\xEB\x85\x84 %m\xEC\x9B\x94 %d\xEC\x9D\xBC",
+         "%H\xEC\x8B\x9C %M\xEB\xB6\x84 %S\xEC\xB4\x88"},
+    };
+    return formats;
+}
+
+// The moment that every known locale format that reads the text gives; Ambiguous when two of
+// them give different ones.
+FileDateReading ParseInKnownLocales(std::string_view text, double& value) {
+    std::optional<double> found;
+    for (const platform::DateTimeFormats& formats : KnownLocaleFormats()) {
+        double read = 0;
+        if (!ParseRegional(text, formats, read))
+            continue;
+        if (found && *found != read)
+            return FileDateReading::Ambiguous;
+        found = read;
+    }
+    if (!found)
+        return FileDateReading::Unreadable;
+    value = *found;
+    return FileDateReading::Read;
+}
+
+std::string FormatJoined(double value, const platform::DateTimeFormats& formats, char separator) {
     CalendarTime time = platform::DecodeDateTime(value);
     std::string text = Format(formats.ShortDate, time, formats);
     if (time.Hour != 0 || time.Minute != 0 || time.Second != 0 || time.Millisecond != 0) {
-        text += ' ';
+        text += separator;
         text += Format(formats.LongTime, time, formats);
     }
     return text;
 }
 
+} // namespace
+
+std::string FormatDateTime(double value, const platform::DateTimeFormats& formats) {
+    return FormatJoined(value, formats, ' ');
+}
+
 bool ParseDateTime(std::string_view text, const platform::DateTimeFormats& formats, double& value) {
-    CalendarTime time;
-    if (ParseRegional(text, formats, time) && platform::EncodeDateTime(time, value))
-        return true;
-    time = CalendarTime{};
-    return ParseIso(text, time) && platform::EncodeDateTime(time, value);
+    return ParseRegional(text, formats, value) || ParseIso(text, value);
+}
+
+std::string FormatFileDateTime(double value) {
+    return FormatJoined(value, IsoFormats, 'T');
+}
+
+FileDateReading ParseFileDateTime(std::string_view text, const platform::DateTimeFormats& formats,
+                                  double& value) {
+    if (ParseIso(text, value) || ParseRegional(text, formats, value))
+        return FileDateReading::Read;
+    return ParseInKnownLocales(text, value);
 }
 
 bool ParseInteger(std::string_view text, std::int32_t& value) {

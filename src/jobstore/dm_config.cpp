@@ -20,6 +20,14 @@ std::string KeptAtNextChange() {
            "backups.csv.unread-<date>-<time>.";
 }
 
+std::string UnreadDateWarning(const UnreadDate& date, const std::string& path) {
+    std::string what = date.Ambiguous ? " reads as more than one date (day and month either way "
+                                        "round)"
+                                      : " is not a date and time";
+    return "The last update '" + date.Text + "' on " + LineOf(date.Line, path) + what +
+           ": the job counts as never run and runs at the next check.";
+}
+
 // Joins a note to an error's text as a sentence of its own.
 std::string WithNote(std::string text, const std::string& note) {
     if (!text.empty() && text.back() != '.')
@@ -89,6 +97,9 @@ void TDmConfig::LoadBackups() {
 void TDmConfig::ApplyJobFile(const ParsedJobFile& file, const std::string& path) {
     auto unit = LockUnit();
     ControlsHold hold(KbmBackups);
+    // The job of a date that cannot be read was read: the file need not be moved aside for it.
+    for (const UnreadDate& date : file.UnreadDates)
+        Warnings.push_back(UnreadDateWarning(date, path));
     for (const JobRecord& job : file.Jobs) {
         KbmBackups.Append();
         for (const JobFieldDef& def : JobFields)

@@ -55,11 +55,12 @@ public:
     std::string GetCSVPath() const;
     // Appends the jobs of the job file to the (empty) table, when the file exists. Line ends
     // may be CR LF, LF or CR. Reading never changes anything on the disk. What could not be
-    // taken as it stood is told in LoadWarnings: a last line cut off in the middle (its job is
-    // left out), and a job with no ID or with the ID of an earlier one (it gets a new one).
-    // Throws JobStoreError when the file cannot be read or holds a value that cannot be read;
-    // the jobs before stay loaded. Either way LastBackupID ends above every ID the file holds,
-    // read or not, and a file not read whole is moved aside by the first save, so that no
+    // taken as it stood is told in LoadWarnings: a last update that cannot be read as a
+    // date-time (the job stays, as one that never ran), a last line cut off in the middle (its
+    // job is left out), and a job with no ID or with the ID of an earlier one (it gets a new
+    // one). Throws JobStoreError when the file cannot be read or holds a number that cannot be
+    // read; the jobs before stay loaded. Either way LastBackupID ends above every ID the file
+    // holds, read or not, and a file not read whole is moved aside by the first save, so that no
     // save writes over the user's jobs (see LoadedInPart and TakeKeptUnreadFile).
     void LoadBackups();
     // What LoadBackups does with the jobs it read from the file at `path` (named in the

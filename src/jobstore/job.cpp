@@ -28,10 +28,10 @@ bool IsJobDue(const Job& job, double now) {
     double last = *job.LastUpdate;
     if (last > now + FutureLimitHours / 24.0)
         return true;
-    // The hours are a 32-bit product, as they always were.
-    auto hours =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(job.Interval.value_or(0)) * 24u);
-    return last < now - hours / 24.0;
+    // In 64 bits on every platform: a 32-bit product wraps beyond 89478485 days, and a huge
+    // interval would then count as a short or negative one.
+    std::int64_t hours = std::int64_t{job.Interval.value_or(0)} * 24;
+    return last < now - static_cast<double>(hours) / 24.0;
 }
 
 } // namespace varnholt

@@ -42,8 +42,8 @@ struct Job {
 Job JobOf(const JobRecord& record);
 
 // Whether the job is due at `now`: it never ran, or its last update lies more than 72 hours
-// after now, or more than Interval days before it. Interval x 24 hours is a 32-bit product
-// that wraps for intervals beyond 89478485 days; an empty Interval counts as 0.
+// after now, or more than Interval days before it. An empty Interval counts as 0; a negative
+// one asks for a last update that far ahead.
 bool IsJobDue(const Job& job, double now);
 
 } // namespace varnholt

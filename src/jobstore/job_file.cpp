@@ -203,7 +203,7 @@ std::string HeaderLine() {
     return line;
 }
 
-std::string JobLine(const JobRecord& job, const platform::DateTimeFormats& formats) {
+std::string JobLine(const JobRecord& job) {
     std::string line;
     for (const JobFieldDef& def : JobFields) {
         const FieldValue& value = job[def.Field];
@@ -213,17 +213,16 @@ std::string JobLine(const JobRecord& job, const platform::DateTimeFormats& forma
             line += def.Kind == FieldKind::Memo && text->empty() ? std::string()
                                                                  : Quoted(EscapeText(*text));
         else if (const auto* date = std::get_if<double>(&value))
-            line += Quoted(FormatDateTime(*date, formats));
+            line += Quoted(FormatFileDateTime(*date));
         line += ',';
     }
     return line;
 }
 
-std::vector<std::string> JobFileLines(const std::vector<JobRecord>& jobs,
-                                      const platform::DateTimeFormats& formats) {
+std::vector<std::string> JobFileLines(const std::vector<JobRecord>& jobs) {
     std::vector<std::string> lines{HeaderLine() + std::string(LineEnd)};
     for (const JobRecord& job : jobs)
-        lines.push_back(JobLine(job, formats) + std::string(LineEnd));
+        lines.push_back(JobLine(job) + std::string(LineEnd));
     return lines;
 }
 
@@ -268,7 +267,7 @@ void TDmConfig::SaveBackups() {
     if (std::error_code error = file.Create(path))
         throw JobStoreError(CannotCreate(path, error));
     std::string content;
-    for (const std::string& line : JobFileLines(Table.Jobs(), Table.Formats())) {
+    for (const std::string& line : JobFileLines(Table.Jobs())) {
         if (file.Write(line.data(), line.size()))
             throw JobStoreError("Stream write error");
         content += line;

@@ -39,12 +39,12 @@ bool IsWholeLine(std::string_view line, std::size_t columns);
 // The job file, <application-data folder>/zan/Varnholt/backups.csv.
 std::string JobFilePath();
 
-// The header line and the line of one job, without their CR LF.
+// The header line and the line of one job, without their CR LF. Date-times are written in
+// ISO 8601 (FormatFileDateTime), whatever the locale.
 std::string HeaderLine();
-std::string JobLine(const JobRecord& job, const platform::DateTimeFormats& formats);
+std::string JobLine(const JobRecord& job);
 // The lines of the job file that holds these jobs, each with its CR LF: the header line, then
 // the line of each job.
-std::vector<std::string> JobFileLines(const std::vector<JobRecord>& jobs,
-                                      const platform::DateTimeFormats& formats);
+std::vector<std::string> JobFileLines(const std::vector<JobRecord>& jobs);
 
 } // namespace varnholt

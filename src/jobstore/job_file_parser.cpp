@@ -1,6 +1,7 @@
-// Reading the job file's text into jobs. What cannot be taken as it stands is told, and
-// nothing of it is lost: the loader keeps a file that was not read whole until a save moves it
-// aside, and no number of a job in it is given out again.
+// Reading the job file's text into jobs. What cannot be taken as it stands is told, and no job
+// is lost: the loader keeps a file that was not read whole until a save moves it aside, no
+// number of a job in it is given out again, and a job whose last update cannot be read stays,
+// due.
 
 #include "jobstore/job_file_parser.h"
 
@@ -84,7 +85,20 @@ std::optional<std::int32_t> HighestID(const std::vector<std::string>& lines, con
     return highest;
 }
 
-// Appends the job of one line. A value that cannot be read ends the job there: the fields
+// The value of a last update; empty, and told, when it cannot be read.
+FieldValue ReadDate(const std::string& text, std::size_t at,
+                    const platform::DateTimeFormats& formats, ParsedJobFile& file) {
+    if (text.empty())
+        return std::monostate{};
+    double value = 0;
+    FileDateReading reading = ParseFileDateTime(text, formats, value);
+    if (reading == FileDateReading::Read)
+        return value;
+    file.UnreadDates.push_back({text, at, reading == FileDateReading::Ambiguous});
+    return std::monostate{};
+}
+
+// Appends the job of one line. A number that cannot be read ends the job there: the fields
 // before it are kept, and a job of which nothing could be read is no job at all.
 void ReadJob(const std::string& line, std::size_t at, const Columns& columns,
              const platform::DateTimeFormats& formats, ParsedJobFile& file) {
@@ -103,6 +117,8 @@ void ReadJob(const std::string& line, std::size_t at, const Columns& columns,
             FieldKind kind = DefOf(field).Kind;
             if (!fields[k])
                 job[field] = std::monostate{};
+            else if (kind == FieldKind::DateTime)
+                job[field] = ReadDate(*fields[k], at, formats, file);
             else if (kind == FieldKind::Text || kind == FieldKind::Memo)
                 job[field] = FieldValueFromText(field, UnescapeText(*fields[k]), formats);
             else

@@ -21,6 +21,13 @@ struct JobFileError {
     std::size_t Line = 0; // counted from 0
 };
 
+// A last update that could not be read as a date-time: its job is kept as one that never ran.
+struct UnreadDate {
+    std::string Text;
+    std::size_t Line = 0;   // counted from 0
+    bool Ambiguous = false; // it reads as more than one moment in the known locales' forms
+};
+
 // What a job file holds, as far as it could be read.
 struct ParsedJobFile {
     // The jobs in file order. A job whose line holds a value that cannot be read keeps the
@@ -35,9 +42,13 @@ struct ParsedJobFile {
     std::optional<std::size_t> CutOffLine;
     // The value that ended the reading; the jobs after it are not read.
     std::optional<JobFileError> Error;
+    // Dates that could not be read, in file order. They end no reading: the job stays, with
+    // no last update, and so runs at the next check rather than never.
+    std::vector<UnreadDate> UnreadDates;
 };
 
-// The jobs of the bytes of a job file, date-times read in the given formats (or ISO 8601).
+// The jobs of the bytes of a job file. Date-times are read as ParseFileDateTime reads them,
+// `formats` being the current locale's.
 ParsedJobFile ParseJobFile(std::string_view bytes, const platform::DateTimeFormats& formats);
 
 } // namespace varnholt

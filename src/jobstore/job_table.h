@@ -76,10 +76,10 @@ class JobCursor;
 // A value as a field reads it as text: numbers in decimal, date-times in the given formats,
 // empty as an empty text.
 std::string FieldValueText(const FieldValue& value, const platform::DateTimeFormats& formats);
-// The value that a field stores for a text, as the job file holds it and CursorField::SetAsString
-// writes it: a number in decimal, a date-time in the given formats (or ISO 8601), and for
-// these an empty text is an empty field, as is an empty log. Throws JobStoreError with the
-// job file's wording for a text that reads as neither.
+// The value that a field stores for a text, as CursorField::SetAsString writes it and the job
+// file holds numbers and texts: a number in decimal, a date-time in the given formats (or
+// ISO 8601), and for these an empty text is an empty field, as is an empty log. Throws
+// JobStoreError with the job file's wording for a text that reads as neither.
 FieldValue FieldValueFromText(JobField field, std::string_view text,
                               const platform::DateTimeFormats& formats);
 

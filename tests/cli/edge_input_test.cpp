@@ -421,9 +421,11 @@ TEST_F(EdgeInputTest, DamagedJobFileIsReportedAndNeverWrittenOver) {
          Header + "\"1\",\" \",\"M\",\"7\",\"{S}\",\"{T}\"\r\n", 0, 0, 0, "", true},
         {"a bad ID", Damage::Bytes, Header + "\"x1\",\" \",\"M\",\"7\",,,,,\r\n", 1, 1, 1,
          "'x1' is not a valid integer value for field 'ID'", false},
-        {"a bad date", Damage::Bytes,
-         Header + "\"1\",\" \",\"M\",\"7\",,,\"2024-13-45 10:00:00\",,\r\n", 1, 1, 1,
-         "'2024-13-45 10:00:00' is not a valid date and time", false},
+        {"a date that is no date", Damage::Bytes,
+         Header + "\"1\",\" \",\"M\",\"7\",\"{S}\",\"{T}\",\"2024-13-45 10:00:00\",,\r\n", 0, 0, 0,
+         "", true,
+         "The last update '2024-13-45 10:00:00' on line 2 of \"{F}\" is not a date and time: "
+         "the job counts as never run and runs at the next check."},
         {"binary garbage", Damage::Bytes, garbage, 1, 1, 1,
          "The first line of the file names no column of the job list. Reading stopped at line 1 "
          "of \"{F}\". The file stays as it is until the next change",
@@ -509,6 +511,7 @@ TEST_F(EdgeInputTest, DamagedJobFileIsReportedAndNeverWrittenOver) {
             if (c.WhollyRead) {
                 EXPECT_NE(list.Out.find("\n1 "), std::string::npos) << list.Out;
                 EXPECT_NE(list.Out.find(Temp / "src/"), std::string::npos) << list.Out;
+                EXPECT_EQ(JobFileAndKeptCopies().size(), 1u) << "nothing was moved aside";
             } else {
                 bool kept = false;
                 for (const auto& [name, content] : JobFileAndKeptCopies())

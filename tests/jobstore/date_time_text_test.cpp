@@ -61,6 +61,88 @@ TEST(DateTimeText, ReadsRegionalAndIsoForms) {
     }
 }
 
+const platform::DateTimeFormats PosixC{"%m/%d/%Y", "%H:%M:%S"};
+const platform::DateTimeFormats France{"%d/%m/%Y", "%H:%M:%S"};
+
+TEST(DateTimeText, JobFileDatesAreIsoWhateverTheLocale) {
+    const struct {
+        double Value;
+        std::string Text;
+    } cases[] = {
+        {DateTimeOf(2026, 12, 13, 19, 4, 16), "2026-12-13T19:04:16"},
+        {DateTimeOf(2026, 12, 13, 19, 4, 16, 999), "2026-12-13T19:04:16"},
+        {DateTimeOf(2026, 1, 2), "2026-01-02"},
+        {DateTimeOf(2026, 1, 2, 0, 0, 0, 1), "2026-01-02T00:00:00"},
+        {DateTimeOf(987, 1, 2, 3, 4, 5), "0987-01-02T03:04:05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(FormatFileDateTime(c.Value), c.Text);
+        for (const platform::DateTimeFormats* formats : {&DayMonthYear, &UnitedStates, &PosixC}) {
+            double read = -1;
+            ASSERT_EQ(ParseFileDateTime(c.Text, *formats, read), FileDateReading::Read);
+            platform::CalendarTime written = platform::DecodeDateTime(c.Value);
+            written.Millisecond = 0;
+            EXPECT_EQ(platform::DecodeDateTime(read), written) << "read back to the second";
+        }
+    }
+}
+
+TEST(DateTimeText, JobFileReadsTheFormsOfEveryKnownLocale) {
+    using enum FileDateReading;
+    const double evening = DateTimeOf(2026, 12, 13, 19, 4, 16);
+    const double march4 = DateTimeOf(2026, 3, 4, 19, 4, 16);
+    const double april3 = DateTimeOf(2026, 4, 3, 19, 4, 16);
+    const struct {
+        const char* Name;
+        std::string Text;
+        const platform::DateTimeFormats* Current;
+        FileDateReading Reading;
+        double Value = 0;
+    } cases[] = {
+        {"ISO with a blank", "2026-12-13 19:04:16", &UnitedStates, Read, evening},
+        {"ISO with a fraction", "2026-12-13T19:04:16.5", &DayMonthYear, Read,
+         DateTimeOf(2026, 12, 13, 19, 4, 16, 500)},
+        {"de_DE under C", "13.12.2026 19:04:16", &PosixC, Read, evening},
+        {"en_US under de_DE", "12/13/2026 07:04:16 PM", &DayMonthYear, Read, evening},
+        {"en_US on Windows under fr_FR", "12/13/2026 7:04:16 PM", &France, Read, evening},
+        {"C under de_DE", "12/13/2026 19:04:16", &DayMonthYear, Read, evening},
+        {"C at midnight under fr_FR", "12/13/2026", &France, Read, DateTimeOf(2026, 12, 13)},
+        {"fr_FR under C", "13/12/2026 19:04:16", &PosixC, Read, evening},
+        {"nl_NL under C", "13-12-2026 19:04:16", &PosixC, Read, evening},
+        {"ja_JP under C",
+         "2026\xE5\xB9\xB4"
+         "12\xE6\x9C\x88"
+         "13\xE6\x97\xA5 19\xE6\x99\x82"
+         "04\xE5\x88\x86"
+         "16\xE7\xA7\x92",
+         &PosixC, Read, evening},
+        {"Japan on Windows under de_DE", "2026/12/13 19:04:16", &DayMonthYear, Read, evening},
+        {"day and month either way: the current locale's order first", "03/04/2026 19:04:16",
+         &France, Read, april3},
+        {"the same under C", "03/04/2026 19:04:16", &PosixC, Read, march4},
+        {"under a third locale it is ambiguous", "03/04/2026 19:04:16", &DayMonthYear, Ambiguous},
+        {"and so is its date alone", "03/04/2026", &DayMonthYear, Ambiguous},
+        {"a 12-hour clock leaves one reading", "03/04/2026 07:04:16 PM", &DayMonthYear, Read,
+         march4},
+        {"dots leave one reading", "03.04.2026 19:04:16", &PosixC, Read, april3},
+        {"no such day", "31.02.2026", &DayMonthYear, Unreadable},
+        {"no such month in any order", "13/13/2026", &France, Unreadable},
+        {"hour 25", "13.12.2026 25:00:00", &PosixC, Unreadable},
+        {"a word", "yesterday", &DayMonthYear, Unreadable},
+        {"something after the time", "2026-12-13T19:04:16 x", &DayMonthYear, Unreadable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        double value = -1;
+        ASSERT_EQ(ParseFileDateTime(c.Text, *c.Current, value), c.Reading);
+        if (c.Reading == Read) {
+            EXPECT_EQ(FormatFileDateTime(value), FormatFileDateTime(c.Value));
+            EXPECT_DOUBLE_EQ(value, c.Value);
+        }
+    }
+}
+
 TEST(DateTimeText, ReadsWholeDecimalNumbersOnly) {
     struct Case {
         std::string Text;

@@ -1,5 +1,6 @@
 #include "jobstore/job_file.h"
 
+#include "jobstore/job.h"
 #include "jobstore/job_file_parser.h"
 #include "jobstore/job_store_support.h"
 #include "platform/fault_injection.h"
@@ -24,7 +25,7 @@ using JobFileTest = JobStoreTest;
 const std::string Header =
     "\"ID\",\"S\",\"M\",\"Days\",\"Source folder\",\"Target folder\",\"Last update\",\"Log\",\r\n";
 const std::string ExampleJob1 = "\"1\",\" \",\"M\",\"7\",\"C:\\Photos\\\",\"Z:\\Backup\\Photos\\\","
-                                "\"11.12.2024 19:53:02\",\"Line one%c%nLine two%c%n\",\r\n";
+                                "\"2024-12-11T19:53:02\",\"Line one%c%nLine two%c%n\",\r\n";
 const std::string ExampleJob2 =
     "\"2\",,\"C\",\"30\",\"D:\\Work\\100%% done\\\",\"Z:\\Backup\\Work\\\",,,\r\n";
 
@@ -81,23 +82,26 @@ TEST_F(JobFileTest, LastUpdateAtMidnightIsWrittenAsDateAndMillisecondsAreDropped
            DateTimeOf(2024, 12, 11, 19, 53, 2, 789), "");
     Store->SaveBackups();
     std::string file = ReadFile(CsvPath());
-    EXPECT_NE(file.find(",\"29.02.2024\","), std::string::npos) << file;
-    EXPECT_NE(file.find(",\"11.12.2024 19:53:02\","), std::string::npos) << file;
+    EXPECT_NE(file.find(",\"2024-02-29\","), std::string::npos) << file;
+    EXPECT_NE(file.find(",\"2024-12-11T19:53:02\","), std::string::npos) << file;
     Restart();
     std::vector<JobRecord> jobs = Store->Jobs();
     EXPECT_EQ(std::get<double>(jobs[0][JobField::LastUpdate]), DateTimeOf(2024, 2, 29));
     EXPECT_EQ(std::get<double>(jobs[1][JobField::LastUpdate]), DateTimeOf(2024, 12, 11, 19, 53, 2));
 }
 
-TEST_F(JobFileTest, UnitedStatesFormatIsWrittenAndRead) {
-    Store->UseDateTimeFormats(platform::DateTimeFormats{"%m/%d/%Y", "%l:%M:%S %p"});
+TEST_F(JobFileTest, DatesAreWrittenInIsoUnderTheUnitedStatesFormatsToo) {
+    const platform::DateTimeFormats unitedStates{"%m/%d/%Y", "%l:%M:%S %p"};
+    Store->UseDateTimeFormats(unitedStates);
     SetJob(Store->KbmBackups, 1, " ", "M", 1, "/s/", "/t/", DateTimeOf(2024, 12, 11, 19, 53, 2),
            "");
+    EXPECT_EQ(Store->KbmBackups.Field(JobField::LastUpdate).AsString(), "12/11/2024 7:53:02 PM")
+        << "a field still shows the user's own formats";
     Store->SaveBackups();
-    EXPECT_NE(ReadFile(CsvPath()).find(",\"12/11/2024 7:53:02 PM\","), std::string::npos);
+    EXPECT_NE(ReadFile(CsvPath()).find(",\"2024-12-11T19:53:02\","), std::string::npos);
     std::vector<JobRecord> saved = Store->Jobs();
     Store = std::make_unique<TDmConfig>();
-    Store->UseDateTimeFormats(platform::DateTimeFormats{"%m/%d/%Y", "%l:%M:%S %p"});
+    Store->UseDateTimeFormats(unitedStates);
     Store->LoadBackups();
     EXPECT_EQ(Store->Jobs(), saved);
 }
@@ -201,8 +205,21 @@ TEST_F(JobFileTest, LoaderReadsOddFilesAsTheyComeAndChangesNothingOnTheDisk) {
         {"bad integer keeps what was read before and no later ID is given again",
          Header + job1 + "\"5\",\"R\",\"M\",\"x7\",\"/s/\",,,,\r\n" + "\"9\",\r\n",
          dump1 + "5 'R' 'M' - - - - -\n", 9, "'x7' is not a valid integer value for field 'Days'"},
-        {"bad date", Header + "\"1\",\" \",\"M\",\"7\",\"/s/\",\"/t/\",\"31.02.2024\",,\r\n",
-         "1 ' ' 'M' 7 '/s/' '/t/' - -\n", 1, "'31.02.2024' is not a valid date and time"},
+        {"a date that is no date leaves its job due and reading goes on",
+         Header + "\"1\",\" \",\"M\",\"7\",\"/s/\",\"/t/\",\"31.02.2024\",,\r\n" + "\"2\",\r\n",
+         "1 ' ' 'M' 7 '/s/' '/t/' - -\n2 - - - - - - -\n",
+         2,
+         "",
+         {"The last update '31.02.2024' on line 2 of \"{F}\" is not a date and time: the job "
+          "counts as never run and runs at the next check."}},
+        {"an old date of day and month either way round leaves its job due",
+         "\"ID\",\"Last update\",\r\n\"1\",\"03/04/2024 10:00:00\",\r\n"
+         "\"2\",\"13/04/2024 10:00:00\",\r\n",
+         "1 - - - - - - -\n2 - - - - - 13.04.2024 10:00:00 -\n",
+         2,
+         "",
+         {"The last update '03/04/2024 10:00:00' on line 2 of \"{F}\" reads as more than one "
+          "date (day and month either way round): the job counts as never run"}},
     };
     auto filled = [&](std::string text) {
         for (std::size_t at; (at = text.find("{F}")) != std::string::npos;)
@@ -260,6 +277,22 @@ TEST_F(JobFileTest, FileNotReadWholeIsMovedAsideByTheFirstSaveAndNamed) {
         EXPECT_EQ(ReadFile(kept), c.Content) << "a later save leaves the kept file alone";
         EXPECT_EQ(TreeOf(Temp / "config/zan/Varnholt").size(), 2u);
     }
+}
+
+TEST_F(JobFileTest, JobWithADateThatCannotBeReadIsDueAndItsFileIsNotMovedAside) {
+    const std::string content =
+        Header + "\"1\",\" \",\"M\",\"7\",\"/s/\",\"/t/\",\"13.12.2026 25:04:16\",,\r\n";
+    EXPECT_EQ(LoadFile(content), "");
+    ASSERT_EQ(Store->KbmBackups.RecordCount(), 1);
+    EXPECT_TRUE(IsJobDue(JobOf(Store->Jobs()[0]), DateTimeOf(2026, 12, 13)));
+    EXPECT_FALSE(Store->LoadedInPart());
+
+    AddJob();
+    Store->SaveBackups();
+    EXPECT_EQ(Store->TakeKeptUnreadFile(), "");
+    EXPECT_EQ(TreeOf(Temp / "config/zan/Varnholt"), std::set<std::string>{"backups.csv"});
+    EXPECT_EQ(ReadFile(CsvPath()), Header + "\"1\",\" \",\"M\",\"7\",\"/s/\",\"/t/\",,,\r\n" +
+                                       "\"2\",\" \",\"M\",\"1\",\"/src/\",\"/dst/\",,,\r\n");
 }
 
 TEST_F(JobFileTest, SaveThatCannotMoveTheUnreadFileAsideWritesNothing) {

@@ -64,16 +64,16 @@ TEST(JobTest, DueTestAtItsBoundaries) {
         {"no interval counts as zero", before(now), std::nullopt, true},
         {"negative interval, ran half a day ahead", now + 0.5, -1, true},
         {"negative interval, ran exactly a day ahead", now + 1.0, -1, false},
-        // Interval x 24 is a 32-bit product: 89478485 days are the most that do not wrap.
-        {"largest interval without a wrap", now - 1.0, 89478485, false},
-        {"one day more wraps to a negative product", now - 1.0, 89478486, true},
-        {"a wrapped product makes even 72 hours ahead due", now + 3.0, 89478486, true},
-        {"178956971 days wrap to 8 hours, ran 8 hours ago", now - 8 * hour, 178956971, false},
-        {"178956971 days wrap to 8 hours, ran 9 hours ago", now - 9 * hour, 178956971, true},
-        {"the highest interval wraps to minus a day", now + 1.0, maxInterval, false},
-        {"the highest interval, ran half a day ahead", now + 0.5, maxInterval, true},
-        {"the lowest interval wraps to zero, ran now", now, minInterval, false},
-        {"the lowest interval wraps to zero, ran before", before(now), minInterval, true},
+        // Interval x 24 hours goes beyond 32 bits from 89478486 days on: it must not wrap.
+        {"largest interval whose hours fit in 32 bits", now - 1.0, 89478485, false},
+        {"one day more, ran a day ago", now - 1.0, 89478486, false},
+        {"one day more, ran exactly 72 hours ahead", now + 3.0, 89478486, false},
+        {"178956971 days, ran 9 hours ago", now - 9 * hour, 178956971, false},
+        {"178956971 days, ran just over that long ago", before(now - 178956971.0), 178956971, true},
+        {"the highest interval, ran half a day ahead", now + 0.5, maxInterval, false},
+        {"the highest interval, ran just over that long ago", before(now - maxInterval),
+         maxInterval, true},
+        {"the lowest interval, ran at this very moment", now, minInterval, true},
     };
     for (const auto& c : cases) {
         Job job;
