@@ -30,7 +30,8 @@ void ReadTimeProbe(UtcTime oddKept, std::optional<UtcTime> earlyKept, TargetCapa
         return;
     // From the coarsest down: a time kept in steps of 2 s is a whole number of every finer
     // step too. Rounded up, 1 s and 2 s look alike here, and compare alike as well.
-    static constexpr std::int64_t Steps[] = {2 * NsPerSecond, NsPerSecond, 10000000, 1000, 100, 1};
+    static constexpr std::int64_t Steps[] = {
+        CoarsestTimeStepNs, NsPerSecond, 10000000, 1000, 100, 1};
     for (std::int64_t step : Steps) {
         if (IsMultipleOf(oddKept, step) && difference > -step && difference < step) {
             result.TimeStepNs = step;

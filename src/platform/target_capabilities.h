@@ -48,18 +48,24 @@ std::error_code ProbeTargetCapabilities(const PathString& probeFile, TargetCapab
 // leave its target as it is (a dry run). A file system of those that keep everything (ext4,
 // xfs, btrfs, tmpfs and their kin) keeps everything. Of any other (FAT, exFAT, NTFS, SMB, NFS,
 // FUSE mounts) the permission bits count as kept only where the folder's files show different
-// ones, and times as the loosest probe answer has them: rounded up, and an hour off as local
-// times are. A name counts as found whatever its case where an entry of the folder is found by
-// its name in the other letter case. So the guess takes a backup for up to date wherever the
-// probe would, and may miss a change of permission bits alone, or of time by one step or
-// exactly an hour, on a file system it does not know. FAT's largest file comes from the file
-// system's type. An error where the folder cannot be read, or where no guess can be made.
+// ones, and times as the loosest probe answer has them: in steps of two seconds, rounded up,
+// and an hour off as local times are. A name counts as found whatever its case where an entry
+// of the folder is found by its name in the other letter case. So the guess takes a backup for
+// up to date wherever the probe would, and may miss a change of permission bits alone, or of
+// time by less than four seconds or by exactly an hour, on a file system it does not know. FAT's
+// largest file comes from the file system's type. An error where the folder cannot be read, or
+// where no guess can be made.
 std::error_code GuessTargetCapabilities(const PathString& Folder, TargetCapabilities& result);
 
 // True when Folder lies on a disk of this machine, as far as the system tells (a network share,
 // a FUSE mount or an unknown file system is not). A copy onto such a disk waits little for
 // answers, so a run keeps fewer copies in flight there.
 bool OnLocalDisk(const PathString& Folder);
+
+// The coarsest step in which a file system keeps times, FAT's two seconds. Every finer step
+// a probe finds is a whole part of it, so a time that is the same at a finer step is the same
+// at this one too.
+inline constexpr std::int64_t CoarsestTimeStepNs = 2000000000;
 
 // The times the probe sets: one with an odd second and an odd count of nanoseconds, which
 // each step of a coarser file system changes, and one before 1980, which FAT and exFAT cannot

@@ -178,6 +178,7 @@ std::error_code GuessTargetCapabilities(const PathString& Folder, TargetCapabili
         return {};
     if (!signs.ModesDiffer)
         result.KeptAttributes = 0;
+    result.TimeStepNs = CoarsestTimeStepNs;
     result.TimesRoundUp = true;
     result.KeepsLocalTimes = true;
     return {};

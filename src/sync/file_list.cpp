@@ -93,29 +93,47 @@ bool FileObjDiffers(const TZanFileObj& A, const TZanFileObj& B) {
 
 namespace {
 
+constexpr std::int64_t NsPerSecond = 1000000000;
+constexpr std::int64_t HourNs = 3600 * NsPerSecond;
+
 // Seconds divided by the step, rounded down also before 1970.
 std::int64_t StepOf(std::int64_t seconds, std::int64_t step) {
     return seconds / step - (seconds % step < 0 ? 1 : 0);
 }
 
+// How many of the target's steps (whole seconds, or a part of a second) lie between the steps
+// of two times that are at most a day apart.
+std::int64_t StepsLater(platform::UtcTime from, platform::UtcTime to, std::int64_t stepNs) {
+    if (stepNs >= NsPerSecond) {
+        std::int64_t seconds = stepNs / NsPerSecond;
+        return StepOf(to.Seconds, seconds) - StepOf(from.Seconds, seconds);
+    }
+    return (to.Seconds - from.Seconds) * (NsPerSecond / stepNs) + to.Nanoseconds / stepNs -
+           from.Nanoseconds / stepNs;
+}
+
+// Times compare at the step the target keeps them in: any finer step would take every copy
+// for changed, and any coarser one would miss a save of the same size soon after the last.
 bool TimesDiffer(platform::UtcTime source, platform::UtcTime target,
                  const platform::TargetCapabilities& Target) {
-    constexpr std::int64_t NsPerSecond = 1000000000;
-    std::int64_t step =
-        std::max<std::int64_t>(2, (Target.TimeStepNs + NsPerSecond - 1) / NsPerSecond);
     if (Target.EarliestTime) {
         source = std::max(source, *Target.EarliestTime);
         target = std::max(target, *Target.EarliestTime);
     }
-    std::int64_t later = StepOf(target.Seconds, step) - StepOf(source.Seconds, step);
+    // No allowance reaches further than an hour and a step: counting the steps of times
+    // further apart could overflow.
+    constexpr std::int64_t Day = 86400;
+    if (target.Seconds - source.Seconds > Day || source.Seconds - target.Seconds > Day)
+        return true;
+    const std::int64_t step = std::max<std::int64_t>(1, Target.TimeStepNs);
+    const std::int64_t later = StepsLater(source, target, step);
     auto same = [&](std::int64_t steps) {
         return later == steps || (Target.TimesRoundUp && later == steps + 1);
     };
     if (same(0))
         return false;
-    constexpr std::int64_t Hour = 3600;
-    return !(Target.KeepsLocalTimes && Hour % step == 0 &&
-             (same(Hour / step) || same(-Hour / step)));
+    return !(Target.KeepsLocalTimes && HourNs % step == 0 &&
+             (same(HourNs / step) || same(-HourNs / step)));
 }
 
 } // namespace

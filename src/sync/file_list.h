@@ -84,11 +84,11 @@ bool FileObjDiffers(const TZanFileObj& A, const TZanFileObj& B);
 int CompareFileObj(const TZanFileObj& A, const TZanFileObj& B,
                    const platform::TargetCapabilities& Target);
 // True when the target entry B is no copy of the source entry A: they differ in size, in an
-// attribute bit the target keeps, or in time. Times compare in UTC in steps of two seconds or
-// the target's own step, whichever is coarser; where the target rounds up, one step later is
-// the same time; a time before the earliest the target keeps is that earliest time; and on a
-// target that keeps local times, exactly an hour either way is the same time (a change of
-// daylight-saving time in between).
+// attribute bit the target keeps, or in time. Times compare in UTC in the target's own step
+// (two seconds only where the target keeps no finer ones); where the target rounds up, one
+// step later is the same time; a time before the earliest the target keeps is that earliest
+// time; and on a target that keeps local times, exactly an hour either way is the same time (a
+// change of daylight-saving time in between).
 bool FileObjDiffers(const TZanFileObj& A, const TZanFileObj& B,
                     const platform::TargetCapabilities& Target);
 

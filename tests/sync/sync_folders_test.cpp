@@ -193,6 +193,30 @@ TEST_F(SyncFoldersTest, TargetTakesExactTimesAndPermissionsSoASecondRunCopiesNot
     EXPECT_EQ(SyncProgress.CopiedBytes, 0);
 }
 
+// The temporary folder keeps times to the nanosecond: a save of the same size 1.4 s after the
+// backed-up one is a change there, for the run and for the dry run that plans it alike.
+TEST_F(SyncFoldersTest, ASameSizeSaveWithinTwoSecondsIsCopiedWhereTheTargetKeepsFinerTimes) {
+    const std::string file = Below(Src, "invoice.txt");
+    WriteFile(file, "100 EUR");
+    SetModifiedExactly(file, 1700000000, 200000000);
+    ASSERT_TRUE(SyncFolders(Src, Tgt, SyncMirror));
+
+    WriteFile(file, "999 EUR");
+    SetModifiedExactly(file, 1700000001, 600000000);
+    StepRecord planned{Tgt, {}};
+    ASSERT_TRUE(SyncFolders(Src, Tgt, SyncMirror, planned.Options(true)));
+    StepRecord taken{Tgt, {}};
+    ResetProgress("");
+    ASSERT_TRUE(SyncFolders(Src, Tgt, SyncMirror, taken.Options(false)));
+    EXPECT_EQ(SyncProgress.CopiedFiles, 1);
+    EXPECT_EQ(ReadFile(Below(Tgt, "invoice.txt")), "999 EUR");
+    EXPECT_EQ(FirstStepApart(planned, taken), "");
+
+    ResetProgress("");
+    ASSERT_TRUE(SyncFolders(Src, Tgt, SyncMirror));
+    EXPECT_EQ(SyncProgress.CopiedFiles, 0) << "a second run copies nothing";
+}
+
 TEST_F(SyncFoldersTest, ChangeOfTimePermissionsOrSizeAloneMakesTheFileBeCopied) {
     Same("f");
     struct Case {

@@ -104,8 +104,6 @@ TEST(TargetCompareTest, WhatTheTargetCannotHoldNeverMakesABackupDifferAndTheRest
         // Changes beyond the step are seen; rounding up allows one step later, never earlier.
         {"exact, 2 s later", Keeps(Ns), Entry("a", Plus(Base, 2 * Second)), Entry("a", Base), true,
          true},
-        {"exact, within the same 2 s", Keeps(Ns), Entry("a", Plus(Base, -Second / 2)),
-         Entry("a", Base), true, false},
         {"1 s, 3 s later", Keeps(Second), Entry("a", Plus(Base, 3 * Second)),
          Entry("a", Cut(Base, Second)), true, true},
         {"2 s rounded down, one step later", Keeps(2 * Second), Entry("a", Base), Entry("a", up),
@@ -157,6 +155,51 @@ TEST(TargetCompareTest, WhatTheTargetCannotHoldNeverMakesABackupDifferAndTheRest
         EXPECT_EQ(CompareFileObj(c.Source, c.Backup, c.Target) == 0, c.Match);
         EXPECT_EQ(FileObjDiffers(c.Source, c.Backup, c.Target), c.Differs);
     }
+}
+
+// A saved file keeps its size more often than not: its time alone tells the change. Two
+// seconds pass over such a change only where the target keeps times in steps of two seconds.
+TEST(TargetCompareTest, ASourceTimeBeyondTheTargetsStepIsAChangeHoweverClose) {
+    const struct {
+        const char* Name;
+        std::int64_t Step;
+        UtcTime Source;
+        UtcTime Target;
+        bool Differs;
+    } cases[] = {
+        {"1 ns, a save 1.4 s later", Ns, {1700000001, 600000000}, {1700000000, 200000000}, true},
+        {"1 ns, 1 ns later", Ns, {1700000000, 200000001}, {1700000000, 200000000}, true},
+        {"1 ns, 1 ns earlier", Ns, {1700000000, 199999999}, {1700000000, 200000000}, true},
+        {"1 ns, the copy", Ns, {1700000000, 200000000}, {1700000000, 200000000}, false},
+        {"100 ns, 100 ns later", 100, {1700000000, 200000100}, {1700000000, 200000000}, true},
+        {"100 ns, within the step", 100, {1700000000, 200000099}, {1700000000, 200000000}, false},
+        {"10 ms, 10 ms later", 10000000, {1700000000, 210000000}, {1700000000, 200000000}, true},
+        {"10 ms, within", 10000000, {1700000000, 209999999}, {1700000000, 200000000}, false},
+        {"1 s, a save 1.4 s later", Second, {1700000001, 600000000}, {1700000000, 0}, true},
+        {"1 s, within the second", Second, {1700000000, 999999999}, {1700000000, 0}, false},
+        {"2 s, a save 1.4 s later", 2 * Second, {1700000001, 600000000}, {1700000000, 0}, false},
+        {"2 s, the next step", 2 * Second, {1700000002, 0}, {1700000000, 0}, true},
+        {"1 ns, a day apart", Ns, {1700086400, 200000000}, {1700000000, 200000000}, true},
+        {"1 ns, centuries apart", Ns, {-62135596800, 0}, {1700000000, 200000000}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(FileObjDiffers(Entry("a", c.Source), Entry("a", c.Target), Keeps(c.Step)),
+                  c.Differs);
+    }
+}
+
+// Rounding up and an hour off stay allowed at the target's own step, however fine.
+TEST(TargetCompareTest, RoundingUpAndAnHourOffHoldAtAFineStepToo) {
+    const UtcTime source{1700000000, 200000001};
+    const UtcTime up{1700000000, 200000100};
+    TargetCapabilities roundsUp = Keeps(100, true);
+    EXPECT_FALSE(FileObjDiffers(Entry("a", source), Entry("a", up), roundsUp));
+    EXPECT_TRUE(FileObjDiffers(Entry("a", source), Entry("a", Plus(up, 100)), roundsUp));
+    TargetCapabilities local = Keeps(100, true, true);
+    EXPECT_FALSE(FileObjDiffers(Entry("a", source), Entry("a", Plus(up, Hour)), local));
+    EXPECT_FALSE(FileObjDiffers(Entry("a", source), Entry("a", Plus(up, -Hour)), local));
+    EXPECT_TRUE(FileObjDiffers(Entry("a", source), Entry("a", Plus(up, Hour + 200)), local));
 }
 
 TEST(TargetCompareTest, ATimeBeforeTheTargetsEarliestIsThatEarliestTime) {
