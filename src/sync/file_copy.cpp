@@ -219,9 +219,10 @@ constexpr int ChangedRetries = 3;
 
 // A copy of a new file that changed at every try is kept rather than nothing, with its time
 // set this much before the one read at the start of its last try. The next run compares times
-// in steps of two seconds at least and takes a difference of exactly an hour for a change of
-// daylight-saving time, so the source's time at the start would let a file rewritten within
-// those two seconds at the same size pass for backed up; a day earlier never does.
+// at the target's step (two seconds on FAT) and takes a difference of exactly an hour for a
+// change of daylight-saving time where the target keeps local times, so the time read at the
+// start would let a file rewritten within one step at the same size pass for backed up; a day
+// earlier never does.
 constexpr std::int64_t TornCopyAge = 24 * 60 * 60;
 
 // One file's copy. It is written into a temporary file beside the target, which takes the
