@@ -15,6 +15,7 @@ struct Fault {
     // the passing calls used up, whichever thread makes it.
     std::function<void()> Action;
     std::atomic<bool> HasAction{false};
+    std::atomic<int> ActionCalls{0};
 };
 
 std::array<Fault, static_cast<int>(FaultPoint::Count)> Faults;
@@ -30,9 +31,10 @@ void InjectFault(FaultPoint point, std::errc error, int passCalls, int failCalls
     fault.Armed = true;
 }
 
-void InjectAction(FaultPoint point, std::function<void()> action, int passCalls) {
+void InjectAction(FaultPoint point, std::function<void()> action, int passCalls, int times) {
     Fault& fault = Faults[static_cast<int>(point)];
     fault.Action = std::move(action);
+    fault.ActionCalls = times;
     fault.HasAction = true;
     fault.PassCalls = passCalls;
     fault.Armed = true;
@@ -54,10 +56,13 @@ std::error_code CheckFault(FaultPoint point) {
     if (passing > 0)
         return {};
     if (fault.HasAction) {
-        if (passing == 0) {
+        const int left = fault.ActionCalls.load();
+        if (left > 0)
+            fault.ActionCalls.fetch_sub(1);
+        if (left == 1)
             fault.Armed = false;
+        if (left != 0)
             fault.Action();
-        }
         return {};
     }
     int failing = fault.FailCalls.load();

@@ -16,9 +16,10 @@ enum class FaultPoint { Open, Read, Write, Close, Create, Replace, Allocation, C
 // The call at the point fails with the error once `passCalls` calls have gone through, and
 // the `failCalls` calls after it fail too (every later call when negative), until ClearFaults.
 void InjectFault(FaultPoint point, std::errc error, int passCalls = 0, int failCalls = -1);
-// Runs the action once, in the call at the point after `passCalls` calls have gone through: the
-// moment for something outside to happen (a file rewritten between two chunks of its copy).
-void InjectAction(FaultPoint point, std::function<void()> action, int passCalls = 0);
+// Runs the action in the call at the point after `passCalls` calls have gone through, and in
+// the `times - 1` calls after it (in every later call when negative): the moment for something
+// outside to happen (a file rewritten between two chunks of its copy, or between all of them).
+void InjectAction(FaultPoint point, std::function<void()> action, int passCalls = 0, int times = 1);
 void ClearFaults();
 // For the platform bodies: the injected error for this call, or none.
 std::error_code CheckFault(FaultPoint point);

@@ -96,6 +96,8 @@ struct FileVersion {
         return Size == other.Size && Modified == other.Modified;
     }
 };
+// The version with its last-write time moved the seconds earlier.
+FileVersion EarlierBy(const FileVersion& version, std::int64_t seconds);
 
 // An open file. Closed by its destructor when still open (an error then goes unseen: close it
 // by hand where the written data matters).

@@ -268,6 +268,12 @@ std::error_code File::Version(FileVersion& version) const {
     return {};
 }
 
+FileVersion EarlierBy(const FileVersion& version, std::int64_t seconds) {
+    FileVersion earlier = version;
+    earlier.Modified -= seconds * 1'000'000'000;
+    return earlier;
+}
+
 std::error_code File::NextData(std::int64_t offset, std::int64_t& start, std::int64_t& end) const {
     int fd = static_cast<int>(Handle);
     struct stat st {};

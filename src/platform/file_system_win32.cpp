@@ -381,6 +381,20 @@ std::error_code File::OpenForReading(const PathString& path) {
     return {};
 }
 
+namespace {
+
+// A name longer than a file system takes is refused under several codes (an invalid name, a
+// path not found); where the last name of the path is that long, its length is the cause.
+std::error_code NameLengthOr(const std::wstring& wide, std::error_code error) {
+    std::size_t slash = wide.find_last_of(L"\\/");
+    std::size_t name = wide.size() - (slash == std::wstring::npos ? 0 : slash + 1);
+    if (name > 255)
+        return std::error_code(ERROR_FILENAME_EXCED_RANGE, std::system_category());
+    return error;
+}
+
+} // namespace
+
 std::error_code File::Create(const PathString& path, Existing existing) {
     Close();
     if (std::error_code fault = CheckFault(FaultPoint::Create))
@@ -393,13 +407,7 @@ std::error_code File::Create(const PathString& path, Existing existing) {
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         std::error_code error = LastError();
-        // A name longer than a file system takes is refused under several codes (an invalid
-        // name, a path not found); its length is the cause.
-        std::size_t slash = wide.find_last_of(L"\\/");
-        std::size_t name = wide.size() - (slash == std::wstring::npos ? 0 : slash + 1);
-        if (name > 255)
-            return std::error_code(ERROR_FILENAME_EXCED_RANGE, std::system_category());
-        return error;
+        return NameLengthOr(wide, error);
     }
     Handle = win32::FromHandle(handle);
     Written = true;
@@ -450,6 +458,12 @@ std::error_code File::Version(FileVersion& version) const {
     // Holes are not looked for here: a sparse file is copied whole.
     version.Allocated = version.Size;
     return {};
+}
+
+FileVersion EarlierBy(const FileVersion& version, std::int64_t seconds) {
+    FileVersion earlier = version; // a FILETIME counts steps of 100 ns
+    earlier.Modified -= seconds * 10'000'000;
+    return earlier;
 }
 
 std::error_code File::NextData(std::int64_t offset, std::int64_t& start, std::int64_t& end) const {
@@ -656,8 +670,11 @@ std::error_code ReplaceFile(const PathString& from, const PathString& to) {
     if (std::error_code fault = CheckFault(FaultPoint::Replace))
         return fault;
     // Refused when the old file is read-only; the caller decides what to do then.
-    if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING))
-        return LastError();
+    std::wstring wideTo = WidePath(to);
+    if (!::MoveFileExW(WidePath(from).c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        std::error_code error = LastError();
+        return NameLengthOr(wideTo, error);
+    }
     return {};
 }
 

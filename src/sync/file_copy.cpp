@@ -5,6 +5,7 @@
 #include "sync/sync_progress.h"
 #include "sync/write_access.h"
 
+#include <algorithm>
 #include <optional>
 #include <random>
 
@@ -12,7 +13,6 @@ namespace varnholt {
 
 namespace fs = platform;
 using platform::PathToText;
-using platform::Utf16Length;
 
 thread_local char* CopyBuffer = nullptr;
 
@@ -20,6 +20,7 @@ namespace {
 
 const PathString TempPrefix = ".~varnholt.";
 const PathString TempSuffix = ".tmp";
+constexpr std::size_t TempRandomDigits = 16; // lower-case hexadecimal
 
 } // namespace
 
@@ -28,7 +29,7 @@ PathString CopyTempPathBeside(const PathString& targetFile) {
     static constexpr char Digits[] = "0123456789abcdef";
     std::uint64_t value = random();
     PathString name = TempPrefix;
-    for (int i = 0; i < 16; ++i, value >>= 4)
+    for (std::size_t i = 0; i < TempRandomDigits; ++i, value >>= 4)
         name.push_back(static_cast<platform::PathChar>(Digits[value & 15]));
     name += TempSuffix;
     auto slash = targetFile.find_last_of(platform::PathSeparator);
@@ -50,16 +51,13 @@ std::error_code RetryIfReadOnly(const PathString& targetFile, Operation operatio
     return operation();
 }
 
-// Step taken when the target cannot be created. A path that the target refuses for its length,
-// and that is longer than 255 characters, is skipped with a line and the walk goes on; any
-// other refusal fails the copy and says why.
-bool TargetRefused(const PathString& targetFile, std::error_code error) {
-    if (fs::KindOf(error) == fs::FailureKind::NameTooLong && Utf16Length(targetFile) > 255) {
-        AddLogLine(PathToText(targetFile) + " exceeded 255 characters");
-        return true;
-    }
-    LogReason("create", targetFile, error);
-    return false;
+// Tells why the target refused a step of the copy. A path too long for the system says so in
+// words of ours: the system's ("File name too long") does not say that the path is at fault.
+void LogTargetRefused(std::string_view what, const PathString& targetFile, std::error_code error) {
+    if (fs::KindOf(error) == fs::FailureKind::NameTooLong)
+        LogCannot(what, targetFile, "the path is longer than this system allows");
+    else
+        LogReason(what, targetFile, error);
 }
 
 // The kernel copies pieces of this size: a power of two keeps every piece on page boundaries,
@@ -69,14 +67,23 @@ constexpr std::size_t KernelPieceSize = std::size_t{1} << 20;
 
 // Counts a file's bytes into CopiedBytes once they have reached the target: by whole chunks
 // while they flow, whichever way they travel, and the rest when the copy ends without an error.
+// A copy that is not kept takes its bytes back out, so that the count tells what the backup
+// gained.
 class CopiedBytesCount {
 public:
     explicit CopiedBytesCount(std::size_t chunk) : Chunk(static_cast<std::int64_t>(chunk)) {}
+    ~CopiedBytesCount() {
+        if (!Kept)
+            SyncProgress.CopiedBytes -= Counted;
+    }
+    CopiedBytesCount(const CopiedBytesCount&) = delete;
+    CopiedBytesCount& operator=(const CopiedBytesCount&) = delete;
     void Add(std::size_t bytes, bool wholeChunksOnly) {
         Copied += static_cast<std::int64_t>(bytes);
         Count(wholeChunksOnly ? Copied - Copied % Chunk : Copied);
     }
     void End() { Count(Copied); }
+    void Keep() { Kept = true; }
 
 private:
     void Count(std::int64_t due) {
@@ -86,6 +93,7 @@ private:
     const std::int64_t Chunk;
     std::int64_t Copied = 0;  // bytes of this file that have reached the target
     std::int64_t Counted = 0; // of those, the bytes added to CopiedBytes
+    bool Kept = false;
 };
 
 // The copy loop: chunk after chunk from the source's position, `length` bytes or to the end
@@ -138,9 +146,9 @@ std::error_code CopyRange(fs::File& source, fs::File& target, std::size_t chunk,
 // The content of the source. Of a file with holes only the data travels, each range to the
 // same place in the target, so the holes stay holes and no gigabytes of zeros are read.
 std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chunk,
-                            const fs::FileVersion& version, const PathString& SourceFile,
-                            const PathString& TargetFile, CopyMethod& method) {
-    CopiedBytesCount count(chunk);
+                            CopiedBytesCount& count, const fs::FileVersion& version,
+                            const PathString& SourceFile, const PathString& TargetFile,
+                            CopyMethod& method) {
     const std::int64_t size = version.Size;
     // Holes are looked for only where they can save more than a chunk: a file just written
     // may show no room taken on disk before the system has placed it.
@@ -183,110 +191,145 @@ std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chun
     return {};
 }
 
-// Creates what a copy writes into: the target itself when it is new, else a temporary file
-// beside it, which `leftover` then names. Where the target refuses, what the copy returns.
-std::optional<bool> CreateCopyTarget(const PathString& TargetFile, bool replacing, fs::File& target,
-                                     PathString& leftover) {
-    if (!replacing) {
-        if (std::error_code error = WithWriteAccess(TargetFile, [&] {
-                return RetryIfReadOnly(TargetFile, [&] {
-                    return target.Create(TargetFile, fs::File::Existing::Truncate);
-                });
-            }))
-            return TargetRefused(TargetFile, error);
-        return std::nullopt;
-    }
-    if (fs::FolderExists(TargetFile))
-        return TargetRefused(TargetFile, std::make_error_code(std::errc::is_a_directory));
+// Creates the temporary file beside the target that a copy writes into, and names it in
+// `leftover`. False, with a line, where the target refuses.
+bool CreateCopyTemp(const PathString& TargetFile, fs::File& target, PathString& leftover) {
     std::error_code error;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        leftover = CopyTempPathBeside(TargetFile);
-        error = WithWriteAccess(
-            leftover, [&] { return target.Create(leftover, fs::File::Existing::Exclusive); });
-        if (error != std::errc::file_exists)
-            break;
+    if (fs::FolderExists(TargetFile)) {
+        error = std::make_error_code(std::errc::is_a_directory);
+    } else {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            leftover = CopyTempPathBeside(TargetFile);
+            error = WithWriteAccess(
+                leftover, [&] { return target.Create(leftover, fs::File::Existing::Exclusive); });
+            if (error != std::errc::file_exists)
+                break;
+        }
     }
     if (!error)
-        return std::nullopt;
-    leftover.clear();
-    return TargetRefused(TargetFile, error);
-}
-
-// Gives a complete copy its source's attributes and, for a replacement, the target's place.
-bool PutCopyInPlace(const PathString& SourceFile, const PathString& TargetFile, bool replacing,
-                    PathString& leftover) {
-    std::int32_t attr = 0;
-    if (!fs::GetAttributes(SourceFile, attr))
-        fs::SetAttributes(replacing ? leftover : TargetFile, attr);
-    if (!replacing)
         return true;
-    if (std::error_code error = WithWriteAccess(TargetFile, [&] {
-            return RetryIfReadOnly(TargetFile,
-                                   [&] { return fs::ReplaceFile(leftover, TargetFile); });
-        })) {
-        LogReason("replace", TargetFile, error);
-        return false;
-    }
     leftover.clear();
-    return true;
+    LogTargetRefused("create", TargetFile, error);
+    return false;
 }
 
-// Copies into the target or, when one is there, into a temporary file beside it that takes its
-// place once complete. `leftover` names what must go when the copy did not succeed: the
-// temporary file, or a new target that must not look complete.
-bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& method,
-              PathString& leftover) {
-    fs::File source;
-    fs::FileVersion before;
-    std::error_code opened = source.OpenForReading(SourceFile);
-    if (opened || (opened = source.Version(before))) {
-        LogReason("read", SourceFile, opened);
+// A file that changed while it was copied is copied again at once this many times more: a
+// program that saves now and then has mostly done so by the next try.
+constexpr int ChangedRetries = 3;
+
+// A copy of a new file that changed at every try is kept rather than nothing, with its time
+// set this much before the one read at the start of its last try. The next run compares times
+// at the target's step (two seconds on FAT) and takes a difference of exactly an hour for a
+// change of daylight-saving time where the target keeps local times, so the time read at the
+// start would let a file rewritten within one step at the same size pass for backed up; a day
+// earlier never does.
+constexpr std::int64_t TornCopyAge = 24 * 60 * 60;
+
+// One file's copy. It is written into a temporary file beside the target, which takes the
+// target's name once its data, time and attributes are there, whether it replaces an older
+// backup or is new: a process killed in the middle, or a power cut, never leaves a part under
+// the real name. Whatever was not put in place goes.
+class FileCopy {
+public:
+    FileCopy(const PathString& source, const PathString& target, CopyMethod& method)
+        : SourceFile(source), TargetFile(target), Method(method),
+          Replacing(fs::EntryExists(target)) {}
+    ~FileCopy() { Discard(); }
+    FileCopy(const FileCopy&) = delete;
+    FileCopy& operator=(const FileCopy&) = delete;
+
+    bool Run() {
+        for (int retries = ChangedRetries;; --retries) {
+            if (std::optional<bool> result = Try(retries == 0))
+                return *result;
+            Discard();
+        }
+    }
+
+private:
+    // One try; none when the source changed while it was read and another try is due.
+    std::optional<bool> Try(bool last) {
+        fs::File source;
+        fs::FileVersion before;
+        std::error_code opened = source.OpenForReading(SourceFile);
+        if (opened || (opened = source.Version(before))) {
+            LogReason("read", SourceFile, opened);
+            return false;
+        }
+        fs::File target;
+        if (!CreateCopyTemp(TargetFile, target, Leftover))
+            return false;
+        std::size_t chunk = before.Size > static_cast<std::int64_t>(10 * CopyBufferSize)
+                                ? CopyBufferSize
+                                : CopyChunkSize;
+        CopiedBytesCount count(chunk);
+        if (CopyContent(source, target, chunk, count, before, SourceFile, TargetFile, Method))
+            return false;
+        if (SyncProgress.SyncAbort)
+            return true; // the temporary file goes: the old backup stays, or none
+
+        // A file written while it was copied may be torn: such a copy never looks complete.
+        fs::FileVersion after;
+        const bool changed = source.Version(after) || !after.SameWrite(before);
+        source.Close();
+        if (changed && !last)
+            return std::nullopt;
+        const std::string tries = std::to_string(ChangedRetries + 1);
+        if (changed && Replacing) {
+            LogCannot("copy", SourceFile,
+                      "it changed while it was copied, " + tries +
+                          " times in a row; its older backup stays");
+            return false;
+        }
+        if (!PutInPlace(target, changed ? fs::EarlierBy(before, TornCopyAge) : before))
+            return false;
+        count.Keep();
+        ++SyncProgress.CopiedFiles;
+        if (!changed)
+            return true;
+        LogCannot("copy", SourceFile,
+                  "it changed while it was copied, " + tries +
+                      " times in a row; its backup is the last copy, taken while it changed");
         return false;
     }
-    std::size_t chunk = before.Size > static_cast<std::int64_t>(10 * CopyBufferSize)
-                            ? CopyBufferSize
-                            : CopyChunkSize;
 
-    // A new target has nothing to lose and is written in place; an existing one is replaced
-    // only once the copy is complete.
-    bool replacing = fs::EntryExists(TargetFile);
-    fs::File target;
-    if (std::optional<bool> refused = CreateCopyTarget(TargetFile, replacing, target, leftover))
-        return *refused;
-
-    if (CopyContent(source, target, chunk, before, SourceFile, TargetFile, method))
-        return false;
-    ++SyncProgress.CopiedFiles;
-    if (SyncProgress.SyncAbort) {
-        // A stopped replacement leaves the old target (the temporary file goes), a stopped new
-        // file nothing.
-        if (!replacing)
-            leftover = TargetFile;
+    // Stamps the complete copy with the time given, writes it to the disk and gives it the
+    // source's attributes and the target's name.
+    bool PutInPlace(fs::File& target, const fs::FileVersion& stamp) {
+        target.SetModified(stamp);
+        std::error_code closed = target.Flush();
+        if (std::error_code error = target.Close(); !closed)
+            closed = error;
+        if (closed) {
+            LogReason("write", TargetFile, closed);
+            return false;
+        }
+        std::int32_t attr = 0;
+        if (!fs::GetAttributes(SourceFile, attr))
+            fs::SetAttributes(Leftover, attr);
+        if (std::error_code error = WithWriteAccess(TargetFile, [&] {
+                return RetryIfReadOnly(TargetFile,
+                                       [&] { return fs::ReplaceFile(Leftover, TargetFile); });
+            })) {
+            LogTargetRefused(Replacing ? "replace" : "create", TargetFile, error);
+            return false;
+        }
+        Leftover.clear();
         return true;
     }
 
-    // A file written while it was copied may be torn: its copy must not look complete, or the
-    // next run would take it for up to date. The copy carries the time read before it began.
-    fs::FileVersion after;
-    if (source.Version(after) || !after.SameWrite(before)) {
-        LogCannot("copy", SourceFile, "it changed while it was copied");
-        if (!replacing)
-            leftover = TargetFile;
-        return false;
+    void Discard() {
+        if (!Leftover.empty())
+            WithWriteAccess(Leftover, [&] { return fs::DeleteFile(Leftover); });
+        Leftover.clear();
     }
-    target.SetModified(before);
-    std::error_code closed = replacing ? target.Flush() : std::error_code();
-    if (std::error_code error = target.Close(); !closed)
-        closed = error;
-    if (closed) {
-        LogReason("write", TargetFile, closed);
-        if (!replacing)
-            leftover = TargetFile;
-        return false;
-    }
-    source.Close();
-    return PutCopyInPlace(SourceFile, TargetFile, replacing, leftover);
-}
+
+    const PathString& SourceFile;
+    const PathString& TargetFile;
+    CopyMethod& Method;
+    const bool Replacing;
+    PathString Leftover; // the temporary file while it is not in place
+};
 
 } // namespace
 
@@ -303,8 +346,14 @@ CopyBufferScope::~CopyBufferScope() {
 }
 
 bool IsCopyTempName(const PathString& name) {
-    return name.size() > TempPrefix.size() + TempSuffix.size() && name.starts_with(TempPrefix) &&
-           name.ends_with(TempSuffix);
+    // Only names of exactly the form made above: a user's own ".~varnholt.old.tmp" is theirs.
+    if (name.size() != TempPrefix.size() + TempRandomDigits + TempSuffix.size() ||
+        !name.starts_with(TempPrefix) || !name.ends_with(TempSuffix))
+        return false;
+    auto digits = name.begin() + static_cast<std::ptrdiff_t>(TempPrefix.size());
+    return std::all_of(digits, digits + TempRandomDigits, [](platform::PathChar c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
 }
 
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile) {
@@ -318,18 +367,13 @@ bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, Co
         AddLogLine("cannot copy " + PathToText(SourceFile) + " onto itself");
         return false;
     }
-    PathString leftover;
-    bool result = false;
     try {
         CopyBufferScope buffer;
-        result = CopyInto(SourceFile, TargetFile, Method, leftover);
+        return FileCopy(SourceFile, TargetFile, Method).Run();
     } catch (...) {
         LogThrown("copy", SourceFile);
-        result = false;
+        return false;
     }
-    if (!leftover.empty())
-        WithWriteAccess(leftover, [&] { return fs::DeleteFile(leftover); });
-    return result;
 }
 
 } // namespace varnholt

@@ -41,18 +41,22 @@ private:
 // there, chunk by chunk.
 enum class CopyMethod { Kernel, Buffered };
 
-// Copies SourceFile to TargetFile. True: copied, stopped by SyncAbort, or skipped with a log
-// line because the target path is too long. False: the copy failed and the walk must stop.
-// An existing target is replaced only by a complete copy: the data goes into a temporary
-// file beside it, which takes the target's place once its data, time and attributes are
-// there; on a failure or a stop the temporary file goes and the old target stays. A new file
-// that a stop cuts short goes too: no half file is ever left behind.
+// Copies SourceFile to TargetFile. True: copied, or stopped by SyncAbort. False: the copy
+// failed, with a line that says why (a target path longer than the system allows among them).
+// The data goes into a temporary file beside the target, which takes the target's name once
+// its data, time and attributes are there; on a failure or a stop the temporary file goes and
+// the old target, or none, stays. A source that changed while it was read is copied again a
+// few times; one that changed at every try keeps its older backup where there is one, and
+// otherwise is kept as last read, with an older time, so that the next run copies it again;
+// the copy fails either way. CopiedFiles counts the copies put in place, CopiedBytes their
+// bytes (those of a copy that was not kept show only while it flows).
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method);
 // A copy on its own, by the kernel where it can.
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile);
 
-// Temporary files of a copy carry names of this form; one left behind by a crash is removed
-// by the next walk of its folder and is never copied.
+// Temporary files of a copy (and the target probe's file) carry names of one form only we
+// make: ".~varnholt.", 16 lower-case hexadecimal digits, ".tmp". One left behind by a crash is
+// removed by the next walk of its folder and is never copied; any other name is the user's.
 bool IsCopyTempName(const PathString& name);
 // A path for a new temporary file beside the target file, with a name of that form.
 PathString CopyTempPathBeside(const PathString& targetFile);

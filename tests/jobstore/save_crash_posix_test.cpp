@@ -4,19 +4,18 @@
 // across the length of a save from one trial to the next.
 
 #include "jobstore/job_store_support.h"
+#include "support/killed_child.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <random>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -78,57 +77,15 @@ std::string Difference(const std::vector<JobRecord>& got, const std::vector<JobR
     return std::string();
 }
 
-void SpinFor(std::chrono::nanoseconds span) {
-    auto until = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < until) {
-    }
-}
-
-struct ChildSave {
-    bool Killed = false;              // the kill found the child still running
-    int ExitStatus = 0;               // when it was not killed
-    std::chrono::nanoseconds Elapsed; // from the child's start signal until it was reaped
-};
-
 // Saves the table in a child process, killed with SIGKILL once the delay has passed after
 // the child signalled that it is about to save; never killed without a delay.
-ChildSave SaveInChild(TDmConfig& table, std::optional<std::chrono::nanoseconds> delay) {
-    ChildSave outcome;
-    int ready[2];
-    if (::pipe(ready) != 0)
-        throw std::runtime_error("pipe failed");
-    std::fflush(nullptr);
-    pid_t child = ::fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
-    if (child == 0) {
-        ::close(ready[0]);
-        char go = 1;
-        if (::write(ready[1], &go, 1) != 1)
-            ::_exit(3);
-        try {
+ChildRun SaveInChild(TDmConfig& table, std::optional<std::chrono::nanoseconds> delay) {
+    return RunKilledAfter(
+        [&] {
             table.SaveBackups();
-        } catch (...) {
-            ::_exit(4);
-        }
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char go = 0;
-    bool started = ::read(ready[0], &go, 1) == 1;
-    auto start = std::chrono::steady_clock::now();
-    ::close(ready[0]);
-    if (started && delay) {
-        SpinFor(*delay);
-        ::kill(child, SIGKILL);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !started)
-        throw std::runtime_error("the saving child got lost");
-    outcome.Elapsed = std::chrono::steady_clock::now() - start;
-    outcome.Killed = WIFSIGNALED(status);
-    outcome.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+            return 0;
+        },
+        delay);
 }
 
 class SaveCrashTest : public JobStoreTest {
@@ -180,7 +137,7 @@ TEST_F(SaveCrashTest, KilledSaveLeavesTheOldTableOrTheNewOneWhole) {
     // The same saves tell roughly how long a whole save in a child takes here.
     std::vector<std::chrono::nanoseconds> spans;
     for (int i = 0; i < 6; ++i) {
-        ChildSave save = SaveInChild(*tables[1 - i % 2], std::nullopt);
+        ChildRun save = SaveInChild(*tables[1 - i % 2], std::nullopt);
         ASSERT_EQ(save.ExitStatus, 0);
         spans.push_back(save.Elapsed);
         Restart();
@@ -207,7 +164,7 @@ TEST_F(SaveCrashTest, KilledSaveLeavesTheOldTableOrTheNewOneWhole) {
                                         : std::exp(std::uniform_real_distribution<double>(
                                               std::log(2000.0), std::log(bound))(random));
         const auto delay = std::chrono::nanoseconds(static_cast<std::int64_t>(nanoseconds));
-        ChildSave save = SaveInChild(*tables[next], delay);
+        ChildRun save = SaveInChild(*tables[next], delay);
         if (save.Killed)
             ++killed;
         else

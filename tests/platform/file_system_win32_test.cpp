@@ -590,12 +590,14 @@ TEST_F(WindowsRulesTest, NamesEndingInADotOrASpaceAndDeviceNamesAreFilesOfTheirO
     EXPECT_EQ(NamesIn(At("target")), std::set<std::string>{});
 }
 
-TEST_F(WindowsRulesTest, NameLongerThanTheFileSystemTakesIsSkippedWithALogLine) {
+TEST_F(WindowsRulesTest, NameLongerThanTheFileSystemTakesFailsWithALineThatSaysSo) {
     std::string source = Put("src.txt", "x");
     std::string target = At(std::string(300, 'n'));
-    EXPECT_TRUE(CopyFileData(source, target));
-    EXPECT_EQ(SyncProgress.RunLog.Get(), target + " exceeded 255 characters\r\n");
+    EXPECT_FALSE(CopyFileData(source, target));
+    EXPECT_EQ(SyncProgress.RunLog.Get(),
+              "cannot create " + target + ": the path is longer than this system allows\r\n");
     EXPECT_EQ(SyncProgress.CopiedFiles.load(), 0);
+    EXPECT_EQ(NamesIn(Temp.Path()), (std::set<std::string>{"src.txt"})) << "no temporary file";
 }
 
 // ---- The job file ----

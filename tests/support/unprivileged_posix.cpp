@@ -1,5 +1,7 @@
 #include "support/unprivileged.h"
 
+#include "support/killed_child.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <grp.h>
@@ -34,14 +36,8 @@ std::string RunUnprivileged(const std::string& root, const std::function<std::st
             ::lchown(kept.c_str(), 0, 0);
     }
     int channel[2];
-    if (::pipe(channel) != 0)
-        throw std::runtime_error("pipe failed");
-    std::fflush(nullptr);
-    pid_t child = ::fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
+    pid_t child = ForkWithPipe(channel);
     if (child == 0) {
-        ::close(channel[0]);
         if (root_user &&
             (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0))
             ::_exit(3);
@@ -62,7 +58,6 @@ std::string RunUnprivileged(const std::string& root, const std::function<std::st
         }
         ::_exit(0);
     }
-    ::close(channel[1]);
     std::string result;
     char buffer[4096];
     ssize_t count;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #ifndef _WIN32
@@ -262,7 +264,7 @@ struct FaultCase {
 
 using FileCopyFaults = FileCopyTable<FaultCase>;
 
-TEST_P(FileCopyFaults, FailurePartwayKeepsEarlierBytesAndNeverHarmsAnOldTarget) {
+TEST_P(FileCopyFaults, FailurePartwayLeavesNoPartAndNeverHarmsAnOldTarget) {
     const FaultCase& c = TheCase();
     std::string source = MakeSource(3'000'000);
     std::string target = Temp / "tgt/f";
@@ -275,7 +277,7 @@ TEST_P(FileCopyFaults, FailurePartwayKeepsEarlierBytesAndNeverHarmsAnOldTarget) 
     EXPECT_FALSE(Copy(source, target));
 
     EXPECT_EQ(SyncProgress.CopiedFiles, 0);
-    EXPECT_EQ(SyncProgress.CopiedBytes, static_cast<std::int64_t>(2 * CopyChunkSize));
+    EXPECT_EQ(SyncProgress.CopiedBytes, 0) << "the bytes of a copy that was not kept go out";
     // One line that names the file and the system's reason; a full target says so plainly.
     const std::string log = SyncProgress.RunLog.Get();
     if (c.Error == std::errc::no_space_on_device) {
@@ -287,21 +289,15 @@ TEST_P(FileCopyFaults, FailurePartwayKeepsEarlierBytesAndNeverHarmsAnOldTarget) 
                     log.find("\r\n") == log.size() - 2)
             << log;
     }
-    EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{"f"}) << "no temporary file stays";
     if (c.TargetExists) {
+        EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{"f"}) << "no temporary file stays";
         EXPECT_EQ(ReadFile(target), old);
         EXPECT_EQ(ModifiedNs(target), OldTargetSeconds * 1'000'000'000);
 #ifndef _WIN32
         EXPECT_EQ(Permissions(target), 0600u);
 #endif
     } else {
-        // A new target keeps what was written; its size differs, so the next run copies again.
-        // (The kernel moves pieces on page boundaries, so it may hold a little more than the
-        // chunks counted.)
-        std::string kept = ReadFile(target);
-        EXPECT_GE(kept.size(), 2 * CopyChunkSize);
-        EXPECT_LT(kept.size(), 3'000'000u);
-        EXPECT_EQ(kept, Pattern(3'000'000, 1).substr(0, kept.size()));
+        EXPECT_TRUE(TreeOf(Temp / "tgt").empty()) << "no part of a new file stays";
     }
 }
 
@@ -349,13 +345,12 @@ struct TornCase {
 
 using FileCopyTorn = FileCopyTable<TornCase>;
 
-TEST_P(FileCopyTorn, FileRewrittenWhileItIsCopiedLeavesNoCopyThatLooksComplete) {
+TEST_P(FileCopyTorn, FileRewrittenOnceWhileItIsCopiedIsCopiedAgainWhole) {
     const TornCase& c = TheCase();
     std::string source = MakeSource(3'000'000);
     std::string target = Temp / "tgt/f";
-    std::string old;
     if (c.TargetExists)
-        old = ReadFile(MakeOldTarget(target));
+        MakeOldTarget(target);
     // After the first chunk another program writes the file anew: same size, another time.
     platform::InjectAction(
         FaultPoint::Read,
@@ -365,21 +360,63 @@ TEST_P(FileCopyTorn, FileRewrittenWhileItIsCopiedLeavesNoCopyThatLooksComplete) 
         },
         1);
 
+    EXPECT_TRUE(Copy(source, target));
+
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+    EXPECT_EQ(ReadFile(target), Pattern(3'000'000, 2));
+    EXPECT_EQ(ModifiedNs(target), ModifiedNs(source));
+    EXPECT_EQ(SyncProgress.CopiedFiles, 1);
+    EXPECT_EQ(SyncProgress.CopiedBytes, 3'000'000) << "the first try's bytes went out again";
+    EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{"f"});
+}
+
+TEST_P(FileCopyTorn, FileWrittenAtEveryTryKeepsItsOlderBackupOrItsLastReadThatLooksChanged) {
+    const TornCase& c = TheCase();
+    constexpr std::size_t Size = 3'000'000;
+    std::string source = MakeSource(Size);
+    std::string target = Temp / "tgt/f";
+    std::string old;
+    if (c.TargetExists)
+        old = ReadFile(MakeOldTarget(target));
+    // A program that writes the file all the time: before every chunk of every try it is
+    // rewritten at the same size, its time a nanosecond on, so that the changes fall within
+    // the two seconds in which the next run compares times.
+    unsigned writes = 0;
+    platform::InjectAction(
+        FaultPoint::Read,
+        [&] {
+            ++writes;
+            WriteFile(source, Pattern(Size, 1 + writes));
+            SetModifiedExactly(source, SourceSeconds, SourceNanoseconds + writes);
+        },
+        0, -1);
+
     EXPECT_FALSE(Copy(source, target));
+    platform::ClearFaults();
 
-    EXPECT_EQ(SyncProgress.RunLog.Get(),
-              "cannot copy " + source + ": it changed while it was copied\r\n");
+    const std::string reason = "it changed while it was copied, 4 times in a row; ";
     if (c.TargetExists) {
-        EXPECT_EQ(ReadFile(target), old) << "the old backup stays";
-        EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{"f"});
+        EXPECT_EQ(SyncProgress.RunLog.Get(),
+                  "cannot copy " + source + ": " + reason + "its older backup stays\r\n");
+        EXPECT_EQ(ReadFile(target), old);
+        EXPECT_EQ(SyncProgress.CopiedFiles, 0);
+        EXPECT_EQ(SyncProgress.CopiedBytes, 0);
     } else {
-        EXPECT_TRUE(TreeOf(Temp / "tgt").empty()) << "a torn new copy goes";
+        EXPECT_EQ(SyncProgress.RunLog.Get(),
+                  "cannot copy " + source + ": " + reason +
+                      "its backup is the last copy, taken while it changed\r\n");
+        EXPECT_EQ(stdfs::file_size(target), Size) << "the last whole read";
+        EXPECT_LT(ModifiedNs(target), ModifiedNs(source) - 3'600'000'000'000)
+            << "a time the next run never takes for the source's";
+        EXPECT_EQ(SyncProgress.CopiedFiles, 1);
+        EXPECT_EQ(SyncProgress.CopiedBytes, static_cast<std::int64_t>(Size));
     }
+    EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{"f"}) << "no temporary file stays";
 
-    // The next run copies it whole.
+    // Once the file holds still, it is copied whole.
     SyncProgress.RunLog.Clear();
     EXPECT_TRUE(Copy(source, target));
-    EXPECT_EQ(ReadFile(target), Pattern(3'000'000, 2));
+    EXPECT_EQ(ReadFile(target), ReadFile(source));
     EXPECT_EQ(ModifiedNs(target), ModifiedNs(source));
 }
 
@@ -396,6 +433,8 @@ TEST_P(FileCopyTorn, WriteErrorReportedOnlyAtTheCloseFailsTheCopy) {
     EXPECT_FALSE(Copy(source, target));
 
     EXPECT_EQ(SyncProgress.RunLog.Get(), "no space left on the target: " + target + "\r\n");
+    EXPECT_EQ(SyncProgress.CopiedFiles, 0);
+    EXPECT_EQ(SyncProgress.CopiedBytes, 0);
     if (c.TargetExists) {
         EXPECT_EQ(ReadFile(target), old) << "the old backup stays";
         EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{"f"}) << "the temporary file goes";
@@ -407,6 +446,101 @@ TEST_P(FileCopyTorn, WriteErrorReportedOnlyAtTheCloseFailsTheCopy) {
 INSTANTIATE_TEST_SUITE_P(NewAndReplaced, FileCopyTorn,
                          ByEachMethod(TornCase{"NewTarget", false}, TornCase{"OldTarget", true}),
                          CaseAndMethodName());
+
+// ---- The counters tell what the backup gained ----
+
+struct CounterCase {
+    const char* Name;
+    bool TargetExists;
+    std::function<void(const std::string& source)> Arrange;
+    bool Kept; // the new copy took the target's place: one file and all its bytes count
+
+    friend void PrintTo(const CounterCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+using FileCopyCounters = FileCopyTable<CounterCase>;
+
+TEST_P(FileCopyCounters, OnlyACopyPutInPlaceCountsWithItsBytes) {
+    const CounterCase& c = TheCase();
+    std::string source = MakeSource(3'000'000);
+    if (c.TargetExists)
+        MakeOldTarget(Temp / "tgt/f");
+    c.Arrange(source);
+
+    Copy(source, Temp / "tgt/f");
+
+    EXPECT_EQ(SyncProgress.CopiedFiles, c.Kept ? 1 : 0);
+    EXPECT_EQ(SyncProgress.CopiedBytes, c.Kept ? 3'000'000 : 0);
+}
+
+void StopAfterAChunk(const std::string&) {
+    platform::InjectAction(
+        FaultPoint::Read, [] { SyncProgress.SyncAbort = true; }, 1);
+}
+void FailTheThirdWrite(const std::string&) {
+    platform::InjectFault(FaultPoint::Write, std::errc::io_error, 2);
+}
+void FailAtTheClose(const std::string&) {
+    platform::InjectFault(FaultPoint::Close, std::errc::no_space_on_device, 0, 1);
+}
+// The source gets a new time before the copy's next chunk, once or at every chunk.
+void Rewrite(const std::string& source, int times) {
+    auto writes = std::make_shared<int>(0);
+    platform::InjectAction(
+        FaultPoint::Read,
+        [source, writes] { SetModifiedExactly(source, SourceSeconds, ++*writes); }, 1, times);
+}
+void ChangeOnce(const std::string& source) {
+    Rewrite(source, 1);
+}
+void ChangeAtEveryChunk(const std::string& source) {
+    Rewrite(source, -1);
+}
+void Nothing(const std::string&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, FileCopyCounters,
+    ByEachMethod(CounterCase{"Whole", false, Nothing, true},
+                 CounterCase{"StoppedNew", false, StopAfterAChunk, false},
+                 CounterCase{"StoppedReplacement", true, StopAfterAChunk, false},
+                 CounterCase{"WriteFailsNew", false, FailTheThirdWrite, false},
+                 CounterCase{"WriteFailsReplacement", true, FailTheThirdWrite, false},
+                 CounterCase{"CloseFailsNew", false, FailAtTheClose, false},
+                 CounterCase{"ChangedOnceThenWhole", true, ChangeOnce, true},
+                 CounterCase{"ChangedAlwaysOldBackupStays", true, ChangeAtEveryChunk, false},
+                 CounterCase{"ChangedAlwaysLastReadKept", false, ChangeAtEveryChunk, true}),
+    CaseAndMethodName());
+
+// ---- The names of our temporary files ----
+
+TEST(CopyTempNames, OnlyNamesOfTheExactFormWeMakeAreOurs) {
+    struct Case {
+        const char* Name;
+        bool Ours;
+    };
+    const Case cases[] = {
+        {".~varnholt.0123456789abcdef.tmp", true},
+        {".~varnholt.ffffffffffffffff.tmp", true},
+        {".~varnholt.old.tmp", false},
+        {".~varnholt..tmp", false},
+        {".~varnholt.0123456789abcde.tmp", false},   // 15 digits
+        {".~varnholt.0123456789abcdef0.tmp", false}, // 17 digits
+        {".~varnholt.0123456789ABCDEF.tmp", false},
+        {".~varnholt.0123456789abcdeg.tmp", false},
+        {".~varnholt.0123456789abcdef.tmp.bak", false},
+        {".~varnholt.0123456789abcdef.TMP", false},
+        {"x.~varnholt.0123456789abcdef.tmp", false},
+        {"~varnholt.0123456789abcdef.tmp", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsCopyTempName(c.Name), c.Ours) << c.Name;
+    for (int i = 0; i < 100; ++i) {
+        PathString made = CopyTempPathBeside(Below("folder", "file"));
+        EXPECT_TRUE(made.starts_with(Below("folder", ".~varnholt."))) << made;
+        EXPECT_TRUE(IsCopyTempName(made.substr(made.find_last_of(platform::PathSeparator) + 1)))
+            << made;
+    }
+}
 
 #ifndef _WIN32
 TEST_P(FileCopyTest, HolesStayHolesAndAreNeverRead) {
@@ -449,7 +583,7 @@ TEST_P(FileCopyTest, HolesStayHolesAndAreNeverRead) {
 }
 #endif
 
-TEST_P(FileCopyTest, StoppedCopyOfANewFileLeavesNoHalfFileAndCountsIt) {
+TEST_P(FileCopyTest, StoppedCopyOfANewFileLeavesNoHalfFileAndCountsNothing) {
     std::string source = MakeSource(3'000'000, 0755);
     std::string target = Temp / "tgt/f";
     SyncProgress.SyncAbort = true;
@@ -457,7 +591,7 @@ TEST_P(FileCopyTest, StoppedCopyOfANewFileLeavesNoHalfFileAndCountsIt) {
     EXPECT_TRUE(Copy(source, target));
 
     EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{});
-    EXPECT_EQ(SyncProgress.CopiedFiles, 1);
+    EXPECT_EQ(SyncProgress.CopiedFiles, 0);
     EXPECT_EQ(SyncProgress.CopiedBytes, 0);
     EXPECT_EQ(SyncProgress.RunLog.Get(), "");
 }
@@ -476,7 +610,7 @@ TEST_P(FileCopyTest, StoppedReplacementKeepsTheOldTargetByteForByte) {
     EXPECT_EQ(Permissions(target), 0600u);
 #endif
     EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{"f"}) << "the temporary file goes";
-    EXPECT_EQ(SyncProgress.CopiedFiles, 1);
+    EXPECT_EQ(SyncProgress.CopiedFiles, 0);
     EXPECT_EQ(SyncProgress.RunLog.Get(), "");
 }
 
@@ -497,9 +631,11 @@ TEST_P(FileCopyTest, StopFromAnotherThreadNeverLeavesAHalfReplacedTarget) {
     stopper.join();
 
     EXPECT_TRUE(result);
-    EXPECT_EQ(SyncProgress.CopiedFiles, 1);
     std::string now = ReadFile(target);
     EXPECT_TRUE(now == old || now == Pattern(40 * CopyChunkSize, 1)) << now.size() << " bytes";
+    // Counted only where the new copy was kept.
+    EXPECT_EQ(SyncProgress.CopiedFiles, now == old ? 0 : 1);
+    EXPECT_EQ(SyncProgress.CopiedBytes, now == old ? 0 : 40 * std::int64_t{CopyChunkSize});
     EXPECT_EQ(TreeOf(Temp / "tgt"), std::set<std::string>{"f"});
 }
 
@@ -515,15 +651,17 @@ struct LongPathCase {
     std::size_t NameBytes; // over 255 bytes, the file system refuses the name for its length
     std::size_t PathUnits; // the target path's length in UTF-16 code units
     bool OthersFolder; // the target folder belongs to another user: nothing can be created there
-    std::errc Refusal; // the reason told, unless the path is skipped with the 255 line
-    bool Skipped;
+    std::errc Refusal; // the reason told
 
     friend void PrintTo(const LongPathCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 using FileCopyLongPaths = FileCopyTable<LongPathCase>;
 
-TEST_P(FileCopyLongPaths, OnlyAPathRefusedForItsLengthBeyond255UnitsIsSkippedWithALine) {
+constexpr auto TooLong = std::errc::filename_too_long;
+constexpr auto Refused = std::errc::permission_denied;
+
+TEST_P(FileCopyLongPaths, PathRefusedForItsLengthFailsWithALineThatSaysSo) {
     const LongPathCase& c = TheCase();
     std::string name;
     while (name.size() < c.NameBytes)
@@ -549,27 +687,26 @@ TEST_P(FileCopyLongPaths, OnlyAPathRefusedForItsLengthBeyond255UnitsIsSkippedWit
         },
         c.OthersFolder ? std::vector<std::string>{folder} : std::vector<std::string>{});
 
-    std::string expected = c.Skipped ? "true|" + target + " exceeded 255 characters\r\n|0,0"
-                                     : "false|" + ReasonLine("create", target, c.Refusal) + "|0,0";
+    std::string expected =
+        "false|" +
+        (c.Refusal == TooLong
+             ? ReasonPrefix("create", target) + "the path is longer than this system allows\r\n"
+             : ReasonLine("create", target, c.Refusal)) +
+        "|0,0";
     EXPECT_EQ(outcome, expected);
     EXPECT_TRUE(TreeOf(folder).empty());
 }
 
-constexpr auto TooLong = std::errc::filename_too_long;
-constexpr auto Refused = std::errc::permission_denied;
-
 INSTANTIATE_TEST_SUITE_P(
     Lengths, FileCopyLongPaths,
-    ByEachMethod(LongPathCase{"AsciiNameTooLong", "x", 1, 256, 300, false, TooLong, true},
-                 // Two bytes in UTF-8, one unit: a name over 255 bytes in a path under 255 units.
-                 LongPathCase{"TwoByteNameTooLongInAShortPath", "\xc3\xa4", 1, 256, 250, false,
-                              TooLong, false},
-                 // Four bytes in UTF-8, two units: fewer characters than units.
-                 LongPathCase{"SurrogatePairNameTooLong", "\xf0\x9f\x98\x80", 2, 256, 256, false,
-                              TooLong, true},
-                 // A long path refused for another reason fails with that reason.
-                 LongPathCase{"LongPathInAnotherUsersFolder", "x", 1, 200, 260, true, Refused,
-                              false}),
+    ByEachMethod(
+        LongPathCase{"AsciiNameTooLong", "x", 1, 256, 300, false, TooLong},
+        // Two bytes in UTF-8, one unit: a name over 255 bytes in a path under 255 units.
+        LongPathCase{"TwoByteNameTooLongInAShortPath", "\xc3\xa4", 1, 256, 250, false, TooLong},
+        // Four bytes in UTF-8, two units: fewer characters than units.
+        LongPathCase{"SurrogatePairNameTooLong", "\xf0\x9f\x98\x80", 2, 256, 256, false, TooLong},
+        // A long path refused for another reason fails with that reason.
+        LongPathCase{"LongPathInAnotherUsersFolder", "x", 1, 200, 260, true, Refused}),
     CaseAndMethodName());
 #endif
 

@@ -112,9 +112,8 @@ TEST_F(FolderTreeTest, SourceThatCannotBeEnteredFailsAndCreatesNothing) {
 TEST_F(FolderTreeTest, FailingFileCopyIsToldAndTheTreeCopyGoesOn) {
     for (const char* name : {"a", "b", "c", "d"})
         WriteFile(Temp / "src" + "/" + name, name);
-    // The first file's target is created, the second's is refused at both tries, the rest are
-    // created.
-    platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device, 1, 2);
+    // The first file's target is created, the second's is refused, the rest are created.
+    platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device, 1, 1);
 
     EXPECT_FALSE(CopyFolderTree(Temp / "src", Temp / "tgt"));
 

@@ -330,9 +330,8 @@ TEST_P(SyncOrderCases, AFailingCopyIsToldAndEveryOtherStepIsDone) {
     const OrderCase& c = GetParam();
     Source(c.SourceNames);
     Target(c.TargetNames);
-    // Two refusals: the creation of a new file is tried a second time.
     OneCopyAtATime inWalkOrder;
-    platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device, c.PassingCreates, 2);
+    platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device, c.PassingCreates, 1);
 
     EXPECT_FALSE(SyncFolderPair(Src, Tgt, SyncMirror));
 
@@ -358,9 +357,9 @@ TEST_F(SyncFoldersTest, FailureDeepDownIsToldOnceWithOneLinePerLevelAndTheRestIs
     Source({"d1/", "d1/d2/", "d1/d2/changed", "d1/d2/later", "d1/z", "z"});
     Target({"d1/", "d1/d2/", "d1/d2/changed"});
     const std::string old = ReadFile(Below(Tgt, "d1/d2/changed"));
-    // Refused twice: the replacement's once, and once the next new file's first try.
+    // Only the replacement's temporary file is refused.
     OneCopyAtATime inWalkOrder;
-    platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device, 0, 2);
+    platform::InjectFault(FaultPoint::Create, std::errc::no_space_on_device, 0, 1);
 
     EXPECT_FALSE(SyncFolders(Below(Src, ""), Below(Tgt, ""), SyncMirror));
 
@@ -628,23 +627,29 @@ TEST_F(SyncFoldersTest, NewFolderThatCannotBeReadFailsItsTreeCopyAndSaysWhy) {
     EXPECT_TRUE(TreeOf(Tgt).empty());
 }
 
-TEST_F(SyncFoldersTest, PathTheTargetRefusesForItsLengthIsSkippedWithALineAndTheWalkGoesOn) {
-    // A target folder so deep that a name below it passes the system's limit for a whole path,
-    // while the source's paths stay short.
-    std::string deep = Tgt;
-    while (deep.size() + 201 <= 4000)
-        deep += "/" + std::string(200, 'd');
-    if (deep.size() + 2 <= 4000)
-        deep += "/" + std::string(4000 - deep.size() - 1, 'd');
-    stdfs::create_directories(deep);
-    const std::string name(200, 'n');
-    Source({"sub/", "sub/" + name, "z"});
+// A path of exactly `length` bytes that lengthens root by folders of 200 bytes at most.
+std::string DeepFolder(std::string root, std::size_t length) {
+    while (root.size() + 201 < length)
+        root += "/" + std::string(200, 'd');
+    return root + "/" + std::string(length - root.size() - 1, 'd');
+}
 
-    EXPECT_TRUE(SyncFolderPair(Src, deep, SyncMirror));
+TEST_F(SyncFoldersTest, PathLongerThanTheSystemAllowsFailsTheRunWithALineThatSaysSo) {
+    // A source file's path of 4,052 bytes, which the system allows, in a target 240 bytes
+    // deeper, which it does not; a short name beside it fits in both.
+    const std::string sourceFolder = DeepFolder(Src, 3800);
+    const std::string targetFolder = DeepFolder(Tgt, 3800 + 240);
+    const std::string name(4052 - sourceFolder.size() - 1, 'n');
+    WriteFile(sourceFolder + "/" + name, "long");
+    WriteFile(sourceFolder + "/z", "short");
+    stdfs::create_directories(targetFolder);
 
-    EXPECT_EQ(SyncProgress.RunLog.Get(),
-              Below(deep, "sub/") + name + " exceeded 255 characters\r\n");
-    EXPECT_EQ((TreeOf(deep)), (Tree{"sub/", "z"}));
+    EXPECT_FALSE(SyncFolderPair(sourceFolder, targetFolder, SyncMirror));
+
+    EXPECT_EQ(SyncProgress.RunLog.Get(), ReasonPrefix("create", targetFolder + "/" + name) +
+                                             "the path is longer than this system allows\r\n" +
+                                             Line(-1, sourceFolder, targetFolder));
+    EXPECT_EQ(TreeOf(targetFolder), Tree{"z"});
     EXPECT_EQ(SyncProgress.CopiedFiles, 1);
 }
 
@@ -714,6 +719,58 @@ TEST_F(SyncFoldersTest, LeftoverTemporaryFilesGoFromTheTargetAndNeverComeFromThe
         stdfs::remove_all(Tgt);
         stdfs::create_directory(Tgt);
     }
+}
+
+TEST_F(SyncFoldersTest, UsersFilesNamedLikeOurTemporariesAreBackedUpAndKeptInCopyMode) {
+    const std::string mine = ".~varnholt.old.tmp";
+    const std::string theirs = ".~varnholt.0123456789abcdef.tmp.bak";
+    Source({mine, theirs, "s/", "s/" + mine});
+    Target({".~varnholt.notes.tmp"});
+
+    EXPECT_TRUE(SyncFolderPair(Src, Tgt, SyncCopy));
+
+    EXPECT_EQ(TreeOf(Tgt), (Tree{".~varnholt.notes.tmp", mine, theirs, "s/", "s/" + mine}));
+    EXPECT_EQ(ReadFile(Below(Tgt, "s/" + mine)), "new s/" + mine);
+    EXPECT_EQ(SyncProgress.FileCount, 3);
+
+    // Compared as any file: the next run finds them up to date.
+    ResetProgress("");
+    EXPECT_TRUE(SyncFolderPair(Src, Tgt, SyncCopy));
+    EXPECT_EQ(SyncProgress.CopiedFiles, 0);
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+}
+
+TEST_F(SyncFoldersTest, FileWrittenAllTheTimeIsKeptAsLastReadAndCopiedAgainByTheNextRun) {
+    // Rewritten before every chunk of every try at the same size, a nanosecond later each time.
+    const std::string file = Below(Src, "log");
+    WriteFile(file, Pattern(3'000'000, 1));
+    SetModifiedExactly(file, SameSeconds, 0);
+    int writes = 0;
+    platform::InjectAction(
+        FaultPoint::Read,
+        [&] {
+            ++writes;
+            WriteFile(file, Pattern(3'000'000, 1 + writes));
+            SetModifiedExactly(file, SameSeconds, writes);
+        },
+        0, -1);
+
+    EXPECT_FALSE(SyncFolderPair(Src, Tgt, SyncMirror));
+    platform::ClearFaults();
+
+    EXPECT_EQ(SyncProgress.RunLog.Get(),
+              "cannot copy " + file +
+                  ": it changed while it was copied, 4 times in a row; its backup is the last "
+                  "copy, taken while it changed\r\n" +
+                  Line(-1, Src, Tgt));
+    EXPECT_EQ(TreeOf(Tgt), Tree{"log"});
+
+    // Once it holds still, the next run sees that its backup is not up to date.
+    SyncProgress.RunLog.Clear();
+    ResetProgress("");
+    EXPECT_TRUE(SyncFolderPair(Src, Tgt, SyncMirror));
+    EXPECT_EQ(SyncProgress.CopiedFiles, 1);
+    EXPECT_EQ(ReadFile(Below(Tgt, "log")), ReadFile(file));
 }
 
 // ---- The run as a whole ----
