@@ -227,8 +227,8 @@ constexpr std::int64_t TornCopyAge = 24 * 60 * 60;
 
 // One file's copy. It is written into a temporary file beside the target, which takes the
 // target's name once its data, time and attributes are there, whether it replaces an older
-// backup or is new: a process killed in the middle, or a power cut, never leaves a part under
-// the real name. Whatever was not put in place goes.
+// backup or is new: a process killed in the middle never leaves a part under the real name.
+// Whatever was not put in place goes.
 class FileCopy {
 public:
     FileCopy(const PathString& source, const PathString& target, CopyMethod& method)
@@ -293,11 +293,14 @@ private:
         return false;
     }
 
-    // Stamps the complete copy with the time given, writes it to the disk and gives it the
-    // source's attributes and the target's name.
+    // Stamps the complete copy with the time given and gives it the source's attributes and
+    // the target's name. A replacement is written to the disk first, so that a power cut never
+    // trades a whole old backup for a part of the new one. A new file is not: a flush for each
+    // made a first backup of small files ten times slower, and what a power cut can leave of a
+    // new file is shorter than its source, which the next run sees by its size and copies again.
     bool PutInPlace(fs::File& target, const fs::FileVersion& stamp) {
         target.SetModified(stamp);
-        std::error_code closed = target.Flush();
+        std::error_code closed = Replacing ? target.Flush() : std::error_code();
         if (std::error_code error = target.Close(); !closed)
             closed = error;
         if (closed) {
