@@ -142,50 +142,53 @@ bool MakeCopyFolder(const PathString& target) {
 
 } // namespace
 
-bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFolder,
-                    const FolderChain* Above) {
-    SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
-    fs::FolderReader reader;
-    if (std::error_code error = reader.Open(SourceFolder)) {
-        LogReason("read folder", SourceFolder, error);
+bool IsCaseTwin(const PathString& SourceFolder, const TZanFileList& sources, std::size_t index,
+                const fs::TargetCapabilities& Target) {
+    if (!Target.IgnoresCase || index == 0 ||
+        CompareFileObj(sources[index - 1], sources[index], Target) != 0)
         return false;
-    }
-    if (Above != nullptr && Above->Contains(reader.Identity()))
-        return true; // a link back up the tree: passed over
-    if (Above != nullptr && Above->IsJobTarget(SourceFolder, reader.Identity()))
-        return false;
-    const FolderChain here =
-        Above != nullptr ? Above->Below(reader.Identity()) : FolderChain{reader.Identity()};
-    const PathString target = StripSeparator(TargetFolder);
-    const SyncAction create{ActionKind::CreateFolder, target};
-    if (!here.Carry(&create, [&] { return MakeCopyFolder(target); }))
-        return false;
+    LogCannot("copy", JoinPath(SourceFolder, sources[index].Name),
+              PathToText(JoinPath(SourceFolder, sources[index - 1].Name)) +
+                  " has the same name but for letter case, and the target keeps only one of them");
+    return true;
+}
 
+namespace {
+
+// Copies the entries of a source folder into its new copy. The folder's write access (see
+// FolderWriteAccess) and its result wait for the copies of its files.
+bool CopyEntries(const PathString& SourceFolder, const TZanFileList& sources,
+                 const PathString& target, const FolderChain& here) {
     bool result = true;
+    // An entry that cannot be read stays out of the copy; a link that leads nowhere has nothing
+    // to copy and nothing in the way.
+    for (const TZanFileList::Unreadable& entry : sources.UnreadableEntries()) {
+        if (entry.Entry.IsLink)
+            continue;
+        LogReason("read", JoinPath(SourceFolder, entry.Entry.Name), entry.Error);
+        result = false;
+    }
+    FolderWriteAccess access(target);
     CopiesInFlight copies(here.Workers());
-    fs::EntryInfo entry;
-    while (reader.Next(entry)) {
+    for (std::size_t i = 0; i < sources.Count(); ++i) {
         if (SyncProgress.SyncAbort)
             return result;
-        if (entry.LinkError)
-            continue; // a link that leads nowhere: nothing to copy, nothing in the way
-        bool copied;
-        if (entry.NotReadable) {
-            LogReason("read", JoinPath(SourceFolder, entry.Name), entry.NotReadable);
-            copied = false;
-        } else if (!entry.IsFolder) {
-            if (IsCopyTempName(entry.Name))
-                continue;
-            ++SyncProgress.FileCount;
-            const PathString file = JoinPath(SourceFolder, entry.Name);
-            const SyncAction copy{ActionKind::Copy, JoinPath(target, entry.Name), entry.Size};
-            copied = TargetHoldsSize(file, entry.Size, *here.Target) &&
-                     here.StartCopy(&copies, copy, file);
-        } else {
+        const TZanFileObj& entry = sources[i];
+        const PathString source = JoinPath(SourceFolder, entry.Name);
+        if (entry.IsFolder())
             ++SyncProgress.FolderCount;
-            const PathString folder = JoinPath(SourceFolder, entry.Name);
-            copied = !(entry.IsLink && here.LeadsIntoJobTarget(folder)) &&
-                     CopyFolderTree(folder, JoinPath(target, entry.Name), &here);
+        else
+            ++SyncProgress.FileCount;
+        bool copied;
+        if (IsCaseTwin(SourceFolder, sources, i, *here.Target)) {
+            copied = false;
+        } else if (!entry.IsFolder()) {
+            const SyncAction copy{ActionKind::Copy, JoinPath(target, entry.Name), entry.Size};
+            copied = TargetHoldsSize(source, entry.Size, *here.Target) &&
+                     here.StartCopy(&copies, copy, source);
+        } else {
+            copied = !(entry.IsLink && here.LeadsIntoJobTarget(source)) &&
+                     CopyFolderTree(source, JoinPath(target, entry.Name), &here);
         }
         if (!copied || copies.NewFailure()) {
             // The copy goes on with the next entry, unless the target itself has gone.
@@ -194,13 +197,34 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
                 return false;
         }
     }
-    // The folder's result, and its permission bits, wait for the copies of its files.
-    result = copies.Settle() && result;
-    // A folder that could not be read to its end was not copied: say so.
-    if (reader.Error() && !SyncProgress.SyncAbort) {
-        LogReason("read folder", SourceFolder, reader.Error());
+    return copies.Settle() && result;
+}
+
+} // namespace
+
+bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFolder,
+                    const FolderChain* Above) {
+    SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
+    // Read in the walk's order, so that of two names that differ in letter case alone the same
+    // one is copied as the walk of the next run keeps.
+    const TZanFileList sources(SourceFolder);
+    if (sources.Error()) {
+        // A folder that could not be read to its end is not copied: say so.
+        LogReason("read folder", SourceFolder, sources.Error());
         return false;
     }
+    if (Above != nullptr && Above->Contains(sources.Identity()))
+        return true; // a link back up the tree: passed over
+    if (Above != nullptr && Above->IsJobTarget(SourceFolder, sources.Identity()))
+        return false;
+    const FolderChain here =
+        Above != nullptr ? Above->Below(sources.Identity()) : FolderChain{sources.Identity()};
+    const PathString target = StripSeparator(TargetFolder);
+    const SyncAction create{ActionKind::CreateFolder, target};
+    if (!here.Carry(&create, [&] { return MakeCopyFolder(target); }))
+        return false;
+
+    const bool result = CopyEntries(SourceFolder, sources, target, here);
     if (result && !SyncProgress.SyncAbort && here.Target->KeptAttributes != 0) {
         // The last touch of the folder created above: no step of its own.
         here.Carry(nullptr, [&] {
