@@ -2,6 +2,7 @@
 
 #include "platform/target_capabilities.h"
 #include "sync/file_copy.h"
+#include "sync/reason_line.h"
 
 #include <algorithm>
 #include <utility>
@@ -72,6 +73,27 @@ void CopyWorkers::Queue(std::function<void()> task) {
     TaskReady.notify_one();
 }
 
+bool CopyWorkers::Copy(const std::function<bool()>& copy, std::string& lines) {
+    if (OneAtATime) {
+        std::unique_lock alone(Together);
+        return copy();
+    }
+    const std::size_t full = NoSpaceLinesOfThisThread();
+    bool copied;
+    {
+        std::shared_lock beside(Together);
+        copied = copy();
+    }
+    if (copied || NoSpaceLinesOfThisThread() == full || SyncProgress.SyncAbort)
+        return copied;
+    // The others in flight took the room this copy needed: its try counts for nothing.
+    lines.clear();
+    if (!OneAtATime.exchange(true))
+        AddLogLine(OneCopyAtATimeLine);
+    std::unique_lock alone(Together);
+    return copy();
+}
+
 void CopyWorkers::Work() {
     CopyBufferScope buffer; // each worker reads and writes through its own
     while (true) {
@@ -112,7 +134,7 @@ bool CopiesInFlight::Start(std::function<bool()> copy, std::function<void()> onF
             bool copied = true;
             try {
                 // A stop leaves the copies not begun yet; those begun stop at their next check.
-                copied = SyncProgress.SyncAbort || copy();
+                copied = SyncProgress.SyncAbort || Workers->Copy(copy, held.Lines);
                 if (!copied && onFailure)
                     onFailure();
             } catch (...) {

@@ -17,7 +17,9 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,6 +36,10 @@ inline constexpr int NetworkTransfers = 16;
 // Onto a local disk a copy hardly waits: measured on ext4 (10,000 files, warm cache), more
 // copies at once gained nothing (0.55 s one at a time, 0.56 s with two, 0.61 s with four).
 inline constexpr int LocalDiskTransfers = 1;
+// The run-log line of a run whose copies in flight found the target full: from then on it
+// copies one file at a time, so that what fits alone is still backed up.
+inline constexpr std::string_view OneCopyAtATimeLine =
+    "no space left on the target with copies in flight: the run goes on one copy at a time";
 // The copies in flight of a run that asks for no number itself; 0 lets the target's kind
 // decide. Set once for the process (the program's setting, the tests' choice).
 extern std::atomic<int> DefaultTransfers;
@@ -64,6 +70,11 @@ public:
     // folder of 100,000 files never queues 100,000 copies.
     void Queue(std::function<void()> task);
 
+    // Makes one copy on a worker, `lines` holding its run-log lines. Once a copy has found the
+    // target full, the copies go one at a time, and one that failed so beside others is made
+    // once more alone: a file that fits alone is backed up (a share near its quota).
+    bool Copy(const std::function<bool()>& copy, std::string& lines);
+
 private:
     void Add(std::string_view line) override; // the walk's lines
     void Work();
@@ -75,6 +86,9 @@ private:
     std::deque<LogPlace> Places;
     bool Ending = false;
     std::size_t Limit;
+    // Copies side by side hold it shared, a copy alone holds it whole.
+    std::shared_mutex Together;
+    std::atomic<bool> OneAtATime{false};
     RunLogLines* WalkLinesBefore;
     std::vector<std::thread> Threads;
 };

@@ -254,8 +254,12 @@ bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, CopyMe
     if (std::optional<bool> refused = CreateCopyTarget(TargetFile, replacing, target, leftover))
         return *refused;
 
-    if (CopyContent(source, target, chunk, before, SourceFile, TargetFile, method))
+    if (CopyContent(source, target, chunk, before, SourceFile, TargetFile, method)) {
+        // A new file cut short goes: it would hold the room a later try needs (a full target).
+        if (!replacing)
+            leftover = TargetFile;
         return false;
+    }
     ++SyncProgress.CopiedFiles;
     if (SyncProgress.SyncAbort) {
         // A stopped replacement leaves the old target (the temporary file goes), a stopped new

@@ -28,11 +28,23 @@ void LogCannot(std::string_view what, const PathString& path, std::string_view w
     AddLogLine(line);
 }
 
+namespace {
+
+thread_local std::size_t NoSpaceLines = 0;
+
+} // namespace
+
+std::size_t NoSpaceLinesOfThisThread() {
+    return NoSpaceLines;
+}
+
 void LogReason(std::string_view what, const PathString& path, std::error_code error) {
-    if (platform::KindOf(error) == platform::FailureKind::NoSpace)
+    if (platform::KindOf(error) == platform::FailureKind::NoSpace) {
+        ++NoSpaceLines;
         AddLogLine("no space left on the target: " + PathToText(path));
-    else
-        LogCannot(what, path, ReasonText(error));
+        return;
+    }
+    LogCannot(what, path, ReasonText(error));
 }
 
 void LogThrown(std::string_view what, const PathString& path) {
