@@ -142,6 +142,13 @@ bool MakeCopyFolder(const PathString& target) {
 
 } // namespace
 
+void CountVisited(const TZanFileObj& entry) {
+    if (entry.IsFolder())
+        ++SyncProgress.FolderCount;
+    else
+        ++SyncProgress.FileCount;
+}
+
 bool IsCaseTwin(const PathString& SourceFolder, const TZanFileList& sources, std::size_t index,
                 const fs::TargetCapabilities& Target) {
     if (!Target.IgnoresCase || index == 0 ||
@@ -175,10 +182,7 @@ bool CopyEntries(const PathString& SourceFolder, const TZanFileList& sources,
             return result;
         const TZanFileObj& entry = sources[i];
         const PathString source = JoinPath(SourceFolder, entry.Name);
-        if (entry.IsFolder())
-            ++SyncProgress.FolderCount;
-        else
-            ++SyncProgress.FileCount;
+        CountVisited(entry);
         bool copied;
         if (IsCaseTwin(SourceFolder, sources, i, *here.Target)) {
             copied = false;

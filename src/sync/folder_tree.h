@@ -126,6 +126,9 @@ struct FolderChain {
     CopyWorkers* Workers() const { return Job != nullptr ? Job->Workers : nullptr; }
 };
 
+// Counts a source entry the walk comes to, as a file or as a folder.
+void CountVisited(const TZanFileObj& entry);
+
 // True when the source entry at `index` of a listing has the same name but for letter case as
 // the entry before it, on a target that keeps only one of them; says so with a line that names
 // both. The first of such twins is copied, the second fails its step: never do two copies go

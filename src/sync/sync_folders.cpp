@@ -188,10 +188,7 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
         } else if (comparison < 0) {
             const TZanFileObj& S = sources[s];
             const PathString source = JoinPath(SourceFolder, S.Name);
-            if (S.IsFolder())
-                ++SyncProgress.FolderCount;
-            else
-                ++SyncProgress.FileCount;
+            CountVisited(S);
             if (IsCaseTwin(SourceFolder, sources, s, caps)) {
                 done = false;
             } else if (S.IsFolder()) {
