@@ -2,7 +2,6 @@
 
 #include "platform/target_capabilities.h"
 #include "sync/file_copy.h"
-#include "sync/reason_line.h"
 
 #include <algorithm>
 #include <utility>
@@ -73,25 +72,24 @@ void CopyWorkers::Queue(std::function<void()> task) {
     TaskReady.notify_one();
 }
 
-bool CopyWorkers::Copy(const std::function<bool()>& copy, std::string& lines) {
+bool CopyWorkers::Copy(const std::function<CopyOutcome()>& copy, std::string& lines) {
     if (OneAtATime) {
         std::unique_lock alone(Together);
-        return copy();
+        return copy() == CopyOutcome::Copied;
     }
-    const std::size_t full = NoSpaceLinesOfThisThread();
-    bool copied;
+    CopyOutcome outcome;
     {
         std::shared_lock beside(Together);
-        copied = copy();
+        outcome = copy();
     }
-    if (copied || NoSpaceLinesOfThisThread() == full || SyncProgress.SyncAbort)
-        return copied;
+    if (outcome != CopyOutcome::TargetFull || SyncProgress.SyncAbort)
+        return outcome == CopyOutcome::Copied;
     // The others in flight took the room this copy needed: its try counts for nothing.
     lines.clear();
     if (!OneAtATime.exchange(true))
         AddLogLine(OneCopyAtATimeLine);
     std::unique_lock alone(Together);
-    return copy();
+    return copy() == CopyOutcome::Copied;
 }
 
 void CopyWorkers::Work() {
@@ -119,9 +117,24 @@ struct HeldLines final : RunLogLines {
 
 } // namespace
 
-bool CopiesInFlight::Start(std::function<bool()> copy, std::function<void()> onFailure) {
+CopiesInFlight::~CopiesInFlight() {
+    Settle();
+    if (FolderOpened)
+        platform::SetAttributes(Folder, FolderAttr);
+}
+
+void CopiesInFlight::OpenFolder() {
+    if (FolderLooked)
+        return;
+    FolderLooked = true;
+    FolderOpened = !platform::GetAttributes(Folder, FolderAttr) &&
+                   platform::IsReadOnly(FolderAttr) && !platform::MakeWritable(Folder);
+}
+
+bool CopiesInFlight::Start(std::function<CopyOutcome()> copy, std::function<void()> onFailure) {
+    OpenFolder();
     if (Workers == nullptr)
-        return copy();
+        return copy() == CopyOutcome::Copied;
     CopyWorkers::LogPlace* place = Workers->HoldPlace();
     {
         std::lock_guard lock(Guard);

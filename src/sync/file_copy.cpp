@@ -235,7 +235,7 @@ bool PutCopyInPlace(const PathString& SourceFile, const PathString& TargetFile, 
 // place once complete. `leftover` names what must go when the copy did not succeed: the
 // temporary file, or a new target that must not look complete.
 bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& method,
-              PathString& leftover) {
+              PathString& leftover, bool& targetFull) {
     fs::File source;
     fs::FileVersion before;
     std::error_code opened = source.OpenForReading(SourceFile);
@@ -254,10 +254,12 @@ bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, CopyMe
     if (std::optional<bool> refused = CreateCopyTarget(TargetFile, replacing, target, leftover))
         return *refused;
 
-    if (CopyContent(source, target, chunk, before, SourceFile, TargetFile, method)) {
+    if (std::error_code error =
+            CopyContent(source, target, chunk, before, SourceFile, TargetFile, method)) {
         // A new file cut short goes: it would hold the room a later try needs (a full target).
         if (!replacing)
             leftover = TargetFile;
+        targetFull = fs::KindOf(error) == fs::FailureKind::NoSpace;
         return false;
     }
     ++SyncProgress.CopiedFiles;
@@ -316,7 +318,8 @@ bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile) {
     return CopyFileData(SourceFile, TargetFile, method);
 }
 
-bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method) {
+bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method,
+                  bool* TargetFull) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFile));
     if (SourceFile == TargetFile) {
         AddLogLine("cannot copy " + PathToText(SourceFile) + " onto itself");
@@ -324,15 +327,18 @@ bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, Co
     }
     PathString leftover;
     bool result = false;
+    bool full = false;
     try {
         CopyBufferScope buffer;
-        result = CopyInto(SourceFile, TargetFile, Method, leftover);
+        result = CopyInto(SourceFile, TargetFile, Method, leftover, full);
     } catch (...) {
         LogThrown("copy", SourceFile);
         result = false;
     }
     if (!leftover.empty())
         WithWriteAccess(leftover, [&] { return fs::DeleteFile(leftover); });
+    if (TargetFull != nullptr)
+        *TargetFull = !result && full;
     return result;
 }
 

@@ -47,7 +47,9 @@ enum class CopyMethod { Kernel, Buffered };
 // file beside it, which takes the target's place once its data, time and attributes are
 // there; on a failure or a stop the temporary file goes and the old target stays. A new file
 // that a stop cuts short goes too: no half file is ever left behind.
-bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method);
+// TargetFull, where given, tells whether a failed copy failed for want of room on the target.
+bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method,
+                  bool* TargetFull = nullptr);
 // A copy on its own, by the kernel where it can.
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile);
 

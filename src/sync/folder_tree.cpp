@@ -96,14 +96,14 @@ bool JobTarget::HoldsLinkTarget(const PathString& sourceLink) {
     return true;
 }
 
-bool CopyByMethodOf(JobTarget* job, const PathString& sourceFile, const PathString& targetFile) {
-    if (job == nullptr)
-        return CopyFileData(sourceFile, targetFile);
-    CopyMethod method = job->Copying;
-    bool copied = CopyFileData(sourceFile, targetFile, method);
-    if (method != CopyMethod::Kernel)
+CopyOutcome CopyByMethodOf(JobTarget* job, const PathString& sourceFile,
+                           const PathString& targetFile) {
+    CopyMethod method = job != nullptr ? job->Copying.load() : CopyMethod::Kernel;
+    bool full = false;
+    const bool copied = CopyFileData(sourceFile, targetFile, method, &full);
+    if (job != nullptr && method != CopyMethod::Kernel)
         job->Copying = method;
-    return copied;
+    return copied ? CopyOutcome::Copied : full ? CopyOutcome::TargetFull : CopyOutcome::Failed;
 }
 
 bool TargetHoldsSize(const PathString& SourceFile, std::int64_t Size,
@@ -162,8 +162,8 @@ bool IsCaseTwin(const PathString& SourceFolder, const TZanFileList& sources, std
 
 namespace {
 
-// Copies the entries of a source folder into its new copy. The folder's write access (see
-// FolderWriteAccess) and its result wait for the copies of its files.
+// Copies the entries of a source folder into its new copy. Its result waits for the copies of
+// its files.
 bool CopyEntries(const PathString& SourceFolder, const TZanFileList& sources,
                  const PathString& target, const FolderChain& here) {
     bool result = true;
@@ -175,8 +175,7 @@ bool CopyEntries(const PathString& SourceFolder, const TZanFileList& sources,
         LogReason("read", JoinPath(SourceFolder, entry.Entry.Name), entry.Error);
         result = false;
     }
-    FolderWriteAccess access(target);
-    CopiesInFlight copies(here.Workers());
+    CopiesInFlight copies(here.Workers(), target);
     for (std::size_t i = 0; i < sources.Count(); ++i) {
         if (SyncProgress.SyncAbort)
             return result;

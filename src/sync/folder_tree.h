@@ -68,7 +68,8 @@ private:
 
 // Copies one file by the job's copy method, which the copy may turn to read and write; outside
 // a job, as a copy on its own. Safe on any thread.
-bool CopyByMethodOf(JobTarget* job, const PathString& sourceFile, const PathString& targetFile);
+CopyOutcome CopyByMethodOf(JobTarget* job, const PathString& sourceFile,
+                           const PathString& targetFile);
 
 // What the levels of one walk share: the folders being walked, innermost first (a link that
 // leads back to one of them is passed over, since following it would never end), the job's
@@ -114,7 +115,7 @@ struct FolderChain {
                    std::function<void()> onFailure = {}) const {
         return Carry(&copy, [&] {
             if (copies == nullptr)
-                return CopyByMethodOf(Job, sourceFile, copy.Path);
+                return CopyByMethodOf(Job, sourceFile, copy.Path) == CopyOutcome::Copied;
             return copies->Start(
                 [job = Job, sourceFile, targetFile = copy.Path] {
                     return CopyByMethodOf(job, sourceFile, targetFile);

@@ -28,23 +28,11 @@ void LogCannot(std::string_view what, const PathString& path, std::string_view w
     AddLogLine(line);
 }
 
-namespace {
-
-thread_local std::size_t NoSpaceLines = 0;
-
-} // namespace
-
-std::size_t NoSpaceLinesOfThisThread() {
-    return NoSpaceLines;
-}
-
 void LogReason(std::string_view what, const PathString& path, std::error_code error) {
-    if (platform::KindOf(error) == platform::FailureKind::NoSpace) {
-        ++NoSpaceLines;
+    if (platform::KindOf(error) == platform::FailureKind::NoSpace)
         AddLogLine("no space left on the target: " + PathToText(path));
-        return;
-    }
-    LogCannot(what, path, ReasonText(error));
+    else
+        LogCannot(what, path, ReasonText(error));
 }
 
 void LogThrown(std::string_view what, const PathString& path) {

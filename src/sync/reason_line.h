@@ -6,7 +6,6 @@
 
 #include "platform/file_system.h"
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -23,10 +22,6 @@ void LogCannot(std::string_view what, const PathString& path, std::string_view w
 
 // "cannot <what> PATH: reason"; a full disk or quota says so plainly, whatever the step.
 void LogReason(std::string_view what, const PathString& path, std::error_code error);
-
-// How many lines for a full disk or quota this thread has written: a copy in flight that
-// failed so may still fit when it is tried again alone.
-std::size_t NoSpaceLinesOfThisThread();
 
 // Inside a catch block: "cannot <what> PATH: " and what was thrown (out of memory, mostly).
 void LogThrown(std::string_view what, const PathString& path);

@@ -92,9 +92,7 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
     std::size_t s = 0;
     std::size_t t = 0;
     bool result = true;
-    // The folder's write access waits for the copies of its files (see FolderWriteAccess).
-    FolderWriteAccess access(TargetFolder);
-    CopiesInFlight copies(here.Workers());
+    CopiesInFlight copies(here.Workers(), TargetFolder);
     // A copy in flight that fails writes the line the walk writes for a failed step.
     auto failedStep = [&](int comparison) -> std::function<void()> {
         return [comparison, SourceFolder, TargetFolder] {
