@@ -72,7 +72,8 @@ void CopyWorkers::Queue(std::function<void()> task) {
     TaskReady.notify_one();
 }
 
-bool CopyWorkers::Copy(const std::function<CopyOutcome()>& copy, std::string& lines) {
+bool CopyWorkers::Copy(const std::function<CopyOutcome()>& copy,
+                       const std::function<void()>& discard, std::string& lines) {
     if (OneAtATime) {
         std::unique_lock alone(Together);
         return copy() == CopyOutcome::Copied;
@@ -86,6 +87,8 @@ bool CopyWorkers::Copy(const std::function<CopyOutcome()>& copy, std::string& li
         return outcome == CopyOutcome::Copied;
     // The others in flight took the room this copy needed: its try counts for nothing.
     lines.clear();
+    if (discard)
+        discard();
     if (!OneAtATime.exchange(true))
         AddLogLine(OneCopyAtATimeLine);
     std::unique_lock alone(Together);
@@ -131,7 +134,8 @@ void CopiesInFlight::OpenFolder() {
                    platform::IsReadOnly(FolderAttr) && !platform::MakeWritable(Folder);
 }
 
-bool CopiesInFlight::Start(std::function<CopyOutcome()> copy, std::function<void()> onFailure) {
+bool CopiesInFlight::Start(std::function<CopyOutcome()> copy, std::function<void()> onFailure,
+                           std::function<void()> discard) {
     OpenFolder();
     if (Workers == nullptr)
         return copy() == CopyOutcome::Copied;
@@ -141,13 +145,14 @@ bool CopiesInFlight::Start(std::function<CopyOutcome()> copy, std::function<void
         ++Running;
     }
     try {
-        Workers->Queue([this, place, copy = std::move(copy), onFailure = std::move(onFailure)] {
+        Workers->Queue([this, place, copy = std::move(copy), onFailure = std::move(onFailure),
+                        discard = std::move(discard)] {
             HeldLines held;
             RunLogLines* before = RedirectRunLog(&held);
             bool copied = true;
             try {
                 // A stop leaves the copies not begun yet; those begun stop at their next check.
-                copied = SyncProgress.SyncAbort || Workers->Copy(copy, held.Lines);
+                copied = SyncProgress.SyncAbort || Workers->Copy(copy, discard, held.Lines);
                 if (!copied && onFailure)
                     onFailure();
             } catch (...) {

@@ -79,7 +79,9 @@ public:
     // Makes one copy on a worker, `lines` holding its run-log lines. Once a copy has found the
     // target full, the copies go one at a time, and one that failed so beside others is made
     // once more alone: a file that fits alone is backed up (a share near its quota).
-    bool Copy(const std::function<CopyOutcome()>& copy, std::string& lines);
+    // `discard` removes what the failed try left (a new file cut short) before the one alone.
+    bool Copy(const std::function<CopyOutcome()>& copy, const std::function<void()>& discard,
+              std::string& lines);
 
 private:
     void Add(std::string_view line) override; // the walk's lines
@@ -117,7 +119,9 @@ public:
     // Runs `copy`, on a worker where there are workers. A copy that fails there runs
     // `onFailure` in its place in the log (it may be empty) and makes the level fail. False
     // only for a copy made at once that failed.
-    bool Start(std::function<CopyOutcome()> copy, std::function<void()> onFailure);
+    // `discard` removes what a try that failed for want of room left, before it is made again.
+    bool Start(std::function<CopyOutcome()> copy, std::function<void()> onFailure,
+               std::function<void()> discard = {});
 
     // True, once for each, when a copy in flight has failed since the last call: the walk then
     // looks whether its target has gone.

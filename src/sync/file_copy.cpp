@@ -256,9 +256,6 @@ bool CopyInto(const PathString& SourceFile, const PathString& TargetFile, CopyMe
 
     if (std::error_code error =
             CopyContent(source, target, chunk, before, SourceFile, TargetFile, method)) {
-        // A new file cut short goes: it would hold the room a later try needs (a full target).
-        if (!replacing)
-            leftover = TargetFile;
         targetFull = fs::KindOf(error) == fs::FailureKind::NoSpace;
         return false;
     }

@@ -116,11 +116,15 @@ struct FolderChain {
         return Carry(&copy, [&] {
             if (copies == nullptr)
                 return CopyByMethodOf(Job, sourceFile, copy.Path) == CopyOutcome::Copied;
+            // A new file cut short stays as the copy's last word, but not before a try alone.
+            std::function<void()> discard;
+            if (copy.Kind == ActionKind::Copy)
+                discard = [targetFile = copy.Path] { platform::DeleteFile(targetFile); };
             return copies->Start(
                 [job = Job, sourceFile, targetFile = copy.Path] {
                     return CopyByMethodOf(job, sourceFile, targetFile);
                 },
-                std::move(onFailure));
+                std::move(onFailure), std::move(discard));
         });
     }
     // The workers of this level's copies in flight.

@@ -314,7 +314,7 @@ class NearlyFullTargetTest : public EngineTest {};
 // A target with room for one of two files (a share near its quota): sixteen copies in flight
 // would each fill part of it and all fail. After the first "no space left" the run goes on one
 // copy at a time and says so once, and what failed meanwhile is tried again alone: one file is
-// backed up whole, the other fails with its line, and no half file stays.
+// backed up whole, the other fails with its line (and, new, keeps what was written of it).
 TEST_F(NearlyFullTargetTest, CopiesInFlightGoOnOneAtATimeOnceTheTargetIsFull) {
     MountedFileSystem small(MountKind::SmallTmpfs);
     if (!small.Unavailable().empty())
@@ -328,20 +328,26 @@ TEST_F(NearlyFullTargetTest, CopiesInFlightGoOnOneAtATimeOnceTheTargetIsFull) {
 
     EXPECT_FALSE(SyncFolders(source, target, SyncMirror, options));
 
-    const std::string log = SyncProgress.RunLog.Get();
     std::vector<std::string> whole;
     for (const char* name : {"a.bin", "b.bin"})
-        if (stdfs::exists(Below(target, name))) {
-            EXPECT_TRUE(ReadFile(Below(target, name)) == ReadFile(Below(source, name)))
-                << name << " is not whole: " << stdfs::file_size(Below(target, name)) << " bytes";
+        if (stdfs::exists(Below(target, name)) &&
+            ReadFile(Below(target, name)) == ReadFile(Below(source, name)))
             whole.push_back(name);
-        }
+    const std::string log = SyncProgress.RunLog.Get();
     ASSERT_EQ(whole.size(), 1u) << log;
     const std::string other = whole[0] == "a.bin" ? "b.bin" : "a.bin";
-    EXPECT_EQ(log, std::string(OneCopyAtATimeLine) + "\r\n" +
-                       "no space left on the target: " + Below(target, other) + "\r\n" + "-1 ||| " +
-                       source + " ||| " + target + "\r\n");
-    EXPECT_EQ(TreeOf(target), (std::set<std::string>{whole[0]})) << "no half file";
+    // The lines stand in the places of their copies: which of the two fits decides the order.
+    const std::set<std::string> lines = {std::string(OneCopyAtATimeLine) + "\r\n",
+                                         "no space left on the target: " + Below(target, other) +
+                                             "\r\n",
+                                         "-1 ||| " + source + " ||| " + target + "\r\n"};
+    std::size_t length = 0;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(log.find(line), log.rfind(line)) << "once: " << line << log;
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+        length += line.size();
+    }
+    EXPECT_EQ(log.size(), length) << log;
 }
 
 } // namespace
