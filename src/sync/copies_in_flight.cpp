@@ -72,6 +72,26 @@ void CopyWorkers::Queue(std::function<void()> task) {
     TaskReady.notify_one();
 }
 
+bool CopyWorkers::Copy(const std::function<CopyOutcome()>& copy, std::string& lines) {
+    if (OneAtATime) {
+        std::unique_lock alone(Together);
+        return copy() == CopyOutcome::Copied;
+    }
+    CopyOutcome outcome;
+    {
+        std::shared_lock beside(Together);
+        outcome = copy();
+    }
+    if (outcome != CopyOutcome::TargetFull || SyncProgress.SyncAbort)
+        return outcome == CopyOutcome::Copied;
+    // The others in flight took the room this copy needed: its try counts for nothing.
+    lines.clear();
+    if (!OneAtATime.exchange(true))
+        AddLogLine(OneCopyAtATimeLine);
+    std::unique_lock alone(Together);
+    return copy() == CopyOutcome::Copied;
+}
+
 void CopyWorkers::Work() {
     CopyBufferScope buffer; // each worker reads and writes through its own
     while (true) {
@@ -97,9 +117,24 @@ struct HeldLines final : RunLogLines {
 
 } // namespace
 
-bool CopiesInFlight::Start(std::function<bool()> copy, std::function<void()> onFailure) {
+CopiesInFlight::~CopiesInFlight() {
+    Settle();
+    if (FolderOpened)
+        platform::SetAttributes(Folder, FolderAttr);
+}
+
+void CopiesInFlight::OpenFolder() {
+    if (FolderLooked)
+        return;
+    FolderLooked = true;
+    FolderOpened = !platform::GetAttributes(Folder, FolderAttr) &&
+                   platform::IsReadOnly(FolderAttr) && !platform::MakeWritable(Folder);
+}
+
+bool CopiesInFlight::Start(std::function<CopyOutcome()> copy, std::function<void()> onFailure) {
+    OpenFolder();
     if (Workers == nullptr)
-        return copy();
+        return copy() == CopyOutcome::Copied;
     CopyWorkers::LogPlace* place = Workers->HoldPlace();
     {
         std::lock_guard lock(Guard);
@@ -112,7 +147,7 @@ bool CopiesInFlight::Start(std::function<bool()> copy, std::function<void()> onF
             bool copied = true;
             try {
                 // A stop leaves the copies not begun yet; those begun stop at their next check.
-                copied = SyncProgress.SyncAbort || copy();
+                copied = SyncProgress.SyncAbort || Workers->Copy(copy, held.Lines);
                 if (!copied && onFailure)
                     onFailure();
             } catch (...) {

@@ -14,11 +14,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace varnholt {
@@ -34,11 +38,19 @@ inline constexpr int NetworkTransfers = 16;
 // Onto a local disk a copy hardly waits: measured on ext4 (10,000 files, warm cache), more
 // copies at once gained nothing (0.55 s one at a time, 0.56 s with two, 0.61 s with four).
 inline constexpr int LocalDiskTransfers = 1;
+// The run-log line of a run whose copies in flight found the target full: from then on it
+// copies one file at a time, so that what fits alone is still backed up.
+inline constexpr std::string_view OneCopyAtATimeLine =
+    "no space left on the target with copies in flight: the run goes on one copy at a time";
 // The copies in flight of a run that asks for no number itself; 0 lets the target's kind
 // decide. Set once for the process (the program's setting, the tests' choice).
 extern std::atomic<int> DefaultTransfers;
 // The copies in flight of a run onto TargetFolder that asks for `asked` (0: no number).
 int TransfersFor(int asked, const PathString& TargetFolder);
+
+// What became of one copy: made (or stopped), failed, or failed for want of room on the target,
+// where alone it may still fit.
+enum class CopyOutcome { Copied, Failed, TargetFull };
 
 // The workers of one run and the order of its run-log lines. Made and ended on the walk's
 // thread, whose lines it puts in their place while it lasts.
@@ -64,6 +76,12 @@ public:
     // folder of 100,000 files never queues 100,000 copies.
     void Queue(std::function<void()> task);
 
+    // Makes one copy on a worker, `lines` holding its run-log lines. Once a copy has found the
+    // target full, the copies go one at a time, and one that failed so beside others is made
+    // once more alone: a file that fits alone is backed up (a share near its quota). A failed
+    // try leaves nothing under the target's name, so the try alone starts as the first did.
+    bool Copy(const std::function<CopyOutcome()>& copy, std::string& lines);
+
 private:
     void Add(std::string_view line) override; // the walk's lines
     void Work();
@@ -75,24 +93,32 @@ private:
     std::deque<LogPlace> Places;
     bool Ending = false;
     std::size_t Limit;
+    // Copies side by side hold it shared, a copy alone holds it whole.
+    std::shared_mutex Together;
+    std::atomic<bool> OneAtATime{false};
     RunLogLines* WalkLinesBefore;
     std::vector<std::thread> Threads;
 };
 
-// The copies of one folder level in flight. Without workers (one copy at a time, a dry run)
-// each copy is made at once, as before.
+// The copies of one folder level in flight into its target folder. Without workers (one copy
+// at a time, a dry run) each copy is made at once, as before.
+//
+// A read-only backup folder (the copy of a read-only source folder) is opened once, before the
+// level's first copy, and gets its mode back once its copies have settled, whatever the number
+// in flight: a copy that gave it back after its own change would close it under the others.
 class CopiesInFlight {
 public:
-    explicit CopiesInFlight(CopyWorkers* workers) : Workers(workers) {}
+    CopiesInFlight(CopyWorkers* workers, PathString folder)
+        : Workers(workers), Folder(std::move(folder)) {}
     // A level never ends with its copies still running: they refer to it.
-    ~CopiesInFlight() { Settle(); }
+    ~CopiesInFlight();
     CopiesInFlight(const CopiesInFlight&) = delete;
     CopiesInFlight& operator=(const CopiesInFlight&) = delete;
 
     // Runs `copy`, on a worker where there are workers. A copy that fails there runs
     // `onFailure` in its place in the log (it may be empty) and makes the level fail. False
     // only for a copy made at once that failed.
-    bool Start(std::function<bool()> copy, std::function<void()> onFailure);
+    bool Start(std::function<CopyOutcome()> copy, std::function<void()> onFailure);
 
     // True, once for each, when a copy in flight has failed since the last call: the walk then
     // looks whether its target has gone.
@@ -103,8 +129,13 @@ public:
 
 private:
     void Finish(bool copied);
+    void OpenFolder();
 
     CopyWorkers* Workers;
+    const PathString Folder;
+    bool FolderLooked = false; // the walk's own, as the two below
+    bool FolderOpened = false;
+    std::int32_t FolderAttr = 0;
     std::mutex Guard;
     std::condition_variable AllDone;
     std::size_t Running = 0;

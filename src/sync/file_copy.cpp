@@ -238,6 +238,9 @@ public:
     FileCopy(const FileCopy&) = delete;
     FileCopy& operator=(const FileCopy&) = delete;
 
+    // True when the copy failed for want of room on the target.
+    bool TargetFull = false;
+
     bool Run() {
         for (int retries = ChangedRetries;; --retries) {
             if (std::optional<bool> result = Try(retries == 0))
@@ -263,8 +266,11 @@ private:
                                 ? CopyBufferSize
                                 : CopyChunkSize;
         CopiedBytesCount count(chunk);
-        if (CopyContent(source, target, chunk, count, before, SourceFile, TargetFile, Method))
+        if (std::error_code error =
+                CopyContent(source, target, chunk, count, before, SourceFile, TargetFile, Method)) {
+            TargetFull = fs::KindOf(error) == fs::FailureKind::NoSpace;
             return false;
+        }
         if (SyncProgress.SyncAbort)
             return true; // the temporary file goes: the old backup stays, or none
 
@@ -364,7 +370,8 @@ bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile) {
     return CopyFileData(SourceFile, TargetFile, method);
 }
 
-bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method) {
+bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method,
+                  bool* TargetFull) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFile));
     if (SourceFile == TargetFile) {
         AddLogLine("cannot copy " + PathToText(SourceFile) + " onto itself");
@@ -372,7 +379,11 @@ bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, Co
     }
     try {
         CopyBufferScope buffer;
-        return FileCopy(SourceFile, TargetFile, Method).Run();
+        FileCopy copy(SourceFile, TargetFile, Method);
+        bool copied = copy.Run();
+        if (TargetFull != nullptr)
+            *TargetFull = !copied && copy.TargetFull;
+        return copied;
     } catch (...) {
         LogThrown("copy", SourceFile);
         return false;

@@ -50,7 +50,9 @@ enum class CopyMethod { Kernel, Buffered };
 // otherwise is kept as last read, with an older time, so that the next run copies it again;
 // the copy fails either way. CopiedFiles counts the copies put in place, CopiedBytes their
 // bytes (those of a copy that was not kept show only while it flows).
-bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method);
+// TargetFull, where given, tells whether a failed copy failed for want of room on the target.
+bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method,
+                  bool* TargetFull = nullptr);
 // A copy on its own, by the kernel where it can.
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile);
 

@@ -96,14 +96,14 @@ bool JobTarget::HoldsLinkTarget(const PathString& sourceLink) {
     return true;
 }
 
-bool CopyByMethodOf(JobTarget* job, const PathString& sourceFile, const PathString& targetFile) {
-    if (job == nullptr)
-        return CopyFileData(sourceFile, targetFile);
-    CopyMethod method = job->Copying;
-    bool copied = CopyFileData(sourceFile, targetFile, method);
-    if (method != CopyMethod::Kernel)
+CopyOutcome CopyByMethodOf(JobTarget* job, const PathString& sourceFile,
+                           const PathString& targetFile) {
+    CopyMethod method = job != nullptr ? job->Copying.load() : CopyMethod::Kernel;
+    bool full = false;
+    const bool copied = CopyFileData(sourceFile, targetFile, method, &full);
+    if (job != nullptr && method != CopyMethod::Kernel)
         job->Copying = method;
-    return copied;
+    return copied ? CopyOutcome::Copied : full ? CopyOutcome::TargetFull : CopyOutcome::Failed;
 }
 
 bool TargetHoldsSize(const PathString& SourceFile, std::int64_t Size,
@@ -142,50 +142,56 @@ bool MakeCopyFolder(const PathString& target) {
 
 } // namespace
 
-bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFolder,
-                    const FolderChain* Above) {
-    SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
-    fs::FolderReader reader;
-    if (std::error_code error = reader.Open(SourceFolder)) {
-        LogReason("read folder", SourceFolder, error);
-        return false;
-    }
-    if (Above != nullptr && Above->Contains(reader.Identity()))
-        return true; // a link back up the tree: passed over
-    if (Above != nullptr && Above->IsJobTarget(SourceFolder, reader.Identity()))
-        return false;
-    const FolderChain here =
-        Above != nullptr ? Above->Below(reader.Identity()) : FolderChain{reader.Identity()};
-    const PathString target = StripSeparator(TargetFolder);
-    const SyncAction create{ActionKind::CreateFolder, target};
-    if (!here.Carry(&create, [&] { return MakeCopyFolder(target); }))
-        return false;
+void CountVisited(const TZanFileObj& entry) {
+    if (entry.IsFolder())
+        ++SyncProgress.FolderCount;
+    else
+        ++SyncProgress.FileCount;
+}
 
+bool IsCaseTwin(const PathString& SourceFolder, const TZanFileList& sources, std::size_t index,
+                const fs::TargetCapabilities& Target) {
+    if (!Target.IgnoresCase || index == 0 ||
+        CompareFileObj(sources[index - 1], sources[index], Target) != 0)
+        return false;
+    LogCannot("copy", JoinPath(SourceFolder, sources[index].Name),
+              PathToText(JoinPath(SourceFolder, sources[index - 1].Name)) +
+                  " has the same name but for letter case, and the target keeps only one of them");
+    return true;
+}
+
+namespace {
+
+// Copies the entries of a source folder into its new copy. Its result waits for the copies of
+// its files.
+bool CopyEntries(const PathString& SourceFolder, const TZanFileList& sources,
+                 const PathString& target, const FolderChain& here) {
     bool result = true;
-    CopiesInFlight copies(here.Workers());
-    fs::EntryInfo entry;
-    while (reader.Next(entry)) {
+    // An entry that cannot be read stays out of the copy; a link that leads nowhere has nothing
+    // to copy and nothing in the way.
+    for (const TZanFileList::Unreadable& entry : sources.UnreadableEntries()) {
+        if (entry.Entry.IsLink)
+            continue;
+        LogReason("read", JoinPath(SourceFolder, entry.Entry.Name), entry.Error);
+        result = false;
+    }
+    CopiesInFlight copies(here.Workers(), target);
+    for (std::size_t i = 0; i < sources.Count(); ++i) {
         if (SyncProgress.SyncAbort)
             return result;
-        if (entry.LinkError)
-            continue; // a link that leads nowhere: nothing to copy, nothing in the way
+        const TZanFileObj& entry = sources[i];
+        const PathString source = JoinPath(SourceFolder, entry.Name);
+        CountVisited(entry);
         bool copied;
-        if (entry.NotReadable) {
-            LogReason("read", JoinPath(SourceFolder, entry.Name), entry.NotReadable);
+        if (IsCaseTwin(SourceFolder, sources, i, *here.Target)) {
             copied = false;
-        } else if (!entry.IsFolder) {
-            if (IsCopyTempName(entry.Name))
-                continue;
-            ++SyncProgress.FileCount;
-            const PathString file = JoinPath(SourceFolder, entry.Name);
+        } else if (!entry.IsFolder()) {
             const SyncAction copy{ActionKind::Copy, JoinPath(target, entry.Name), entry.Size};
-            copied = TargetHoldsSize(file, entry.Size, *here.Target) &&
-                     here.StartCopy(&copies, copy, file);
+            copied = TargetHoldsSize(source, entry.Size, *here.Target) &&
+                     here.StartCopy(&copies, copy, source);
         } else {
-            ++SyncProgress.FolderCount;
-            const PathString folder = JoinPath(SourceFolder, entry.Name);
-            copied = !(entry.IsLink && here.LeadsIntoJobTarget(folder)) &&
-                     CopyFolderTree(folder, JoinPath(target, entry.Name), &here);
+            copied = !(entry.IsLink && here.LeadsIntoJobTarget(source)) &&
+                     CopyFolderTree(source, JoinPath(target, entry.Name), &here);
         }
         if (!copied || copies.NewFailure()) {
             // The copy goes on with the next entry, unless the target itself has gone.
@@ -194,13 +200,34 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
                 return false;
         }
     }
-    // The folder's result, and its permission bits, wait for the copies of its files.
-    result = copies.Settle() && result;
-    // A folder that could not be read to its end was not copied: say so.
-    if (reader.Error() && !SyncProgress.SyncAbort) {
-        LogReason("read folder", SourceFolder, reader.Error());
+    return copies.Settle() && result;
+}
+
+} // namespace
+
+bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFolder,
+                    const FolderChain* Above) {
+    SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
+    // Read in the walk's order, so that of two names that differ in letter case alone the same
+    // one is copied as the walk of the next run keeps.
+    const TZanFileList sources(SourceFolder);
+    if (sources.Error()) {
+        // A folder that could not be read to its end is not copied: say so.
+        LogReason("read folder", SourceFolder, sources.Error());
         return false;
     }
+    if (Above != nullptr && Above->Contains(sources.Identity()))
+        return true; // a link back up the tree: passed over
+    if (Above != nullptr && Above->IsJobTarget(SourceFolder, sources.Identity()))
+        return false;
+    const FolderChain here =
+        Above != nullptr ? Above->Below(sources.Identity()) : FolderChain{sources.Identity()};
+    const PathString target = StripSeparator(TargetFolder);
+    const SyncAction create{ActionKind::CreateFolder, target};
+    if (!here.Carry(&create, [&] { return MakeCopyFolder(target); }))
+        return false;
+
+    const bool result = CopyEntries(SourceFolder, sources, target, here);
     if (result && !SyncProgress.SyncAbort && here.Target->KeptAttributes != 0) {
         // The last touch of the folder created above: no step of its own.
         here.Carry(nullptr, [&] {

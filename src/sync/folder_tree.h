@@ -6,6 +6,7 @@
 #include "platform/target_capabilities.h"
 #include "sync/copies_in_flight.h"
 #include "sync/file_copy.h"
+#include "sync/file_list.h"
 #include "sync/sync_action.h"
 #include "sync/target_probe.h"
 
@@ -67,7 +68,8 @@ private:
 
 // Copies one file by the job's copy method, which the copy may turn to read and write; outside
 // a job, as a copy on its own. Safe on any thread.
-bool CopyByMethodOf(JobTarget* job, const PathString& sourceFile, const PathString& targetFile);
+CopyOutcome CopyByMethodOf(JobTarget* job, const PathString& sourceFile,
+                           const PathString& targetFile);
 
 // What the levels of one walk share: the folders being walked, innermost first (a link that
 // leads back to one of them is passed over, since following it would never end), the job's
@@ -113,7 +115,7 @@ struct FolderChain {
                    std::function<void()> onFailure = {}) const {
         return Carry(&copy, [&] {
             if (copies == nullptr)
-                return CopyByMethodOf(Job, sourceFile, copy.Path);
+                return CopyByMethodOf(Job, sourceFile, copy.Path) == CopyOutcome::Copied;
             return copies->Start(
                 [job = Job, sourceFile, targetFile = copy.Path] {
                     return CopyByMethodOf(job, sourceFile, targetFile);
@@ -125,11 +127,22 @@ struct FolderChain {
     CopyWorkers* Workers() const { return Job != nullptr ? Job->Workers : nullptr; }
 };
 
+// Counts a source entry the walk comes to, as a file or as a folder.
+void CountVisited(const TZanFileObj& entry);
+
+// True when the source entry at `index` of a listing has the same name but for letter case as
+// the entry before it, on a target that keeps only one of them; says so with a line that names
+// both. The first of such twins is copied, the second fails its step: never do two copies go
+// onto one name.
+bool IsCaseTwin(const PathString& SourceFolder, const TZanFileList& sources, std::size_t index,
+                const platform::TargetCapabilities& Target);
+
 // Copies SourceFolder with everything below it into TargetFolder, which is created when
 // missing, and gives it the source folder's permission bits once its content is in, where the
-// target keeps them. An entry that cannot be copied is told in the run log and the copy goes on
-// with the next. True when everything was copied or the copy was stopped by SyncAbort; false when
-// the source cannot be read, the target cannot be made, or a copy below failed.
+// target keeps them. The entries go in the walk's order. An entry that cannot be copied is told
+// in the run log and the copy goes on with the next. True when everything was copied or the copy
+// was stopped by SyncAbort; false when the source cannot be read, the target cannot be made, or a
+// copy below failed.
 bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFolder,
                     const FolderChain* Above = nullptr);
 

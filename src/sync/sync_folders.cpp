@@ -92,7 +92,7 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
     std::size_t s = 0;
     std::size_t t = 0;
     bool result = true;
-    CopiesInFlight copies(here.Workers());
+    CopiesInFlight copies(here.Workers(), TargetFolder);
     // A copy in flight that fails writes the line the walk writes for a failed step.
     auto failedStep = [&](int comparison) -> std::function<void()> {
         return [comparison, SourceFolder, TargetFolder] {
@@ -186,17 +186,8 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
         } else if (comparison < 0) {
             const TZanFileObj& S = sources[s];
             const PathString source = JoinPath(SourceFolder, S.Name);
-            if (S.IsFolder())
-                ++SyncProgress.FolderCount;
-            else
-                ++SyncProgress.FileCount;
-            if (caps.IgnoresCase && s > 0 && sources[s - 1].ItemType == S.ItemType &&
-                CompareFileObj(sources[s - 1], S, caps) == 0) {
-                // Two source names that differ in letter case alone: the target keeps one.
-                LogCannot("copy", source,
-                          PathToText(JoinPath(SourceFolder, sources[s - 1].Name)) +
-                              " has the same name but for letter case, and the target keeps "
-                              "only one of them");
+            CountVisited(S);
+            if (IsCaseTwin(SourceFolder, sources, s, caps)) {
                 done = false;
             } else if (S.IsFolder()) {
                 done = !(S.IsLink && here.LeadsIntoJobTarget(source)) && swapped(S) &&

@@ -2,7 +2,8 @@
 
 // Real file systems of other kinds for the tests, mounted as their users mount them: an NTFS
 // image through ntfs-3g, an exFAT image through exfat-fuse on a loop device, and a folder
-// through sshfs from an sshd that listens on 127.0.0.1 with keys made for the test. Each
+// through sshfs from an sshd that listens on 127.0.0.1 with keys made for the test; and, for a
+// target that is all but full, a tmpfs of 1 MiB (root only, no FUSE). Each
 // lives in a temporary folder of its own; the destructor unmounts it and ends what it
 // started, and should the test program die first, the programs it started end with it (and,
 // run as root, its mounts were only ever seen by the test program and its children).
@@ -15,9 +16,9 @@
 
 namespace varnholt::test {
 
-enum class MountKind { Ntfs, Exfat, Sftp };
+enum class MountKind { Ntfs, Exfat, Sftp, SmallTmpfs };
 
-// "ntfs", "exfat" or "sftp", for the names of test cases.
+// "ntfs", "exfat", "sftp" or "tmpfs", for the names of test cases.
 std::string MountKindName(MountKind kind);
 
 class MountedFileSystem {
@@ -34,7 +35,7 @@ public:
     // The mounted folder.
     const std::string& Path() const { return MountPoint; }
     // Unmounts and mounts the same file system again, as when a drive is plugged in anew:
-    // nothing of the first mount is cached any more.
+    // nothing of the first mount is cached any more. (A tmpfs comes back empty.)
     void Remount();
 
 private:

@@ -26,6 +26,7 @@ namespace varnholt::test {
 namespace {
 
 constexpr std::int64_t ImageSize = 64 << 20;
+constexpr const char* SmallTmpfsSize = "size=1m";
 constexpr const char* NobodyIds = "uid=65534,gid=65534";
 
 bool IsRoot() {
@@ -233,6 +234,8 @@ std::vector<Tool> ToolsOf(MountKind kind) {
         return {{"mkfs.exfat", "exfatprogs"}, {"mount.exfat-fuse", "exfat-fuse"}};
     case MountKind::Sftp:
         return {{"sshfs", "sshfs"}, {"sshd", "openssh-server"}, {"ssh-keygen", "openssh-client"}};
+    case MountKind::SmallTmpfs:
+        return {};
     }
     return {};
 }
@@ -241,6 +244,13 @@ std::vector<Tool> ToolsOf(MountKind kind) {
 // own mount namespace on the way.
 std::string WhyNotMountable(MountKind kind) {
     std::string what = "no " + MountKindName(kind) + " mount: ";
+    if (kind == MountKind::SmallTmpfs) {
+        if (!IsRoot())
+            return what + "not root, and only root mounts a tmpfs";
+        if (!EnterOwnMountNamespace())
+            return what + "root may not mount here (no CAP_SYS_ADMIN)";
+        return {};
+    }
     if (::access("/dev/fuse", R_OK | W_OK) != 0)
         return what + "no usable /dev/fuse here, so no FUSE file system can be mounted";
     if (!IsRoot() && FindProgram("fusermount3").empty() && FindProgram("fusermount").empty())
@@ -274,6 +284,8 @@ std::string MountKindName(MountKind kind) {
         return "exfat";
     case MountKind::Sftp:
         return "sftp";
+    case MountKind::SmallTmpfs:
+        return "tmpfs";
     }
     return "unknown";
 }
@@ -299,6 +311,8 @@ MountedFileSystem::MountedFileSystem(MountKind kind) : Kind(kind) {
     case MountKind::Sftp:
         stdfs::create_directory(Work / "served");
         StartSshServer();
+        break;
+    case MountKind::SmallTmpfs:
         break;
     }
     try {
@@ -353,6 +367,13 @@ void MountedFileSystem::StartSshServer() {
 }
 
 void MountedFileSystem::Mount() {
+    if (Kind == MountKind::SmallTmpfs) {
+        if (::mount("tmpfs", MountPoint.c_str(), "tmpfs", 0, SmallTmpfsSize) != 0)
+            throw std::runtime_error("cannot mount a tmpfs on " + MountPoint);
+        Mounted = true;
+        ::chmod(MountPoint.c_str(), 0777);
+        return;
+    }
     std::string log = Work / "mount.log";
     int loop = -1;
     switch (Kind) {
@@ -388,6 +409,8 @@ void MountedFileSystem::Mount() {
                             log);
         break;
     }
+    case MountKind::SmallTmpfs:
+        break; // mounted above, by the kernel itself
     }
     try {
         WaitForMount(MountPoint, FuseProgram, log);
@@ -420,6 +443,8 @@ void MountedFileSystem::Unmount() {
         if (WaitFor(Start({fusermount, "-u", MountPoint}, log)) != 0)
             WaitFor(Start({fusermount, "-u", "-z", MountPoint}, log));
     }
+    if (FuseProgram < 0)
+        return; // a kernel file system (tmpfs): no program serves it
     // The program ends by itself once the kernel lets go of the mount.
     EndProgram(FuseProgram, Ending::ByItself);
     FuseProgram = -1;

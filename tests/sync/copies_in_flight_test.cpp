@@ -115,5 +115,35 @@ TEST_F(CopiesInFlightTest, StopWithCopiesInFlightLeavesEachFileOldOrWhole) {
     EXPECT_EQ(SyncProgress.RunLog.Get(), "");
 }
 
+#ifndef _WIN32
+TEST_F(CopiesInFlightTest, EightAtOnceReplaceFilesInAReadOnlyBackupFolderAndGiveItsModeBack) {
+    // A backup of a read-only folder is read-only too: the run opens it for its changes, and
+    // the copies in flight share that one opening until the folder's level is done.
+    constexpr int Files = 400;
+    for (int i = 0; i < Files; ++i) {
+        const std::string name = "locked/f" + std::to_string(i);
+        WriteFile(Below(Src, name), "new " + name);
+        WriteFile(Below(Tgt, name), "old");
+    }
+    ChangeMode(Below(Src, "locked"), 0555);
+    ChangeMode(Below(Tgt, "locked"), 0555);
+
+    const std::string outcome = RunUnprivileged(Temp.Path(), [&] {
+        SyncOptions options;
+        options.Transfers = 8;
+        const bool result = SyncFolders(Src, Tgt, SyncMirror, options);
+        return Outcome(result) + "|" + std::to_string(Permissions(Below(Tgt, "locked")));
+    });
+
+    EXPECT_EQ(outcome, "true||" + std::to_string(0555));
+    int replaced = 0;
+    for (int i = 0; i < Files; ++i) {
+        const std::string name = "locked/f" + std::to_string(i);
+        replaced += ReadFile(Below(Tgt, name)) == "new " + name ? 1 : 0;
+    }
+    EXPECT_EQ(replaced, Files);
+}
+#endif
+
 } // namespace
 } // namespace varnholt::test

@@ -197,6 +197,34 @@ TEST_F(FolderTreeTest, EntriesWithoutDataAndLeftoverTemporaryFilesAreNotCopied) 
     EXPECT_EQ(SyncProgress.FileCount, 1);
 }
 
+// Two source names that differ in letter case alone, copied onto a target that takes them for
+// one name: in the walk's order the first is copied whole, the second fails with the line that
+// names both, files and folders alike, and the tree's copy fails. (The temporary folder tells
+// the names apart, so a twin copied by mistake would show as a second entry.)
+TEST_F(FolderTreeTest, OfCaseTwinsOnATargetThatFoldsCaseTheFirstIsCopiedAndTheSecondFails) {
+    WriteFile(Temp / "src/new/faq.html", "faq");
+    WriteFile(Temp / "src/new/FAQ.html", "FAQ");
+    WriteFile(Temp / "src/new/other", "other");
+    WriteFile(Temp / "src/new/sub/x", "sub");
+    WriteFile(Temp / "src/new/SUB/y", "SUB");
+    platform::TargetCapabilities folding;
+    folding.IgnoresCase = true;
+    FolderChain onFoldingTarget;
+    onFoldingTarget.Target = &folding;
+
+    EXPECT_FALSE(CopyFolderTree(Temp / "src", Temp / "tgt", &onFoldingTarget));
+
+    const std::string twins = " has the same name but for letter case, and the target keeps only "
+                              "one of them\r\n";
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "cannot copy " + Temp / "src/new/sub" + ": " +
+                                             Temp / "src/new/SUB" + twins + "cannot copy " +
+                                             Temp / "src/new/faq.html" + ": " +
+                                             Temp / "src/new/FAQ.html" + twins);
+    EXPECT_EQ((TreeOf(Temp / "tgt")),
+              (Tree{"new/", "new/FAQ.html", "new/SUB/", "new/SUB/y", "new/other"}));
+    EXPECT_EQ(ReadFile(Temp / "tgt/new/FAQ.html"), "FAQ");
+}
+
 #endif
 
 // ---- DeleteFolderTree ----

@@ -161,6 +161,47 @@ TEST_P(TargetMountTest, ACaseOnlyTwinIsOneEntryExactlyWhereTheFileSystemFoldsCas
     EXPECT_EQ(CompareFileObj(sources[0], backups[0], Probe()) == 0, GetParam().IgnoresCase);
 }
 
+// Case twins inside a folder new to the backup, copied with copies in flight: where the target
+// keeps one name for both, the first is copied whole and the second fails with its line,
+// every time, and never are two copies in flight onto one file.
+TEST_P(TargetMountTest, CaseTwinsInANewFolderAreBothKeptOrTheFirstWholeAndTheSecondTold) {
+    const bool folds = GetParam().IgnoresCase;
+    const std::string source = Temp / "source";
+    constexpr int Pairs = 6;
+    auto name = [](int pair, bool upper) {
+        return "new/" + std::string(upper ? "FAQ" : "faq") + std::to_string(pair) + ".html";
+    };
+    for (int pair = 0; pair < Pairs; ++pair)
+        for (bool upper : {true, false})
+            WriteFile(Below(source, name(pair, upper)),
+                      Pattern(300000, static_cast<unsigned>(pair * 2 + (upper ? 1 : 0))));
+    const std::string target = Mount->Path() + "/backup";
+    SyncOptions options;
+    options.Transfers = 8;
+
+    const bool ok = SyncFolders(source, target, SyncMirror, options);
+
+    std::string twinLines;
+    for (int pair = 0; pair < Pairs; ++pair)
+        twinLines += "cannot copy " + Below(source, name(pair, false)) + ": " +
+                     Below(source, name(pair, true)) +
+                     " has the same name but for letter case, and the target keeps only one of "
+                     "them\r\n";
+    EXPECT_EQ(ok, !folds);
+    EXPECT_EQ(SyncProgress.RunLog.Get(),
+              folds ? twinLines + "-1 ||| " + source + " ||| " + target + "\r\n" : "");
+    for (int pair = 0; pair < Pairs; ++pair) {
+        EXPECT_TRUE(ReadFile(Below(target, name(pair, true))) ==
+                    ReadFile(Below(source, name(pair, true))))
+            << pair;
+        if (!folds) {
+            EXPECT_TRUE(ReadFile(Below(target, name(pair, false))) ==
+                        ReadFile(Below(source, name(pair, false))));
+        }
+    }
+    EXPECT_EQ(TreeOf(target).size(), 1u + (folds ? 1 : 2) * Pairs);
+}
+
 // A whole mirror there, run after run: what the target can hold is mirrored, a second run
 // copies and deletes nothing, a case-only rename keeps the backup, a real change is seen. A dry
 // run before each run leaves the target as it is and tells the steps the run then takes: it
@@ -259,6 +300,55 @@ INSTANTIATE_TEST_SUITE_P(
         // SFTP carries permission bits and whole seconds.
         MountCase{"sftp", MountKind::Sftp, 07777, 1000000000, false}),
     CaseName());
+
+} // namespace
+} // namespace varnholt
+
+namespace varnholt {
+namespace {
+
+using namespace varnholt::test;
+
+class NearlyFullTargetTest : public EngineTest {};
+
+// A target with room for one of two files (a share near its quota): sixteen copies in flight
+// would each fill part of it and all fail. After the first "no space left" the run goes on one
+// copy at a time and says so once, and what failed meanwhile is tried again alone: one file is
+// backed up whole, the other fails with its line (and, new, keeps what was written of it).
+TEST_F(NearlyFullTargetTest, CopiesInFlightGoOnOneAtATimeOnceTheTargetIsFull) {
+    MountedFileSystem small(MountKind::SmallTmpfs);
+    if (!small.Unavailable().empty())
+        GTEST_SKIP() << small.Unavailable();
+    const std::string source = Temp / "source";
+    const std::string target = small.Path() + "/backup";
+    for (const char* name : {"a.bin", "b.bin"})
+        WriteFile(Below(source, name), Pattern(700 * 1000, name[0]));
+    SyncOptions options;
+    options.Transfers = 16;
+
+    EXPECT_FALSE(SyncFolders(source, target, SyncMirror, options));
+
+    std::vector<std::string> whole;
+    for (const char* name : {"a.bin", "b.bin"})
+        if (stdfs::exists(Below(target, name)) &&
+            ReadFile(Below(target, name)) == ReadFile(Below(source, name)))
+            whole.push_back(name);
+    const std::string log = SyncProgress.RunLog.Get();
+    ASSERT_EQ(whole.size(), 1u) << log;
+    const std::string other = whole[0] == "a.bin" ? "b.bin" : "a.bin";
+    // The lines stand in the places of their copies: which of the two fits decides the order.
+    const std::set<std::string> lines = {std::string(OneCopyAtATimeLine) + "\r\n",
+                                         "no space left on the target: " + Below(target, other) +
+                                             "\r\n",
+                                         "-1 ||| " + source + " ||| " + target + "\r\n"};
+    std::size_t length = 0;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(log.find(line), log.rfind(line)) << "once: " << line << log;
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+        length += line.size();
+    }
+    EXPECT_EQ(log.size(), length) << log;
+}
 
 } // namespace
 } // namespace varnholt
