@@ -16,11 +16,12 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Formatting is that of one clang-format version, named in tools/clang-format.sh.
 format:
-	clang-format -i $(SOURCES)
+	bash tools/clang-format.sh -i $(SOURCES)
 
 format-check: deps
-	clang-format --dry-run -Werror $(SOURCES)
+	@bash tools/clang-format.sh --dry-run -Werror $(SOURCES)
 
 test: build format-check fuzz test-asan test-tsan test-windows
 	@echo "== Every test, plain build"
