@@ -171,13 +171,16 @@ TEST_F(EdgeInputTest, MalformedAndRefusedCommandLinesChangeNothing) {
         {{"add", data, data + "/"},
          cli::ExitFailed,
          "It's not possible to backup same path (source and target paths equals) !"},
-        // A blank at the end that names no folder, kept as typed it would name none.
+#ifndef _WIN32
+        // A blank at the end that names no folder, kept as typed it would name none. (Windows
+        // reads a path without the blanks at the end of its names: there it names the folder.)
         {{"add", data + " ", backup + "/x"},
          cli::ExitFailed,
          "Source path ends with a blank, and no folder has that name: \"" + data + " \""},
         {{"add", data, backup + "/x "},
          cli::ExitFailed,
          "Target path ends with a blank, and no folder has that name: \"" + backup + "/x \""},
+#endif
     };
     for (const auto& c : cases) {
         std::string line;

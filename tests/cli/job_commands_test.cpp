@@ -28,10 +28,10 @@ TEST_F(JobCommandsTest, AddedJobsAreListedAsTheGridShowsThem) {
     CliResult first = RunCli({"add", Temp / "photos", Temp / "backup/photos"});
     EXPECT_EQ(first.Status, cli::ExitOk) << first.Err;
     EXPECT_NE(first.Out.find("Added backup #1"), std::string::npos);
-    // A folder's name may end with blanks: it is kept as typed.
-    stdfs::create_directories(Temp / "work  ");
-    CliResult second =
-        RunCli({"add", Temp / "work  ", Temp / "backup/work", "--interval", "30", "--mode=copy"});
+    // Blanks in a folder's name are kept as typed.
+    stdfs::create_directories(Temp / "work  files");
+    CliResult second = RunCli(
+        {"add", Temp / "work  files", Temp / "backup/work", "--interval", "30", "--mode=copy"});
     EXPECT_EQ(second.Status, cli::ExitOk) << second.Err;
 
     CliResult jobs = RunCli({"jobs"});
@@ -44,7 +44,7 @@ TEST_F(JobCommandsTest, AddedJobsAreListedAsTheGridShowsThem) {
     EXPECT_TRUE(header.ends_with("Last update")) << header;
     EXPECT_NE(jobs.Out.find("\n1      M  7     " + Temp / "photos/"), std::string::npos)
         << jobs.Out;
-    EXPECT_NE(jobs.Out.find("\n2      C  30    " + Temp / "work  /"), std::string::npos)
+    EXPECT_NE(jobs.Out.find("\n2      C  30    " + Temp / "work  files/"), std::string::npos)
         << jobs.Out;
 
     EXPECT_EQ(ReadFile(JobFile()),
@@ -54,7 +54,7 @@ TEST_F(JobCommandsTest, AddedJobsAreListedAsTheGridShowsThem) {
                   Temp / "photos/" + "\",\"" + Temp / "backup/photos/" +
                   "\",,,\r\n"
                   "\"2\",\" \",\"C\",\"30\",\"" +
-                  Temp / "work  /" + "\",\"" + Temp / "backup/work/" + "\",,,\r\n");
+                  Temp / "work  files/" + "\",\"" + Temp / "backup/work/" + "\",,,\r\n");
 }
 
 TEST_F(JobCommandsTest, JobListAlignsWideCharactersByTheColumnsTheyTake) {
@@ -224,8 +224,9 @@ TEST_F(JobCommandsTest, SettingsLinesARunCannotUseAreToldOnErrAndInItsLog) {
     WriteFile(Temp / "data/a.txt", "alpha");
     stdfs::create_directories(Temp / "backup");
     ASSERT_EQ(RunCli({"add", Temp / "data", Temp / "backup/data"}).Status, cli::ExitOk);
-    WriteFile(JobFolder() + "/settings.ini", "transfers=8\ntransfers=65\n");
-    const std::string refusal = JobFolder() + "/settings.ini line 2: \"transfers=65\" is not " +
+    const std::string settings = (stdfs::path(JobFolder()) / "settings.ini").string();
+    WriteFile(settings, "transfers=8\ntransfers=65\n");
+    const std::string refusal = settings + " line 2: \"transfers=65\" is not " +
                                 "used: out of range 1 to 64; transfers takes its default";
 
     CliResult run = RunCli({"run"});

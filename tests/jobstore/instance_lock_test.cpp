@@ -108,6 +108,9 @@ TEST_F(InstanceLockTest, ProcessesInDifferentEnvironmentsExcludeEachOther) {
     }
 }
 
+// On Windows the named mutex keeps a second instance out whatever becomes of the lock file,
+// and a file held open there is not gone until it is closed.
+#ifndef _WIN32
 TEST_F(InstanceLockTest, ALockFileRemovedOrReplacedIsNoticedAndTakenAnew) {
     const struct {
         const char* Name;
@@ -165,6 +168,7 @@ TEST_F(InstanceLockTest, ALockLostToAnotherProcessIsToldAndTakenAgainOnceFree) {
     EXPECT_EQ(check, LockCheck::TakenAnew);
     EXPECT_TRUE(lock.Held());
 }
+#endif
 
 } // namespace
 } // namespace varnholt::test

@@ -379,15 +379,15 @@ TEST_P(FileCopyTorn, FileWrittenAtEveryTryKeepsItsOlderBackupOrItsLastReadThatLo
     if (c.TargetExists)
         old = ReadFile(MakeOldTarget(target));
     // A program that writes the file all the time: before every chunk of every try it is
-    // rewritten at the same size, its time a nanosecond on, so that the changes fall within
-    // the two seconds in which the next run compares times.
+    // rewritten at the same size, its time 100 ns on (the finest step a Windows file time
+    // keeps), so that only the fraction of a second tells the changes apart.
     unsigned writes = 0;
     platform::InjectAction(
         FaultPoint::Read,
         [&] {
             ++writes;
             WriteFile(source, Pattern(Size, 1 + writes));
-            SetModifiedExactly(source, SourceSeconds, SourceNanoseconds + writes);
+            SetModifiedExactly(source, SourceSeconds, SourceNanoseconds + 100 * writes);
         },
         0, -1);
 
@@ -488,7 +488,8 @@ void Rewrite(const std::string& source, int times) {
     auto writes = std::make_shared<int>(0);
     platform::InjectAction(
         FaultPoint::Read,
-        [source, writes] { SetModifiedExactly(source, SourceSeconds, ++*writes); }, 1, times);
+        // Steps of 100 ns, the finest a Windows file time keeps.
+        [source, writes] { SetModifiedExactly(source, SourceSeconds, 100 * ++*writes); }, 1, times);
 }
 void ChangeOnce(const std::string& source) {
     Rewrite(source, 1);

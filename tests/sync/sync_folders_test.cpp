@@ -751,7 +751,7 @@ TEST_F(SyncFoldersTest, FileWrittenAllTheTimeIsKeptAsLastReadAndCopiedAgainByThe
         [&] {
             ++writes;
             WriteFile(file, Pattern(3'000'000, 1 + writes));
-            SetModifiedExactly(file, SameSeconds, writes);
+            SetModifiedExactly(file, SameSeconds, 100 * writes); // 100 ns: Windows keeps it
         },
         0, -1);
 

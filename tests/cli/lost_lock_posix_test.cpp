@@ -2,6 +2,9 @@
 // and changes the job list beside the daemon. The daemon must notice, and none of its saves
 // may lose what the other wrote. The daemon is set up here as the daemon command sets it up;
 // the other is varnholt-cli in a child process, or a child process that holds the new lock.
+// On Windows the instance also holds a named mutex, which a removed lock file does not give
+// up: a second instance is refused there all the same, so nothing can change the job list
+// behind the daemon's back.
 
 #include "cli/cli_test_support.h"
 #include "jobstore/instance_lock.h"
