@@ -26,6 +26,7 @@ extern "C" void HandleSignal(int) {
 struct InterruptWatch::Previous {
     struct sigaction Interrupt {};
     struct sigaction Terminate {};
+    struct sigaction Hangup {};
 };
 
 bool StandardErrorIsTerminal() {
@@ -54,6 +55,12 @@ InterruptWatch::InterruptWatch(Handler handler, void* context)
     action.sa_flags = SA_RESETHAND | SA_RESTART;
     ::sigaction(SIGINT, &action, &Before->Interrupt);
     ::sigaction(SIGTERM, &action, &Before->Terminate);
+    // A closed terminal or ssh session: the run stops as it does for Ctrl+C, rather than
+    // ending in the middle of a copy. A program started to outlive its terminal (nohup) has
+    // the hang-up ignored, and keeps it so.
+    ::sigaction(SIGHUP, nullptr, &Before->Hangup);
+    if (Before->Hangup.sa_handler != SIG_IGN)
+        ::sigaction(SIGHUP, &action, nullptr);
 }
 
 InterruptWatch::~InterruptWatch() {
@@ -65,6 +72,7 @@ void InterruptWatch::Stop() {
         return;
     ::sigaction(SIGINT, &Before->Interrupt, nullptr);
     ::sigaction(SIGTERM, &Before->Terminate, nullptr);
+    ::sigaction(SIGHUP, &Before->Hangup, nullptr);
     ActiveWatch = nullptr;
     Before.reset();
 }

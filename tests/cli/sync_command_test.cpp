@@ -150,21 +150,27 @@ TEST_F(SyncCommandTest, FailedRunPrintsTheLogAndStatusOne) {
 }
 #endif
 
+// Ctrl+C, and a terminal closed under the run (SIGHUP), stop it at its next check.
 TEST_F(SyncCommandTest, InterruptStopsTheRunWithStatus130) {
     if (RanInOwnConsole())
         return;
     for (int i = 0; i < 3000; ++i)
         WriteFile(Temp / ("src/f" + std::to_string(i)), "data");
-    CliResult result;
-    {
-        InterruptWhen press(InterruptKind::Key,
-                            [] { return SyncProgress.CopiedFiles.load() >= 1; });
-        result = RunCli({"sync", Temp / "src", Temp / "dst"});
+    for (InterruptKind kind : {InterruptKind::Key, InterruptKind::Hangup}) {
+        SCOPED_TRACE(kind == InterruptKind::Key ? "Ctrl+C" : "a closed terminal");
+        stdfs::remove_all(Temp / "dst");
+        SyncProgress.CopiedFiles = 0; // the interrupt waits for the first copy of this run
+        CliResult result;
+        {
+            InterruptWhen press(kind, [] { return SyncProgress.CopiedFiles.load() >= 1; });
+            result = RunCli({"sync", Temp / "src", Temp / "dst"});
+        }
+        EXPECT_EQ(result.Status, cli::ExitInterrupted) << result.Out << result.Err;
+        EXPECT_NE(result.Out.find("folders 0, files "), std::string::npos)
+            << "the summary is printed";
+        EXPECT_LT(TreeOf(Temp / "dst").size(), 3000u);
+        SyncProgress.SyncAbort = false;
     }
-    EXPECT_EQ(result.Status, cli::ExitInterrupted) << result.Out << result.Err;
-    EXPECT_NE(result.Out.find("folders 0, files "), std::string::npos) << "the summary is printed";
-    EXPECT_LT(TreeOf(Temp / "dst").size(), 3000u);
-    SyncProgress.SyncAbort = false;
 }
 
 } // namespace

@@ -7,8 +7,9 @@
 
 namespace varnholt::test {
 
-// Ctrl+C (SIGINT), or the request to end the program (SIGTERM; Ctrl+Break on Windows).
-enum class InterruptKind { Key, End };
+// Ctrl+C (SIGINT), the request to end the program (SIGTERM; Ctrl+Break on Windows), or the
+// terminal closed under it (SIGHUP; on Windows as the request to end).
+enum class InterruptKind { Key, End, Hangup };
 
 // Sends the interrupt to this process from another thread once the condition holds. For the
 // object's life a harmless handler stands behind the program's own, so that an interrupt the

@@ -6,10 +6,18 @@
 namespace varnholt::test {
 namespace {
 
-struct sigaction Previous[2]{};
+struct sigaction Previous[3]{};
 
 int SignalOf(InterruptKind kind) {
-    return kind == InterruptKind::Key ? SIGINT : SIGTERM;
+    switch (kind) {
+    case InterruptKind::Key:
+        return SIGINT;
+    case InterruptKind::End:
+        return SIGTERM;
+    case InterruptKind::Hangup:
+        break;
+    }
+    return SIGHUP;
 }
 
 void IgnoreSignal(int) {}
