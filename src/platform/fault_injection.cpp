@@ -56,9 +56,10 @@ std::error_code CheckFault(FaultPoint point) {
     if (passing > 0)
         return {};
     if (fault.HasAction) {
-        const int left = fault.ActionCalls.load();
-        if (left > 0)
-            fault.ActionCalls.fetch_sub(1);
+        // Counted down in one step: two threads that meet the last call run the action once.
+        int left = fault.ActionCalls.load();
+        while (left > 0 && !fault.ActionCalls.compare_exchange_weak(left, left - 1)) {
+        }
         if (left == 1)
             fault.Armed = false;
         if (left != 0)
