@@ -192,10 +192,12 @@ std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chun
 }
 
 // Creates the temporary file beside the target that a copy writes into, and names it in
-// `leftover`. False, with a line, where the target refuses.
-bool CreateCopyTemp(const PathString& TargetFile, fs::File& target, PathString& leftover) {
+// `leftover`. False, with a line, where the target refuses. Only an entry that is there
+// already can be a folder in the way: a new file costs no look for one.
+bool CreateCopyTemp(const PathString& TargetFile, bool replacing, fs::File& target,
+                    PathString& leftover) {
     std::error_code error;
-    if (fs::FolderExists(TargetFile)) {
+    if (replacing && fs::FolderExists(TargetFile)) {
         error = std::make_error_code(std::errc::is_a_directory);
     } else {
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -260,7 +262,7 @@ private:
             return false;
         }
         fs::File target;
-        if (!CreateCopyTemp(TargetFile, target, Leftover))
+        if (!CreateCopyTemp(TargetFile, Replacing, target, Leftover))
             return false;
         std::size_t chunk = before.Size > static_cast<std::int64_t>(10 * CopyBufferSize)
                                 ? CopyBufferSize
