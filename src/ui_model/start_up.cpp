@@ -1,5 +1,7 @@
 #include "ui_model/start_up.h"
 
+#include "util/text_values.h"
+
 namespace varnholt::ui_model {
 
 const std::string_view UsageText =
@@ -32,11 +34,8 @@ bool IsHelpSwitch(std::string_view argument) {
 }
 
 bool IsAutostartSwitch(std::string_view argument) {
-    std::string lowered(argument);
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lowered == "/autostart" || lowered == "--autostart";
+    return SameWordIgnoringCase(argument, "/autostart") ||
+           SameWordIgnoringCase(argument, "--autostart");
 }
 
 bool HasAutostartSwitch(const std::vector<std::string>& arguments) {
