@@ -1,6 +1,5 @@
 #include "ui/frm_main.h"
 
-#include "jobstore/job_actions.h"
 #include "sync/sync_progress.h"
 #include "ui/frm_about.h"
 #include "ui/frm_backup_add.h"
@@ -9,11 +8,7 @@
 #include "ui/qt_text.h"
 #include "ui/widget_style.h"
 #include "ui/window_settings.h"
-#include "ui_model/job_grid_rows.h"
 #include "ui_model/priority.h"
-#include "ui_model/shutdown.h"
-#include "ui_model/start_up.h"
-#include "ui_model/window_texts.h"
 #include "util/autostart.h"
 
 #include <QClipboard>
@@ -26,10 +21,6 @@
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <cstdio>
-#include <exception>
-#include <optional>
 
 namespace varnholt::ui {
 namespace {
@@ -47,118 +38,64 @@ ClickLabel* Link(std::string_view text, const char* name) {
 } // namespace
 
 TFrmMainVarnholt::TFrmMainVarnholt(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent) {
+    : QMainWindow(parent),
+      Model(std::make_unique<ui_model::MainWindowModel>(static_cast<WindowView&>(*this))) {
     CreateControls();
     FormCreate(arguments);
 }
 
 TFrmMainVarnholt::~TFrmMainVarnholt() {
-    StopBackupThread();
-    Dm->KbmBackups.SetViewsChanged(nullptr);
+    // The backup thread tells this view what it does: it ends while the view is whole.
+    Model->StopBackupThread();
 }
 
 void TFrmMainVarnholt::FormCreate(const QStringList& arguments) {
-    AutostartPresent = false;
-    FirstPaint = true;
-    SecondsFromStartApp = 0;
-    Dm = std::make_unique<TDmConfig>();
-    // The grid and the log show the user interface's cursor. Its change notice comes on the
-    // thread that made the change, with the job store's lock held: only queue a refresh.
-    Dm->KbmBackups.SetViewsChanged([this] { QueueRefresh(); });
-    try {
-        Dm->LoadBackups();
-    } catch (const std::exception& error) {
-        // The jobs that were read are kept, the file stays until the first save moves it
-        // aside, and the backups of the jobs that were read still run.
-        CreateErrors << QString::fromUtf8(error.what());
-    }
-    for (const std::string& warning : Dm->LoadWarnings())
-        CreateWarnings << ToQString(warning);
-    DgsBackups->SetCharacterWidths(Dm->DateTimeFormats());
-    DgsBackups->SetColumnWidths(LoadColumnWidths(WindowSettingsPath(Dm->GetCSVPath())));
-    RefreshViews();
-    StartBackupThread();
+    Model->LoadJobs();
+    DgsBackups->SetCharacterWidths(DmConfig().DateTimeFormats());
+    DgsBackups->SetColumnWidths(LoadColumnWidths(WindowSettingsPath(DmConfig().GetCSVPath())));
     std::vector<std::string> switches;
     for (const QString& argument : arguments.mid(1))
         switches.push_back(argument.toStdString());
-    AutostartPresent = ui_model::HasAutostartSwitch(switches);
-    try {
-        if (!IsAutostartSet(AutostartName))
-            SetAutostart(AutostartName);
-    } catch (const std::exception& error) {
-        CreateErrors << QString::fromUtf8(error.what());
-    }
+    Model->Start(switches, AutostartName);
 }
 
-void TFrmMainVarnholt::ShowStartupErrors() {
-    for (const QString& error : CreateErrors)
-        ShowErrorBox(this, error);
-    if (!CreateWarnings.isEmpty())
-        ShowWarningBox(this, CreateWarnings.join(QLatin1Char('\n')));
+namespace {
+
+QStringList ToQStringList(const std::vector<std::string>& texts) {
+    QStringList list;
+    for (const std::string& text : texts)
+        list << ToQString(text);
+    return list;
 }
 
-void TFrmMainVarnholt::StartBackupThread() {
-    ClearProgress();
-    Thread = std::make_unique<TBackupThread>(*Dm);
-    BackupThread = Thread.get();
-    WatchBackupThread();
-    Thread->Init();
+} // namespace
+
+QStringList TFrmMainVarnholt::StartupErrors() const {
+    return ToQStringList(Model->StartupErrors());
 }
 
-void TFrmMainVarnholt::WatchBackupThread() {
-    // Told on the backup thread; shown on this one. A run cut short by the shutdown reports
-    // nothing.
-    Thread->JobStarted = [this](std::int32_t id) {
-        QMetaObject::invokeMethod(
-            this, [this, id] { LastOutcomes.Started(id); }, Qt::QueuedConnection);
-    };
-    Thread->JobFinished = [this](std::int32_t id, bool ok, const std::string& log) {
-        double when = Thread->Now();
-        QMetaObject::invokeMethod(
-            this, [this, id, ok, log, when] { RecordOutcome(id, ok, log, when); },
-            Qt::QueuedConnection);
-    };
-    Thread->PassFailed = [this](const std::string& message) {
-        QMetaObject::invokeMethod(
-            this, [this, message] { ShowNotification(ui_model::PassFailedNotice(message)); },
-            Qt::QueuedConnection);
-    };
-}
-
-void TFrmMainVarnholt::StopBackupThread() {
-    ui_model::StopBackupThread(Thread);
+QStringList TFrmMainVarnholt::StartupWarnings() const {
+    return ToQStringList(Model->StartupWarnings());
 }
 
 void TFrmMainVarnholt::FormCloseQuery() {
-    if (ShutdownDone)
-        return;
-    ShutdownDone = true;
-    SaveColumnWidths(WindowSettingsPath(Dm->GetCSVPath()), DgsBackups->ColumnWidths());
-    const std::string error = ui_model::ShutDownBackups(Thread, *Dm);
-    if (error.empty())
-        return;
-    if (Unattended)
-        std::fprintf(stderr, "varnholt: %s\n", error.c_str());
-    else
-        ShowErrorBox(this, ToQString(error));
+    Model->ShutDown(false);
 }
 
 void TFrmMainVarnholt::FormCloseQueryUnattended() {
-    Unattended = true;
-    FormCloseQuery();
+    Model->ShutDown(true);
+}
+
+void TFrmMainVarnholt::ShuttingDown() {
+    SaveColumnWidths(WindowSettingsPath(DmConfig().GetCSVPath()), DgsBackups->ColumnWidths());
 }
 
 void TFrmMainVarnholt::closeEvent(QCloseEvent* event) {
-    const ui_model::CloseRequest request =
-        CloseWithoutQuestion ? ui_model::CloseRequest::MenuClose : ui_model::CloseRequest::CloseBox;
-    if (ui_model::AsksBeforeClose(request, ShutdownDone) &&
-        ui_model::AfterCloseQuestion(AskYesClose(this, ToQString(ui_model::MinimizeQuestion))) ==
-            ui_model::CloseOutcome::Hide) {
+    if (Model->Close(ui_model::CloseRequest::CloseBox) == ui_model::CloseOutcome::Hide) {
         event->ignore();
         ShowHidden();
         return;
     }
-    FormCloseQuery();
     event->accept();
     TimLi->stop();
     TrayIcon->hide();
@@ -178,7 +115,8 @@ void TFrmMainVarnholt::paintEvent(QPaintEvent* event) {
 }
 
 void TFrmMainVarnholt::MniCloseClick() {
-    CloseWithoutQuestion = true;
+    // Once shut down, the close box's own close asks nothing.
+    Model->Close(ui_model::CloseRequest::MenuClose);
     close();
 }
 
@@ -371,15 +309,11 @@ void TFrmMainVarnholt::RunMenuCommand(ui_model::MenuCommand command) {
 }
 
 void TFrmMainVarnholt::MniRunNowClick() {
-    ForceBackup();
-    LblStatusClick();
+    Model->RunNow();
 }
 
 void TFrmMainVarnholt::OpenJobFolder(JobField field) {
-    const std::optional<std::string> folder =
-        ui_model::JobFolderOf(DtsBackups->Jobs(), DgsBackups->currentIndex().row(), field);
-    if (folder && !QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(*folder))))
-        ShowErrorBox(this, ToQString(ui_model::CannotOpenFolderText(*folder)));
+    Model->OpenJobFolder(field);
 }
 
 void TFrmMainVarnholt::CreateTrayIcon() {
@@ -398,82 +332,68 @@ void TFrmMainVarnholt::CreateTrayIcon() {
     TrayIcon->show();
 }
 
-// ---- The job table's views ----
+// ---- What the model asks of its view ----
 
-void TFrmMainVarnholt::QueueRefresh() {
-    if (RefreshQueued.exchange(true))
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            RefreshQueued = false;
-            RefreshViews();
-        },
-        Qt::QueuedConnection);
+void TFrmMainVarnholt::Post(std::function<void()> step) {
+    QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
 }
 
-void TFrmMainVarnholt::RefreshViews() {
-    std::vector<JobRecord> jobs;
-    int current = -1;
-    {
-        // The copy and the current place at one moment, whatever the backup thread does.
-        auto unit = Dm->LockUnit();
-        jobs = Dm->Jobs();
-        current = Dm->KbmBackups.Position();
+bool TFrmMainVarnholt::Ask(const ui_model::Question& question) {
+    const QString text = ToQString(question.Text);
+    switch (question.Buttons) {
+    case ui_model::AnswerButtons::YesClose:
+        return AskYesClose(this, text);
+    case ui_model::AnswerButtons::YesNo:
+        return AskYesNo(this, text);
+    case ui_model::AnswerButtons::OkCancel:
+        return AskOkCancel(this, text);
     }
-    LastOutcomes.KeepOnly(ui_model::JobIDs(jobs));
+    return false;
+}
+
+void TFrmMainVarnholt::ShowError(std::string_view text) {
+    ShowErrorBox(this, ToQString(text));
+}
+
+void TFrmMainVarnholt::ShowWarning(std::string_view text) {
+    ShowWarningBox(this, ToQString(text));
+}
+
+void TFrmMainVarnholt::Notify(const ui_model::Notice& notice) {
+    const QString title = ToQString(notice.Title);
+    const QString text = ToQString(notice.Text);
+    TrayIcon->showMessage(title, text, QSystemTrayIcon::Warning);
+    emit NotificationShown(title, text);
+}
+
+void TFrmMainVarnholt::ShowRows(const std::vector<ui_model::GridRow>& rows, int current) {
     Refreshing = true;
-    DtsBackups->Show(std::move(jobs), current, Dm->DateTimeFormats(), LastOutcomes);
+    DtsBackups->Show(rows, current);
     if (current >= 0)
         DgsBackups->selectionModel()->setCurrentIndex(DtsBackups->index(current, 0),
                                                       QItemSelectionModel::ClearAndSelect |
                                                           QItemSelectionModel::Rows);
     Refreshing = false;
-    ShowCurrentLog();
+}
+
+int TFrmMainVarnholt::CurrentRow() const {
+    return DgsBackups->currentIndex().row();
 }
 
 void TFrmMainVarnholt::GridRowChanged(int row) {
     if (Refreshing || row < 0)
         return;
-    Dm->KbmBackups.MoveTo(row);
     DtsBackups->SetCurrentRow(row);
-    ShowCurrentLog();
+    Model->CurrentRowChanged(row);
 }
 
-void TFrmMainVarnholt::ShowCurrentLog() {
-    const auto& jobs = DtsBackups->Jobs();
-    int row = DgsBackups->currentIndex().row();
-    const QString log = row >= 0 && row < static_cast<int>(jobs.size())
-                            ? DisplayText(ui_model::LogBoxText(jobs[row], LastOutcomes))
-                            : QString();
+void TFrmMainVarnholt::ShowLog(const std::string& text) {
+    const QString log = DisplayText(text);
     if (DmeLog->toPlainText() != log)
         DmeLog->setPlainText(log);
 }
 
-// ---- Handlers ----
-
-void TFrmMainVarnholt::TimLiTimer() {
-    ++SecondsFromStartApp;
-    ShowTrayState();
-    const QString status = DisplayText(
-        ui_model::StatusText(SyncProgress.StatusText.Get(), SyncProgress.Paused, LastOutcomes));
-    if (LblStatus->text() != status) {
-        LblStatus->setText(status);
-        // Its box has a fixed size: the whole text, a long path included, is in its tooltip.
-        LblStatus->setToolTip(status);
-    }
-    const ProgressCounters counters = ReadCounters();
-    SbaPanels[0]->setText(ToQString(ui_model::FolderCountsText(counters)));
-    SbaPanels[1]->setText(ToQString(ui_model::CopiedText(counters)));
-    PathPanel->SetFullText(ToQString(SyncProgress.CurrentPath.Get()));
-}
-
-// The tray icon blinks while a backup runs and shows the failure mark after a failed run
-// until that job runs again; its tooltip says which.
-void TFrmMainVarnholt::ShowTrayState() {
-    const ui_model::TrayState state = ui_model::TrayStateOf(
-        SyncProgress.BackupRunning, SecondsFromStartApp, SyncProgress.StatusText.Get(),
-        ReadCounters().FileCount, LastOutcomes);
+void TFrmMainVarnholt::ShowTray(const ui_model::TrayState& state) {
     if (state.Image != CurrentImage) {
         CurrentImage = state.Image;
         TrayIcon->setIcon(TrayImages[state.Image]);
@@ -482,14 +402,35 @@ void TFrmMainVarnholt::ShowTrayState() {
         TrayIcon->setToolTip(tip);
 }
 
+void TFrmMainVarnholt::ShowProgress(const ui_model::ProgressTexts& texts) {
+    const QString status = DisplayText(texts.Status);
+    if (LblStatus->text() != status) {
+        LblStatus->setText(status);
+        // Its box has a fixed size: the whole text, a long path included, is in its tooltip.
+        LblStatus->setToolTip(status);
+    }
+    SbaPanels[0]->setText(ToQString(texts.FolderCounts));
+    SbaPanels[1]->setText(ToQString(texts.Copied));
+    PathPanel->SetFullText(ToQString(texts.CurrentPath));
+}
+
+bool TFrmMainVarnholt::OpenFolder(const std::string& folder) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(folder)));
+}
+
+// ---- Handlers ----
+
+void TFrmMainVarnholt::TimLiTimer() {
+    Model->Tick();
+}
+
 void TFrmMainVarnholt::LblStatusClick() {
-    if (Thread)
-        Thread->WaitCounter = 0;
+    Model->CheckNow();
 }
 
 void TFrmMainVarnholt::LblBackupAddClick() {
     if (AddDialog == nullptr)
-        AddDialog = new TFrmBackupAdd(*Dm, this);
+        AddDialog = new TFrmBackupAdd(DmConfig(), this);
     AddDialog->exec();
 }
 
@@ -500,28 +441,15 @@ void TFrmMainVarnholt::LblAboutClick() {
 }
 
 void TFrmMainVarnholt::LblBackupRemoveClick() {
-    if (!ui_model::AsksBeforeRemove(Dm->KbmBackups.RecordCount()))
-        return;
-    if (!AskYesNo(this, ToQString(ui_model::RemoveQuestion)))
-        return;
-    ReportErrors(this, [this] { RemoveBackup(*Dm); });
+    Model->RemoveJob();
 }
 
 void TFrmMainVarnholt::DgsBackupsDeleteRecord() {
-    if (!ui_model::AsksBeforeRemove(Dm->KbmBackups.RecordCount()))
-        return;
-    if (!AskOkCancel(this, ToQString(ui_model::DeleteRecordQuestion)))
-        return;
-    // The grid's own deletion: the file follows at the next save of any kind.
-    ReportErrors(this, [this] {
-        auto unit = Dm->LockUnit();
-        if (Dm->KbmBackups.RecordCount() > 0)
-            Dm->KbmBackups.Delete();
-    });
+    Model->DeleteRecord();
 }
 
 void TFrmMainVarnholt::ForceBackup() {
-    ReportErrors(this, [this] { varnholt::ForceBackup(*Dm); });
+    Model->ForceBackup();
 }
 
 void TFrmMainVarnholt::PnlPriorityMouseDown(Qt::MouseButton button) {
@@ -529,17 +457,13 @@ void TFrmMainVarnholt::PnlPriorityMouseDown(Qt::MouseButton button) {
                                             : button == Qt::RightButton
                                                 ? ui_model::PressedButton::Right
                                                 : ui_model::PressedButton::Other;
-    PriorityDigit = ui_model::NextPriorityDigit(PriorityDigit, pressed);
-    const ui_model::PriorityLevel& level = ui_model::PriorityLevelOf(PriorityDigit);
+    const ui_model::PriorityLevel& level = Model->PressPriority(pressed);
     PnlPriority->setText(QString::number(level.Digit));
     SetBackground(PnlPriority, ToQColor(level.Colour));
-    if (Thread)
-        Thread->SetPriority(level.Priority);
 }
 
 void TFrmMainVarnholt::TrayIconClick() {
-    if (ui_model::TrayClickAction(isVisible(), isMinimized(), AutostartPresent) ==
-        ui_model::TrayClick::Hide) {
+    if (Model->TrayClicked(isVisible(), isMinimized()) == ui_model::TrayClick::Hide) {
         hide();
         return;
     }
@@ -547,7 +471,7 @@ void TFrmMainVarnholt::TrayIconClick() {
 }
 
 void TFrmMainVarnholt::ShowFromOtherInstance() {
-    AutostartPresent = false;
+    Model->WindowShown();
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();
@@ -561,25 +485,8 @@ void TFrmMainVarnholt::PopupMenuPopup() {
 }
 
 void TFrmMainVarnholt::MniPauseClick() {
-    SyncProgress.Paused = !SyncProgress.Paused;
+    Model->TogglePause();
     PopupMenuPopup();
-}
-
-void TFrmMainVarnholt::ShowNotification(const ui_model::Notice& notice) {
-    const QString title = ToQString(notice.Title);
-    const QString text = ToQString(notice.Text);
-    TrayIcon->showMessage(title, text, QSystemTrayIcon::Warning);
-    emit NotificationShown(title, text);
-}
-
-void TFrmMainVarnholt::RecordOutcome(std::int32_t id, bool ok, const std::string& log,
-                                     double when) {
-    LastOutcomes.Record(id, ok, log, when);
-    // Told before the refresh, which forgets a job removed while it ran.
-    if (!ok)
-        ShowNotification(ui_model::RunFailedNotice(id, *LastOutcomes.Of(id)));
-    RefreshViews();
-    ShowTrayState();
 }
 
 } // namespace varnholt::ui

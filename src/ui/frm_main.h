@@ -1,19 +1,15 @@
 #pragma once
 
-// The main window: the job grid with the current job's log, what the backup thread is doing
-// twice a second, the priority panel, the notification-area icon with its menu; and the
-// program's start (creation of the job store and the backup thread) and its shutdown.
+// The main window in Qt: the job grid with the current job's log, what the backup thread is
+// doing twice a second, the priority panel, the notification-area icon with its menu. The
+// window model (ui_model/main_window_model.h) owns the job store, the backup thread and what
+// the window remembers; this view draws what it is told and hands the user's actions on.
 
-#include "jobstore/dm_config.h"
-#include "scheduler/backup_thread.h"
 #include "ui/click_label.h"
 #include "ui/elided_label.h"
 #include "ui/job_grid.h"
-#include "ui_model/job_outcomes.h"
+#include "ui_model/main_window_model.h"
 #include "ui_model/menus.h"
-#include "ui_model/priority.h"
-#include "ui_model/window_actions.h"
-#include "ui_model/window_texts.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -24,8 +20,6 @@
 #include <QTimer>
 
 #include <array>
-#include <atomic>
-#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -34,7 +28,7 @@ namespace varnholt::ui {
 class TFrmBackupAdd;
 class TFrmAbout;
 
-class TFrmMainVarnholt : public QMainWindow {
+class TFrmMainVarnholt : public QMainWindow, private ui_model::WindowView {
     Q_OBJECT
 public:
     // Runs the creation: job store, job file, backup thread, command line, autostart entry.
@@ -42,21 +36,19 @@ public:
     ~TFrmMainVarnholt() override;
 
     // True while the window is in the state a start with "/autostart" left it in.
-    bool AutostartPresent = false;
+    bool AutostartPresent() const { return Model->AutostartPresent(); }
     bool FirstPaint = true;
-    // Ticks of the 500 ms timer; its parity makes the tray icon blink.
-    std::int32_t SecondsFromStartApp = 0;
     // False where the desktop has no notification area: hiding the window would then leave
     // no way back to it, so the window is minimised instead.
     bool TrayAvailable = false;
 
-    TDmConfig& DmConfig() { return *Dm; }
+    TDmConfig& DmConfig() { return Model->Config(); }
     // The errors met while the window was created (the job file, the autostart entry), shown
     // in error boxes once the window is up; then, in one warning box, what the job file held
     // that could not be taken as it stood.
-    const QStringList& StartupErrors() const { return CreateErrors; }
-    const QStringList& StartupWarnings() const { return CreateWarnings; }
-    void ShowStartupErrors();
+    QStringList StartupErrors() const;
+    QStringList StartupWarnings() const;
+    void ShowStartupErrors() { Model->ShowStartupErrors(); }
 
     // Makes the current job due at the next check and saves.
     void ForceBackup();
@@ -86,13 +78,13 @@ public:
     // The same step when the session or a signal ends the program: nobody may be there to
     // answer a box, so an error of the last save goes to the error output instead.
     void FormCloseQueryUnattended();
-    bool ShutDown() const { return ShutdownDone; }
+    bool ShutDown() const { return Model->ShutdownDone(); }
 
     // The tray image shown now: 0 or 1 (they alternate while a backup runs), or FailedImage.
     int TrayImageIndex() const { return CurrentImage; }
     static constexpr int FailedImage = ui_model::FailedTrayImage;
     // What each job's last run in this program's life came to.
-    const ui_model::JobOutcomes& Outcomes() const { return LastOutcomes; }
+    const ui_model::JobOutcomes& Outcomes() const { return Model->Outcomes(); }
     TFrmBackupAdd* FrmBackupAdd() const { return AddDialog; }
     TFrmAbout* FrmAbout() const { return AboutBox; }
 
@@ -135,35 +127,29 @@ private:
     QMenu* CreateMenu(const char* name, const std::vector<ui_model::MenuItem>& items);
     QAction* ActionFor(const ui_model::MenuItem& item);
     void RunMenuCommand(ui_model::MenuCommand command);
-    void StartBackupThread();
-    void WatchBackupThread();
-    void StopBackupThread();
-    // Shows the job table and the current job anew; runs on this thread only.
-    void RefreshViews();
-    void QueueRefresh();
     void GridRowChanged(int row);
-    void ShowCurrentLog();
-    void ShowNotification(const ui_model::Notice& notice);
-    void RecordOutcome(std::int32_t id, bool ok, const std::string& log, double when);
-    void ShowTrayState();
     void ShowHidden();
 
-    std::unique_ptr<TDmConfig> Dm;
-    // The window's own backup thread. BackupThread names it too, for the signal handler of the
-    // program entry, which can reach nothing else.
-    std::unique_ptr<TBackupThread> Thread;
-    QStringList CreateErrors;
-    QStringList CreateWarnings;
-    std::atomic<bool> RefreshQueued{false};
+    // What the model asks of its view.
+    void Post(std::function<void()> step) override;
+    bool Ask(const ui_model::Question& question) override;
+    void ShowError(std::string_view text) override;
+    void ShowWarning(std::string_view text) override;
+    void Notify(const ui_model::Notice& notice) override;
+    void ShowRows(const std::vector<ui_model::GridRow>& rows, int current) override;
+    int CurrentRow() const override;
+    void ShowLog(const std::string& text) override;
+    void ShowTray(const ui_model::TrayState& state) override;
+    void ShowProgress(const ui_model::ProgressTexts& texts) override;
+    bool OpenFolder(const std::string& folder) override;
+    void ShuttingDown() override;
+
+    std::unique_ptr<ui_model::MainWindowModel> Model;
+    // True while ShowRows selects the current row: the model knows it already.
     bool Refreshing = false;
-    bool CloseWithoutQuestion = false;
-    bool ShutdownDone = false;
-    bool Unattended = false;
     int CurrentImage = 0;
     // The two tray images and the failed one, drawn once.
     std::array<QIcon, 3> TrayImages;
-    ui_model::JobOutcomes LastOutcomes;
-    int PriorityDigit = ui_model::StartPriorityDigit;
     TFrmBackupAdd* AddDialog = nullptr;
     TFrmAbout* AboutBox = nullptr;
 };

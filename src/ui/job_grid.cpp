@@ -24,12 +24,9 @@ const ui_model::GridColumn& ColumnOf(int column) {
 
 JobGridModel::JobGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void JobGridModel::Show(std::vector<JobRecord> jobs, int currentRow,
-                        const platform::DateTimeFormats& formats,
-                        const ui_model::JobOutcomes& outcomes) {
+void JobGridModel::Show(std::vector<ui_model::GridRow> rows, int currentRow) {
     beginResetModel();
-    Rows = ui_model::GridRowsOf(jobs, formats, outcomes);
-    Records = std::move(jobs);
+    Rows = std::move(rows);
     CurrentRow = currentRow;
     endResetModel();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The job grid: the window model's rows (ui_model/job_grid_rows.h), with the current job
-// marked in the row indicator column. The model holds a copy of the table taken on the user
-// interface thread; the window hands it a new one whenever the table or the outcomes changed.
+// marked in the row indicator column. The window hands it new rows whenever the table or the
+// outcomes changed.
 
 #include "jobstore/job_table.h"
 #include "ui_model/job_grid_rows.h"
@@ -21,10 +21,8 @@ public:
 
     // A failed job's row is marked in the row indicator column and says when and why in its
     // tooltip.
-    void Show(std::vector<JobRecord> jobs, int currentRow, const platform::DateTimeFormats& formats,
-              const ui_model::JobOutcomes& outcomes);
+    void Show(std::vector<ui_model::GridRow> rows, int currentRow);
     void SetCurrentRow(int row);
-    const std::vector<JobRecord>& Jobs() const { return Records; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -33,7 +31,6 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<JobRecord> Records;
     std::vector<ui_model::GridRow> Rows;
     int CurrentRow = -1;
 };

@@ -83,7 +83,7 @@ int RunFirstInstance(int argc, char** argv, platform::SingleInstanceLock& lock) 
     });
     endWatch.start(100);
 
-    if (!window.AutostartPresent) {
+    if (!window.AutostartPresent()) {
         window.move(window.screen()->availableGeometry().center() - window.rect().center());
         window.show();
     } else if (!window.TrayAvailable) {

@@ -42,12 +42,12 @@ UINT ShowWindowMessage() {
 
 } // namespace
 
-MainWindow::MainWindow() = default;
+MainWindow::MainWindow()
+    : Model(std::make_unique<ui_model::MainWindowModel>(static_cast<WindowView&>(*this))) {}
 
 MainWindow::~MainWindow() {
-    StopBackupThread();
-    if (Dm)
-        Dm->KbmBackups.SetViewsChanged(nullptr);
+    // The backup thread tells this view what it does: it ends while the view is whole.
+    Model->StopBackupThread();
     if (Window != nullptr)
         ::DestroyWindow(Window);
     if (InfoBrush != nullptr)
@@ -63,6 +63,7 @@ bool MainWindow::Create(const StartOptions& options) {
                                ::GetModuleHandleW(nullptr), this);
     if (Window == nullptr)
         return false;
+    PostTarget = Window;
     Dpi = DpiOf(Window);
     CreateControls();
     FormCreate(options);
@@ -71,7 +72,7 @@ bool MainWindow::Create(const StartOptions& options) {
     Tray->Add();
     ::SetTimer(Window, 1, 500, nullptr);
     // A logon start leaves only the tray icon, with no taskbar button.
-    if (!AutostartPresent) {
+    if (!Model->AutostartPresent()) {
         ::ShowWindow(Window, SW_SHOW);
         ::SetFocus(Jobs->Handle());
         ::UpdateWindow(Window);
@@ -93,85 +94,106 @@ LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam,
 }
 
 LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (HandleDrawing(message, wParam, lParam, result) ||
+        HandleInput(message, wParam, lParam, result) ||
+        HandlePosted(message, wParam, lParam, result) ||
+        HandleLifetime(message, wParam, lParam, result))
+        return result;
+    return ::DefWindowProcW(Window, message, wParam, lParam);
+}
+
+bool MainWindow::HandleDrawing(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_SIZE:
         Layout();
-        return 0;
+        return true;
     case WM_PAINT:
         PaintStrip();
-        return 0;
+        return true;
     case WM_CTLCOLORSTATIC:
-        if (HBRUSH brush =
-                StaticColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)))
-            return reinterpret_cast<LRESULT>(brush);
-        break;
+        result = reinterpret_cast<LRESULT>(
+            StaticColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
+        return result != 0;
     case WM_DPICHANGED:
         DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
-        return 0;
-    case WM_COMMAND:
-        if (Command(LOWORD(wParam), HIWORD(wParam)))
-            return 0;
-        break;
-    case WM_NOTIFY: {
-        LRESULT result = 0;
-        if (Notify(*reinterpret_cast<const NMHDR*>(lParam), result))
-            return result;
-        break;
+        return true;
+    default:
+        return false;
     }
+}
+
+bool MainWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+    case WM_COMMAND:
+        return Command(LOWORD(wParam), HIWORD(wParam));
+    case WM_NOTIFY:
+        return Notify(*reinterpret_cast<const NMHDR*>(lParam), result);
     case WM_CONTEXTMENU:
-        if (reinterpret_cast<HWND>(wParam) == Jobs->Handle()) {
-            // From the keyboard (the menu key, Shift+F10) the point is -1, -1.
-            POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-            if (at.x == -1 && at.y == -1)
-                at = Jobs->MenuPointOfCurrent();
-            ShowJobMenu(at);
-            return 0;
-        }
-        break;
+        return ContextMenu(reinterpret_cast<HWND>(wParam), lParam);
     case WM_TIMER:
-        Tick();
-        return 0;
+        Model->Tick();
+        return true;
     case TrayIcon::CallbackMessage:
         TrayMessage(LOWORD(lParam));
-        return 0;
-    case RefreshMessage:
-        RefreshQueued = false;
-        RefreshViews();
-        return 0;
-    case JobStartedMessage:
-        LastOutcomes.Started(static_cast<std::int32_t>(wParam));
-        return 0;
-    case JobFinishedMessage:
-    case PassFailedMessage:
-        ReceivePosted(message, lParam);
-        return 0;
-    case StartupErrorsMessage:
-        ShowStartupErrors();
-        return 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MainWindow::HandlePosted(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
+    if (message == ModelStepMessage) {
+        const std::unique_ptr<std::function<void()>> step(
+            reinterpret_cast<std::function<void()>*>(lParam));
+        (*step)();
+        return true;
+    }
+    if (message == StartupErrorsMessage) {
+        Model->ShowStartupErrors();
+        return true;
+    }
+    if (message == ShowWindowMessage()) {
+        ShowFromOtherInstance();
+        result = 1;
+        return true;
+    }
+    if (message == TrayIcon::TaskbarCreatedMessage() && Tray) {
+        Tray->Add();
+        return true;
+    }
+    return false;
+}
+
+bool MainWindow::HandleLifetime(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    switch (message) {
     case WM_CLOSE:
         CloseFor(ui_model::CloseRequest::CloseBox);
-        return 0;
+        return true;
     case WM_QUERYENDSESSION:
-        return TRUE;
+        result = TRUE;
+        return true;
     case WM_ENDSESSION:
         if (wParam != FALSE)
             CloseFor(ui_model::CloseRequest::EndOfSession);
-        return 0;
+        return true;
     case WM_DESTROY:
         Destroyed();
-        return 0;
+        return true;
     default:
-        if (message == ShowWindowMessage()) {
-            ShowFromOtherInstance();
-            return 1;
-        }
-        if (message == TrayIcon::TaskbarCreatedMessage() && Tray) {
-            Tray->Add();
-            return 0;
-        }
-        break;
+        return false;
     }
-    return ::DefWindowProcW(Window, message, wParam, lParam);
+}
+
+bool MainWindow::ContextMenu(HWND from, LPARAM position) {
+    if (from != Jobs->Handle())
+        return false;
+    // From the keyboard (the menu key, Shift+F10) the point is -1, -1.
+    POINT at{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+    if (at.x == -1 && at.y == -1)
+        at = Jobs->MenuPointOfCurrent();
+    ShowJobMenu(at);
+    return true;
 }
 
 bool MainWindow::Command(int id, int code) {
@@ -184,17 +206,17 @@ bool MainWindow::Command(int id, int code) {
         return true;
     switch (id) {
     case IdStatusText:
-        if (code == STN_CLICKED && Thread)
-            Thread->WaitCounter = 0;
+        if (code == STN_CLICKED)
+            Model->CheckNow();
         return true;
     case IdPriority:
         PriorityPressed(static_cast<ui_model::PressedButton>(code));
         return true;
     case IdForceBackup:
-        ForceBackup();
+        Model->ForceBackup();
         return true;
     case IdDeleteRecord:
-        DeleteRecord();
+        Model->DeleteRecord();
         return true;
     default:
         return false;
@@ -207,7 +229,7 @@ bool MainWindow::LinkActivated(int id) {
         AddJob();
         return true;
     case IdRemoveLink:
-        RemoveJob();
+        Model->RemoveJob();
         return true;
     case IdAboutLink:
         ShowAbout();
@@ -220,43 +242,52 @@ bool MainWindow::LinkActivated(int id) {
 bool MainWindow::Notify(const NMHDR& header, LRESULT& result) {
     if (IsLinkActivation(header) && LinkActivated(static_cast<int>(header.idFrom)))
         return true;
-    if (header.idFrom != IdJobList)
-        return false;
+    return header.idFrom == IdJobList && JobListNotify(header, result);
+}
+
+bool MainWindow::JobListNotify(const NMHDR& header, LRESULT& result) {
     switch (header.code) {
-    case LVN_ITEMCHANGED: {
-        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-        if (!Jobs->Showing() && (change.uNewState & LVIS_SELECTED) != 0 &&
-            (change.uOldState & LVIS_SELECTED) == 0)
-            CurrentRowChanged(change.iItem);
+    case LVN_ITEMCHANGED:
+        ItemChanged(reinterpret_cast<const NMLISTVIEW&>(header));
         return true;
-    }
     case NM_DBLCLK:
-        ForceBackup();
+        Model->ForceBackup();
         return true;
-    case LVN_KEYDOWN: {
-        const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
-        const bool control = ::GetKeyState(VK_CONTROL) < 0;
-        if (control && key.wVKey == 'F')
-            ::PostMessageW(Window, WM_COMMAND, IdForceBackup, 0);
-        if (control && key.wVKey == VK_DELETE)
-            ::PostMessageW(Window, WM_COMMAND, IdDeleteRecord, 0);
+    case LVN_KEYDOWN:
+        KeyDown(reinterpret_cast<const NMLVKEYDOWN&>(header));
         return true;
-    }
-    case LVN_GETINFOTIPW: {
-        auto& tip = const_cast<NMLVGETINFOTIPW&>(reinterpret_cast<const NMLVGETINFOTIPW&>(header));
-        const std::wstring text = Jobs->ToolTipOf(tip.iItem);
-        if (!text.empty() && tip.cchTextMax > 0) {
-            const std::size_t length =
-                std::min(text.size(), static_cast<std::size_t>(tip.cchTextMax - 1));
-            text.copy(tip.pszText, length);
-            tip.pszText[length] = L'\0';
-        }
+    case LVN_GETINFOTIPW:
+        InfoTip(const_cast<NMLVGETINFOTIPW&>(reinterpret_cast<const NMLVGETINFOTIPW&>(header)));
         result = 0;
         return true;
-    }
     default:
         return false;
     }
+}
+
+void MainWindow::ItemChanged(const NMLISTVIEW& change) {
+    // Only a row the user selected: the list's own selection while it shows rows is the
+    // model's already.
+    if (!Jobs->Showing() && (change.uNewState & LVIS_SELECTED) != 0 &&
+        (change.uOldState & LVIS_SELECTED) == 0)
+        Model->CurrentRowChanged(change.iItem);
+}
+
+void MainWindow::KeyDown(const NMLVKEYDOWN& key) {
+    const bool control = ::GetKeyState(VK_CONTROL) < 0;
+    if (control && key.wVKey == 'F')
+        ::PostMessageW(Window, WM_COMMAND, IdForceBackup, 0);
+    if (control && key.wVKey == VK_DELETE)
+        ::PostMessageW(Window, WM_COMMAND, IdDeleteRecord, 0);
+}
+
+void MainWindow::InfoTip(NMLVGETINFOTIPW& tip) {
+    const std::wstring text = Jobs->ToolTipOf(tip.iItem);
+    if (text.empty() || tip.cchTextMax <= 0)
+        return;
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(tip.cchTextMax - 1));
+    text.copy(tip.pszText, length);
+    tip.pszText[length] = L'\0';
 }
 
 void MainWindow::MenuCommand(int command) {
@@ -266,7 +297,7 @@ void MainWindow::MenuCommand(int command) {
         TrayClick();
         break;
     case MenuCommand::Pause:
-        TogglePause();
+        Model->TogglePause();
         break;
     case MenuCommand::About:
         ShowAbout();
@@ -275,16 +306,16 @@ void MainWindow::MenuCommand(int command) {
         CloseFor(ui_model::CloseRequest::MenuClose);
         break;
     case MenuCommand::RunNow:
-        RunNow();
+        Model->RunNow();
         break;
     case MenuCommand::Remove:
-        RemoveJob();
+        Model->RemoveJob();
         break;
     case MenuCommand::OpenSource:
-        OpenJobFolder(JobField::Source);
+        Model->OpenJobFolder(JobField::Source);
         break;
     case MenuCommand::OpenTarget:
-        OpenJobFolder(JobField::Target);
+        Model->OpenJobFolder(JobField::Target);
         break;
     case MenuCommand::CopyLog:
         CopyLog();

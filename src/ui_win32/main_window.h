@@ -1,20 +1,15 @@
 #pragma once
 
-// The main window: the white strip with the status, the priority and the links; the job
-// list-view with the current job's log beneath; the status bar, filled twice a second; the
-// notification-area icon with its menu. It creates the job store and the backup thread, and
-// runs the shutdown (backup thread stopped, job file saved) however the program ends.
+// The main window in Win32: the white strip with the status, the priority and the links; the
+// job list-view with the current job's log beneath; the status bar, filled twice a second; the
+// notification-area icon with its menu. The window model (ui_model/main_window_model.h) owns
+// the job store, the backup thread and what the window remembers; this view draws what it is
+// told and hands the user's actions on.
 
-#include "jobstore/dm_config.h"
-#include "scheduler/backup_thread.h"
-#include "ui_model/job_outcomes.h"
-#include "ui_model/priority.h"
-#include "ui_model/window_actions.h"
+#include "ui_model/main_window_model.h"
 #include "ui_win32/fonts.h"
 #include "ui_win32/win32.h"
 
-#include <atomic>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,10 +32,10 @@ struct StartOptions {
     platform::SingleInstanceLock* InstanceLock = nullptr;
 };
 
-class MainWindow {
+class MainWindow : private ui_model::WindowView {
 public:
     MainWindow();
-    ~MainWindow();
+    ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
@@ -51,20 +46,29 @@ public:
     HWND Handle() const { return Window; }
 
 private:
-    // Window messages posted to itself from other threads.
+    // Window messages posted to itself.
     enum : UINT {
-        RefreshMessage = WM_APP + 1,
-        JobStartedMessage,
-        JobFinishedMessage,
-        PassFailedMessage,
+        // A step of the model, from any thread: lParam is a std::function<void()> to run and
+        // delete.
+        ModelStepMessage = WM_APP + 1,
         StartupErrorsMessage,
     };
 
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Each handler group gives true, and the result, for a message it handled.
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    bool HandleDrawing(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool HandleInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool HandlePosted(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool HandleLifetime(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     bool Command(int id, int code);
     bool LinkActivated(int id);
     bool Notify(const NMHDR& header, LRESULT& result);
+    bool JobListNotify(const NMHDR& header, LRESULT& result);
+    void ItemChanged(const NMLISTVIEW& change);
+    void KeyDown(const NMLVKEYDOWN& key);
+    void InfoTip(NMLVGETINFOTIPW& tip);
+    bool ContextMenu(HWND from, LPARAM position);
     void MenuCommand(int command);
 
     // main_window_layout.cpp
@@ -75,33 +79,27 @@ private:
     HBRUSH StaticColours(HDC dc, HWND control);
     void DpiChanged(UINT dpi, const RECT& suggested);
 
-    // main_window_jobs.cpp: the job store, its views and the backup thread
+    // main_window_jobs.cpp: the model's creation, and the job list, the log and the boxes
+    // the model asks for
     void FormCreate(const StartOptions& options);
-    void StartBackupThread();
-    void StopBackupThread();
-    void QueueRefresh();
-    void RefreshViews();
-    void CurrentRowChanged(int row);
-    void ShowCurrentLog();
-    // A job's end or a pass's failure, posted by the backup thread with its record.
-    void ReceivePosted(UINT message, LPARAM record);
-    void RecordOutcome(std::int32_t id, bool ok, const std::string& log, double when);
-    void ShowStartupErrors();
+    void Post(std::function<void()> step) override;
+    bool Ask(const ui_model::Question& question) override;
+    void ShowError(std::string_view text) override;
+    void ShowWarning(std::string_view text) override;
+    void Notify(const ui_model::Notice& notice) override;
+    void ShowRows(const std::vector<ui_model::GridRow>& rows, int current) override;
+    int CurrentRow() const override;
+    void ShowLog(const std::string& text) override;
 
     // main_window_ticks.cpp: what the window shows of the backups twice a second
-    void Tick();
-    void ShowTrayState();
+    void ShowTray(const ui_model::TrayState& state) override;
+    void ShowProgress(const ui_model::ProgressTexts& texts) override;
 
     // main_window_actions.cpp: the user's actions
-    void ForceBackup();
-    void RunNow();
-    void RemoveJob();
-    void DeleteRecord();
     void AddJob();
     void ShowAbout();
     void PriorityPressed(ui_model::PressedButton button);
-    void TogglePause();
-    void OpenJobFolder(JobField field);
+    bool OpenFolder(const std::string& folder) override;
     void CopyLog();
     void TrayMessage(UINT mouseMessage);
     void TrayClick();
@@ -111,10 +109,11 @@ private:
     // main_window_close.cpp: the close box, the tray's Close, the end of the session
     void CloseFor(ui_model::CloseRequest request);
     void Hide();
-    void Shutdown();
     void Destroyed();
 
     HWND Window = nullptr;
+    // The window the model's steps are posted to: set once, so that other threads may read it.
+    HWND PostTarget = nullptr;
     UINT Dpi = 96;
     Font TextFont;
     Font BoldFont;
@@ -129,18 +128,7 @@ private:
     std::unique_ptr<TrayIcon> Tray;
     std::unique_ptr<AddJobDialog> AddDialog;
 
-    std::unique_ptr<TDmConfig> Dm;
-    std::unique_ptr<TBackupThread> Thread;
-    std::vector<JobRecord> ShownJobs;
-    ui_model::JobOutcomes LastOutcomes;
-    std::vector<std::string> CreateErrors;
-    std::vector<std::string> CreateWarnings;
-    std::atomic<bool> RefreshQueued{false};
-    int PriorityDigit = ui_model::StartPriorityDigit;
-    std::int32_t Ticks = 0;
-    bool AutostartPresent = false;
-    bool ShutdownDone = false;
-    bool Unattended = false;
+    std::unique_ptr<ui_model::MainWindowModel> Model;
 };
 
 } // namespace varnholt::ui_win32

@@ -1,17 +1,13 @@
 // What the user does in the main window: the links, the grid's keys and menu, the priority
 // panel, the tray icon and its menu.
 
-#include "jobstore/job_actions.h"
 #include "sync/sync_progress.h"
 #include "ui_model/menus.h"
-#include "ui_model/priority.h"
-#include "ui_model/window_actions.h"
 #include "ui_win32/about_box.h"
 #include "ui_win32/add_job_dialog.h"
 #include "ui_win32/controls.h"
 #include "ui_win32/job_list.h"
 #include "ui_win32/main_window.h"
-#include "ui_win32/message_boxes.h"
 #include "ui_win32/popup_menu.h"
 #include "ui_win32/priority_panel.h"
 #include "ui_win32/tray_icon.h"
@@ -20,40 +16,10 @@
 
 namespace varnholt::ui_win32 {
 
-void MainWindow::ForceBackup() {
-    ReportErrors(Window, [this] { varnholt::ForceBackup(*Dm); });
-}
-
-void MainWindow::RunNow() {
-    ForceBackup();
-    if (Thread)
-        Thread->WaitCounter = 0;
-}
-
-void MainWindow::RemoveJob() {
-    if (!ui_model::AsksBeforeRemove(Dm->KbmBackups.RecordCount()))
-        return;
-    if (AskYesNo(Window, ui_model::RemoveQuestion))
-        ReportErrors(Window, [this] { RemoveBackup(*Dm); });
-}
-
-void MainWindow::DeleteRecord() {
-    if (Dm->KbmBackups.RecordCount() == 0)
-        return;
-    if (!AskOkCancel(Window, ui_model::DeleteRecordQuestion))
-        return;
-    // The grid's own deletion: the file follows at the next save of any kind.
-    ReportErrors(Window, [this] {
-        auto unit = Dm->LockUnit();
-        if (Dm->KbmBackups.RecordCount() > 0)
-            Dm->KbmBackups.Delete();
-    });
-}
-
 void MainWindow::AddJob() {
     // Kept between uses: it shows what it held the last time.
     if (!AddDialog)
-        AddDialog = std::make_unique<AddJobDialog>(*Dm);
+        AddDialog = std::make_unique<AddJobDialog>(Model->Config());
     AddDialog->Run(Window);
 }
 
@@ -63,26 +29,14 @@ void MainWindow::ShowAbout() {
 }
 
 void MainWindow::PriorityPressed(ui_model::PressedButton button) {
-    PriorityDigit = ui_model::NextPriorityDigit(PriorityDigit, button);
-    Priority->ShowDigit(PriorityDigit);
-    if (Thread)
-        Thread->SetPriority(ui_model::PriorityLevelOf(PriorityDigit).Priority);
+    Priority->ShowDigit(Model->PressPriority(button).Digit);
 }
 
-void MainWindow::TogglePause() {
-    SyncProgress.Paused = !SyncProgress.Paused;
-}
-
-void MainWindow::OpenJobFolder(JobField field) {
-    const std::optional<std::string> folder =
-        ui_model::JobFolderOf(ShownJobs, Jobs->CurrentRow(), field);
-    if (!folder)
-        return;
+bool MainWindow::OpenFolder(const std::string& folder) {
     const auto opened = reinterpret_cast<INT_PTR>(
-        ::ShellExecuteW(Window, L"open", Wide(*folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        ::ShellExecuteW(Window, L"open", Wide(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     // The shell's old convention: 32 and below are errors.
-    if (opened <= 32)
-        ShowErrorBox(Window, ui_model::CannotOpenFolderText(*folder));
+    return opened > 32;
 }
 
 void MainWindow::CopyLog() {
@@ -113,15 +67,14 @@ void MainWindow::TrayMessage(UINT mouseMessage) {
 void MainWindow::TrayClick() {
     const bool visible = ::IsWindowVisible(Window) != FALSE;
     const bool minimized = ::IsIconic(Window) != FALSE;
-    if (ui_model::TrayClickAction(visible, minimized, AutostartPresent) ==
-        ui_model::TrayClick::Hide)
+    if (Model->TrayClicked(visible, minimized) == ui_model::TrayClick::Hide)
         Hide();
     else
         ShowFromOtherInstance();
 }
 
 void MainWindow::ShowFromOtherInstance() {
-    AutostartPresent = false;
+    Model->WindowShown();
     ::ShowWindow(Window, ::IsIconic(Window) ? SW_RESTORE : SW_SHOW);
     ::SetForegroundWindow(Window);
 }

@@ -23,7 +23,7 @@ void MainWindow::CreateControls() {
     using namespace ui_model;
     AddControl(Window, WC_STATIC, Wide(StatusHeading), SS_LEFT, IdStatusHeading);
     AddControl(Window, WC_STATIC, Wide(PriorityCaption), SS_RIGHT, IdPriorityCaption);
-    Priority = std::make_unique<PriorityPanel>(Window, IdPriority, PriorityDigit);
+    Priority = std::make_unique<PriorityPanel>(Window, IdPriority, StartPriorityDigit);
     StatusText = AddControl(Window, WC_STATIC, Wide(StartStatusText),
                             SS_LEFT | SS_NOTIFY | SS_EDITCONTROL, IdStatusText);
     StatusTip = std::make_unique<ToolTip>(Window, StatusText);
@@ -119,7 +119,7 @@ HBRUSH MainWindow::StaticColours(HDC dc, HWND control) {
 void MainWindow::DpiChanged(UINT dpi, const RECT& suggested) {
     Dpi = dpi;
     MakeFonts();
-    Jobs->SizeColumns(Dm->DateTimeFormats(), Dpi);
+    Jobs->SizeColumns(Model->Config().DateTimeFormats(), Dpi);
     ::SetWindowPos(Window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     Layout();

@@ -1,8 +1,6 @@
 // What the main window shows of the backups twice a second: the status text, the status bar's
 // counters and current path, and the tray icon's image and tooltip.
 
-#include "sync/sync_progress.h"
-#include "ui_model/window_texts.h"
 #include "ui_win32/controls.h"
 #include "ui_win32/main_window.h"
 #include "ui_win32/tray_icon.h"
@@ -22,25 +20,16 @@ void ShowPart(HWND statusBar, int part, const std::string& text) {
 
 } // namespace
 
-void MainWindow::Tick() {
-    ++Ticks;
-    ShowTrayState();
-    const std::wstring status = Wide(
-        ui_model::StatusText(SyncProgress.StatusText.Get(), SyncProgress.Paused, LastOutcomes));
+void MainWindow::ShowProgress(const ui_model::ProgressTexts& texts) {
+    const std::wstring status = Wide(texts.Status);
     ShowText(StatusText, status);
     StatusTip->Show(status);
-    const ProgressCounters counters = ReadCounters();
-    ShowPart(StatusBar, 0, ui_model::FolderCountsText(counters));
-    ShowPart(StatusBar, 1, ui_model::CopiedText(counters));
-    ShowPart(StatusBar, 2, SyncProgress.CurrentPath.Get());
+    ShowPart(StatusBar, 0, texts.FolderCounts);
+    ShowPart(StatusBar, 1, texts.Copied);
+    ShowPart(StatusBar, 2, texts.CurrentPath);
 }
 
-// The tray icon blinks while a backup runs and shows the failure mark after a failed run
-// until that job runs again; its tooltip says which.
-void MainWindow::ShowTrayState() {
-    const ui_model::TrayState state =
-        ui_model::TrayStateOf(SyncProgress.BackupRunning, Ticks, SyncProgress.StatusText.Get(),
-                              ReadCounters().FileCount, LastOutcomes);
+void MainWindow::ShowTray(const ui_model::TrayState& state) {
     Tray->Show(state.Image, state.ToolTip);
 }
 

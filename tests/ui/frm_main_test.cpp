@@ -99,7 +99,7 @@ private slots:
                      .toString(),
                  QStringLiteral("Source folder"));
         QVERIFY(BackupThread.load() != nullptr);
-        QVERIFY(!window->AutostartPresent);
+        QVERIFY(!window->AutostartPresent());
         QVERIFY(window->StartupErrors().isEmpty());
         QVERIFY(std::filesystem::exists(Environment.AutostartEntryPath()));
         QCOMPARE(FindControl<ClickLabel>(*window, "PnlPriority")->text(), QStringLiteral("5"));
@@ -131,11 +131,11 @@ private slots:
 
     void autostartedWindowStaysHiddenAndTheTrayTogglesIt() {
         auto window = NewWindow({"--other", "/AutoStart"});
-        QVERIFY(window->AutostartPresent);
+        QVERIFY(window->AutostartPresent());
         QVERIFY(!window->isVisible());
         window->TrayIconClick();
         QVERIFY(window->isVisible());
-        QVERIFY(!window->AutostartPresent);
+        QVERIFY(!window->AutostartPresent());
         window->TrayIconClick();
         QVERIFY(!window->isVisible());
         FindControl<QAction>(*window, "MniShowMainWindow")->trigger();

@@ -1,0 +1,231 @@
+#include "ui_model/main_window_model.h"
+
+#include "jobstore/job_actions.h"
+#include "sync/sync_progress.h"
+#include "ui_model/shutdown.h"
+#include "ui_model/start_up.h"
+#include "util/autostart.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace varnholt::ui_model {
+
+MainWindowModel::MainWindowModel(WindowView& view) : View(view), Dm(std::make_unique<TDmConfig>()) {
+    // The grid and the log show the user interface's cursor. Its change notice comes on the
+    // thread that made the change, with the job store's lock held: only queue a refresh.
+    Dm->KbmBackups.SetViewsChanged([this] { QueueRefresh(); });
+}
+
+MainWindowModel::~MainWindowModel() {
+    StopBackupThread();
+    Dm->KbmBackups.SetViewsChanged(nullptr);
+}
+
+void MainWindowModel::LoadJobs() {
+    try {
+        Dm->LoadBackups();
+    } catch (const std::exception& error) {
+        // The jobs that were read are kept, the file stays until the first save moves it
+        // aside, and the backups of the jobs that were read still run.
+        CreateErrors.push_back(error.what());
+    }
+    CreateWarnings = Dm->LoadWarnings();
+}
+
+void MainWindowModel::Start(const std::vector<std::string>& arguments,
+                            const std::string& autostartEntry) {
+    RefreshViews();
+    StartBackupThread();
+    Autostarted = HasAutostartSwitch(arguments);
+    try {
+        if (!IsAutostartSet(autostartEntry))
+            SetAutostart(autostartEntry);
+    } catch (const std::exception& error) {
+        CreateErrors.push_back(error.what());
+    }
+}
+
+void MainWindowModel::ShowStartupErrors() {
+    for (const std::string& error : CreateErrors)
+        View.ShowError(error);
+    if (CreateWarnings.empty())
+        return;
+    std::string warnings;
+    for (const std::string& warning : CreateWarnings)
+        warnings += (warnings.empty() ? "" : "\n") + warning;
+    View.ShowWarning(warnings);
+}
+
+void MainWindowModel::StartBackupThread() {
+    ClearProgress();
+    Thread = std::make_unique<TBackupThread>(*Dm);
+    BackupThread = Thread.get();
+    // Told on the backup thread, shown on the view's. A run cut short by the shutdown reports
+    // nothing.
+    Thread->JobStarted = [this](std::int32_t id) {
+        View.Post([this, id] { LastOutcomes.Started(id); });
+    };
+    Thread->JobFinished = [this](std::int32_t id, bool ok, const std::string& log) {
+        const double when = Thread->Now();
+        View.Post([this, id, ok, log, when] { RecordOutcome(id, ok, log, when); });
+    };
+    Thread->PassFailed = [this](const std::string& message) {
+        View.Post([this, message] { View.Notify(PassFailedNotice(message)); });
+    };
+    Thread->Init();
+}
+
+void MainWindowModel::StopBackupThread() {
+    ui_model::StopBackupThread(Thread);
+}
+
+void MainWindowModel::QueueRefresh() {
+    if (RefreshQueued.exchange(true))
+        return;
+    View.Post([this] {
+        RefreshQueued = false;
+        RefreshViews();
+    });
+}
+
+void MainWindowModel::RefreshViews() {
+    int current = -1;
+    {
+        // The copy and the current place at one moment, whatever the backup thread does.
+        auto unit = Dm->LockUnit();
+        Shown = Dm->Jobs();
+        current = Dm->KbmBackups.Position();
+    }
+    LastOutcomes.KeepOnly(JobIDs(Shown));
+    View.ShowRows(GridRowsOf(Shown, Dm->DateTimeFormats(), LastOutcomes), current);
+    ShowCurrentLog();
+}
+
+void MainWindowModel::CurrentRowChanged(int row) {
+    Dm->KbmBackups.MoveTo(row);
+    ShowCurrentLog();
+}
+
+void MainWindowModel::ShowCurrentLog() {
+    const int row = View.CurrentRow();
+    std::string log;
+    if (row >= 0 && row < static_cast<int>(Shown.size()))
+        log = LogBoxText(Shown[static_cast<std::size_t>(row)], LastOutcomes);
+    View.ShowLog(log);
+}
+
+void MainWindowModel::RecordOutcome(std::int32_t id, bool ok, const std::string& log, double when) {
+    LastOutcomes.Record(id, ok, log, when);
+    // Told before the refresh, which forgets a job removed while it ran.
+    if (!ok)
+        View.Notify(RunFailedNotice(id, *LastOutcomes.Of(id)));
+    RefreshViews();
+    ShowTrayState();
+}
+
+void MainWindowModel::Tick() {
+    ++TickCount;
+    ShowTrayState();
+    const ProgressCounters counters = ReadCounters();
+    View.ShowProgress({StatusText(SyncProgress.StatusText.Get(), SyncProgress.Paused, LastOutcomes),
+                       FolderCountsText(counters), CopiedText(counters),
+                       SyncProgress.CurrentPath.Get()});
+}
+
+// The tray icon blinks while a backup runs and shows the failure mark after a failed run
+// until that job runs again; its tooltip says which.
+void MainWindowModel::ShowTrayState() {
+    View.ShowTray(TrayStateOf(SyncProgress.BackupRunning, TickCount, SyncProgress.StatusText.Get(),
+                              ReadCounters().FileCount, LastOutcomes));
+}
+
+void MainWindowModel::Report(const std::function<void()>& step) {
+    // No error may travel through the toolkit's dispatch of the user's action.
+    try {
+        step();
+    } catch (const std::exception& error) {
+        View.ShowError(error.what());
+    }
+}
+
+void MainWindowModel::ForceBackup() {
+    Report([this] { varnholt::ForceBackup(*Dm); });
+}
+
+void MainWindowModel::RunNow() {
+    ForceBackup();
+    CheckNow();
+}
+
+void MainWindowModel::CheckNow() {
+    if (Thread)
+        Thread->WaitCounter = 0;
+}
+
+void MainWindowModel::RemoveAfter(const Question& question, const std::function<void()>& removal) {
+    if (!AsksBeforeRemove(Dm->KbmBackups.RecordCount()))
+        return;
+    if (View.Ask(question))
+        Report(removal);
+}
+
+void MainWindowModel::RemoveJob() {
+    RemoveAfter(RemoveJobQuestion, [this] { RemoveBackup(*Dm); });
+}
+
+void MainWindowModel::DeleteRecord() {
+    RemoveAfter(DeleteJobRecordQuestion, [this] {
+        // The grid's own deletion: the file follows at the next save of any kind. The backup
+        // thread may have emptied the table while the question was up.
+        auto unit = Dm->LockUnit();
+        if (Dm->KbmBackups.RecordCount() > 0)
+            Dm->KbmBackups.Delete();
+    });
+}
+
+void MainWindowModel::OpenJobFolder(JobField field) {
+    const std::optional<std::string> folder = JobFolderOf(Shown, View.CurrentRow(), field);
+    if (folder && !View.OpenFolder(*folder))
+        View.ShowError(CannotOpenFolderText(*folder));
+}
+
+void MainWindowModel::TogglePause() {
+    SyncProgress.Paused = !SyncProgress.Paused;
+}
+
+const PriorityLevel& MainWindowModel::PressPriority(PressedButton button) {
+    PriorityDigit = NextPriorityDigit(PriorityDigit, button);
+    const PriorityLevel& level = PriorityLevelOf(PriorityDigit);
+    if (Thread)
+        Thread->SetPriority(level.Priority);
+    return level;
+}
+
+TrayClick MainWindowModel::TrayClicked(bool visible, bool minimized) const {
+    return TrayClickAction(visible, minimized, Autostarted);
+}
+
+CloseOutcome MainWindowModel::Close(CloseRequest request) {
+    if (AsksBeforeClose(request, Done) &&
+        AfterCloseQuestion(View.Ask(CloseQuestion)) == CloseOutcome::Hide)
+        return CloseOutcome::Hide;
+    ShutDown(request == CloseRequest::EndOfSession);
+    return CloseOutcome::Close;
+}
+
+void MainWindowModel::ShutDown(bool unattended) {
+    if (Done)
+        return;
+    Done = true;
+    View.ShuttingDown();
+    const std::string error = ShutDownBackups(Thread, *Dm);
+    if (error.empty())
+        return;
+    if (unattended)
+        std::fprintf(stderr, "varnholt: %s\n", error.c_str());
+    else
+        View.ShowError(error);
+}
+
+} // namespace varnholt::ui_model

@@ -1,0 +1,341 @@
+// The main window's model without a display: a view that records what it was told and
+// answers the questions it was given, over a real job file in a folder of the test's own and
+// a running backup thread.
+
+#include "jobstore/job_actions.h"
+#include "platform/autostart.h"
+#include "support/app_data_folder.h"
+#include "support/autostart_entry.h"
+#include "support/eventually.h"
+#include "support/temp_folder.h"
+#include "sync/sync_progress.h"
+#include "ui_model/main_window_model.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <mutex>
+
+namespace varnholt::test {
+namespace {
+
+using namespace ui_model;
+
+class RecordingView : public WindowView {
+public:
+    // The steps posted from other threads wait here until the test runs them, as a view's
+    // event loop would.
+    void Post(std::function<void()> step) override {
+        std::lock_guard<std::mutex> hold(PostedLock);
+        Posted.push_back(std::move(step));
+    }
+    void RunPosted() {
+        std::vector<std::function<void()>> steps;
+        {
+            std::lock_guard<std::mutex> hold(PostedLock);
+            steps.swap(Posted);
+        }
+        for (const auto& step : steps)
+            step();
+    }
+
+    // Answers in the order queued; a question with none queued is answered No.
+    bool Ask(const Question& question) override {
+        Asked.emplace_back(question.Text);
+        AskedButtons.push_back(question.Buttons);
+        if (Answers.empty())
+            return false;
+        const bool answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    void ShowError(std::string_view text) override { Errors.emplace_back(text); }
+    void ShowWarning(std::string_view text) override { Warnings.emplace_back(text); }
+    void Notify(const Notice& notice) override { Notices.push_back(notice); }
+    void ShowRows(const std::vector<GridRow>& rows, int current) override {
+        Rows = rows;
+        Selected = current;
+    }
+    int CurrentRow() const override { return Selected; }
+    void ShowLog(const std::string& text) override { Log = text; }
+    void ShowTray(const TrayState& state) override { Tray = state; }
+    void ShowProgress(const ProgressTexts& texts) override { Progress = texts; }
+    bool OpenFolder(const std::string& folder) override {
+        Opened.push_back(folder);
+        return FoldersOpen;
+    }
+    void ShuttingDown() override { ++ShutdownsBegun; }
+
+    std::deque<bool> Answers;
+    std::vector<std::string> Asked;
+    std::vector<AnswerButtons> AskedButtons;
+    std::vector<std::string> Errors;
+    std::vector<std::string> Warnings;
+    std::vector<Notice> Notices;
+    std::vector<GridRow> Rows;
+    int Selected = -1;
+    std::string Log;
+    TrayState Tray;
+    ProgressTexts Progress;
+    std::vector<std::string> Opened;
+    bool FoldersOpen = true;
+    int ShutdownsBegun = 0;
+
+private:
+    std::mutex PostedLock;
+    std::vector<std::function<void()>> Posted;
+};
+
+class MainWindowModelTest : public ::testing::Test {
+protected:
+    TempFolder Temp;
+    ScopedAppDataFolder AppData{Temp / "config"};
+    ScopedAutostartEntry Entry;
+
+    void SetUp() override { ClearProgress(); }
+    void TearDown() override { SyncProgress.Paused = false; }
+
+    // Jobs in the job file, each a source and a target folder in the test's folder.
+    void SeedJobs(const std::vector<std::string>& sources) {
+        TDmConfig config;
+        for (const std::string& source : sources)
+            AddBackupJob(config, Temp / source, Temp / (source + "-copy"), 7, true);
+    }
+    std::size_t JobsInFile() {
+        TDmConfig config;
+        config.LoadBackups();
+        return config.Jobs().size();
+    }
+    std::unique_ptr<MainWindowModel> Started(RecordingView& view,
+                                             const std::vector<std::string>& arguments = {}) {
+        auto model = std::make_unique<MainWindowModel>(view);
+        model->LoadJobs();
+        model->Start(arguments, Entry.Name);
+        return model;
+    }
+};
+
+TEST_F(MainWindowModelTest, StartShowsTheJobsRunsTheThreadAndSetsTheLogonStart) {
+    RecordingView view;
+    SeedJobs({"a", "b"});
+    auto model = Started(view, {"--other", "/AutoStart"});
+    ASSERT_EQ(view.Rows.size(), 2u);
+    EXPECT_EQ(view.Selected, 0);
+    EXPECT_EQ(model->ShownJobs().size(), 2u);
+    EXPECT_NE(BackupThread.load(), nullptr);
+    EXPECT_TRUE(model->AutostartPresent());
+    std::string value;
+    EXPECT_FALSE(platform::ReadAutostartValue(Entry.Name, value));
+    EXPECT_NE(value.find("/autostart"), std::string::npos) << value;
+    EXPECT_TRUE(model->StartupErrors().empty());
+
+    // The autostarted window counts as up until it was shown once.
+    EXPECT_EQ(model->TrayClicked(true, false), TrayClick::Show);
+    model->WindowShown();
+    EXPECT_EQ(model->TrayClicked(true, false), TrayClick::Hide);
+}
+
+// Removing a job asks in every view: "Remove" with Yes and No, saved at once; the grid's own
+// deletion with OK and Cancel, saved at the next save. An empty table asks nothing.
+TEST_F(MainWindowModelTest, RemovingAJobAsksFirstAndOnlyYesRemovesIt) {
+    const struct {
+        const char* Name;
+        void (MainWindowModel::*Action)();
+        std::vector<std::string> Jobs;
+        bool Answer;
+        std::vector<std::string> Asked;
+        AnswerButtons Buttons;
+        std::size_t Shown;
+        std::size_t InFile;
+    } cases[] = {
+        {"remove, empty", &MainWindowModel::RemoveJob, {}, true, {}, {}, 0, 0},
+        {"remove, no",
+         &MainWindowModel::RemoveJob,
+         {"a", "b"},
+         false,
+         {"Do you want to delete backup?"},
+         AnswerButtons::YesNo,
+         2,
+         2},
+        {"remove, yes",
+         &MainWindowModel::RemoveJob,
+         {"a", "b"},
+         true,
+         {"Do you want to delete backup?"},
+         AnswerButtons::YesNo,
+         1,
+         1},
+        {"delete, empty", &MainWindowModel::DeleteRecord, {}, true, {}, {}, 0, 0},
+        {"delete, cancel",
+         &MainWindowModel::DeleteRecord,
+         {"a", "b"},
+         false,
+         {"Delete record?"},
+         AnswerButtons::OkCancel,
+         2,
+         2},
+        {"delete, ok",
+         &MainWindowModel::DeleteRecord,
+         {"a", "b"},
+         true,
+         {"Delete record?"},
+         AnswerButtons::OkCancel,
+         1,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(Temp / "config");
+        SeedJobs(c.Jobs);
+        RecordingView view;
+        view.Answers = {c.Answer};
+        auto model = Started(view);
+        (model.get()->*c.Action)();
+        view.RunPosted();
+        EXPECT_EQ(view.Asked, c.Asked);
+        EXPECT_EQ(view.AskedButtons, std::vector<AnswerButtons>(c.Asked.size(), c.Buttons));
+        EXPECT_EQ(view.Rows.size(), c.Shown);
+        EXPECT_EQ(model->ShownJobs().size(), c.Shown);
+        EXPECT_EQ(JobsInFile(), c.InFile);
+        EXPECT_TRUE(view.Errors.empty());
+    }
+}
+
+TEST_F(MainWindowModelTest, TheCloseBoxAsksAndYesHidesWhileTheOtherClosesSaveOnce) {
+    RecordingView view;
+    SeedJobs({"a"});
+    auto model = Started(view);
+    view.Answers = {true};
+    EXPECT_EQ(model->Close(CloseRequest::CloseBox), CloseOutcome::Hide);
+    EXPECT_EQ(view.Asked, std::vector<std::string>{std::string(MinimizeQuestion)});
+    EXPECT_EQ(view.AskedButtons.at(0), AnswerButtons::YesClose);
+    EXPECT_FALSE(model->ShutdownDone());
+    ASSERT_NE(BackupThread.load(), nullptr);
+    EXPECT_FALSE(BackupThread.load()->Finished());
+
+    // Close, the answer that ends the program: the thread stops and the job file is saved.
+    std::filesystem::remove(model->Config().GetCSVPath());
+    EXPECT_EQ(model->Close(CloseRequest::CloseBox), CloseOutcome::Close);
+    EXPECT_TRUE(model->ShutdownDone());
+    EXPECT_EQ(BackupThread.load(), nullptr);
+    EXPECT_EQ(JobsInFile(), 1u);
+    // Once the shutdown ran, no close asks or saves again.
+    std::filesystem::remove(model->Config().GetCSVPath());
+    for (CloseRequest request :
+         {CloseRequest::CloseBox, CloseRequest::MenuClose, CloseRequest::EndOfSession})
+        EXPECT_EQ(model->Close(request), CloseOutcome::Close);
+    EXPECT_EQ(view.Asked.size(), 2u);
+    EXPECT_EQ(view.ShutdownsBegun, 1);
+    EXPECT_EQ(JobsInFile(), 0u);
+}
+
+TEST_F(MainWindowModelTest, TheTrayMenuAndTheEndOfTheSessionCloseWithoutAsking) {
+    for (CloseRequest request : {CloseRequest::MenuClose, CloseRequest::EndOfSession}) {
+        RecordingView view;
+        auto model = Started(view);
+        EXPECT_EQ(model->Close(request), CloseOutcome::Close);
+        EXPECT_TRUE(view.Asked.empty());
+        EXPECT_TRUE(model->ShutdownDone());
+        EXPECT_EQ(BackupThread.load(), nullptr);
+    }
+}
+
+TEST_F(MainWindowModelTest, AFailedRunIsNotifiedAndStaysMarkedInTheGridAndTheTray) {
+    RecordingView view;
+    SeedJobs({"missing"});
+    auto model = Started(view);
+    model->RunNow();
+    ASSERT_TRUE(Eventually([&] {
+        view.RunPosted();
+        return model->Outcomes().Of(1) != nullptr;
+    }));
+    ASSERT_EQ(view.Notices.size(), 1u);
+    EXPECT_EQ(view.Notices[0].Title, "Backup #1 failed");
+    EXPECT_EQ(view.Notices[0].Text, "source folder not reachable: " + Temp / "missing/");
+    ASSERT_EQ(view.Rows.size(), 1u);
+    EXPECT_TRUE(view.Rows[0].Failed);
+    EXPECT_EQ(view.Log.rfind("source folder not reachable: ", 0), 0u) << view.Log;
+    EXPECT_EQ(view.Tray.Image, FailedTrayImage);
+    model->Tick();
+    EXPECT_NE(view.Progress.Status.find("Backup #1 failed at "), std::string::npos)
+        << view.Progress.Status;
+}
+
+TEST_F(MainWindowModelTest, TheTickShowsTheCountersAndThePauseAndTheTrayBlinks) {
+    RecordingView view;
+    auto model = Started(view);
+    SyncProgress.FolderCount = 12;
+    SyncProgress.FileCount = 345;
+    SyncProgress.CurrentPath.Set("/data/photos/");
+    SyncProgress.BackupRunning = true;
+    model->TogglePause();
+    std::vector<int> images;
+    for (int tick = 0; tick < 3; ++tick) {
+        model->Tick();
+        images.push_back(view.Tray.Image);
+    }
+    SyncProgress.BackupRunning = false;
+    EXPECT_EQ(images, (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(view.Progress.FolderCounts, "folders: 12; files: 345");
+    EXPECT_EQ(view.Progress.CurrentPath, "/data/photos/");
+    EXPECT_TRUE(view.Progress.Status.ends_with(PausedLine)) << view.Progress.Status;
+    model->TogglePause();
+    model->Tick();
+    EXPECT_FALSE(view.Progress.Status.ends_with(PausedLine));
+}
+
+TEST_F(MainWindowModelTest, StartupErrorsComeOneABoxAndWarningsAllInOne) {
+    const struct {
+        const char* Name;
+        std::string JobFile;
+        std::size_t Errors;
+        std::size_t Warnings;
+    } cases[] = {
+        {"unreadable number", "\"ID\",\"Days\",\r\n\"1\",\"x7\",\r\n", 1, 0},
+        {"a last line cut off and a repeated ID",
+         "\"ID\",\"S\",\"M\",\"Days\",\"Source folder\",\"Target folder\",\"Last update\","
+         "\"Log\",\n\"3\",\" \",\"M\",\"7\",\"/a/\",\"/b/\",,,\n\"3\",\" \",\"M\",\"7\",\"/c/\","
+         "\"/d/\",,,\n\"9\",\" \",\"M\",\"7\",\"/ho",
+         0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RecordingView view;
+        WriteFile(Temp / "config/zan/Varnholt/backups.csv", c.JobFile);
+        auto model = Started(view);
+        EXPECT_EQ(model->StartupErrors().size(), c.Errors);
+        EXPECT_EQ(model->StartupWarnings().size(), c.Warnings);
+        EXPECT_NE(BackupThread.load(), nullptr);
+        model->ShowStartupErrors();
+        EXPECT_EQ(view.Errors, model->StartupErrors());
+        std::vector<std::string> warningBoxes;
+        if (c.Warnings > 0)
+            warningBoxes.push_back(model->StartupWarnings()[0] + "\n" +
+                                   model->StartupWarnings()[1]);
+        EXPECT_EQ(view.Warnings, warningBoxes);
+    }
+}
+
+TEST_F(MainWindowModelTest, AFolderThatCannotBeOpenedIsToldWithItsName) {
+    RecordingView view;
+    SeedJobs({"a"});
+    auto model = Started(view);
+    view.FoldersOpen = false;
+    model->OpenJobFolder(JobField::Target);
+    ASSERT_EQ(view.Opened.size(), 1u);
+    EXPECT_EQ(view.Errors, std::vector<std::string>{CannotOpenFolderText(view.Opened[0])});
+    EXPECT_EQ(view.Opened[0], Temp / "a-copy/");
+}
+
+TEST_F(MainWindowModelTest, PriorityPressesMoveTheThreadsLevel) {
+    RecordingView view;
+    auto model = Started(view);
+    EXPECT_EQ(model->PressPriority(PressedButton::Left).Digit, 4);
+    EXPECT_EQ(BackupThread.load()->Priority(), platform::ThreadPriority::Lower);
+    EXPECT_EQ(model->PressPriority(PressedButton::Right).Digit, 5);
+    EXPECT_EQ(BackupThread.load()->Priority(), platform::ThreadPriority::Lowest);
+}
+
+} // namespace
+} // namespace varnholt::test
