@@ -120,6 +120,10 @@ std::string TargetGoneLine(const PathString& TargetFolder) {
     return ComposeLine({"target folder is no longer reachable: ", PathToText(TargetFolder)});
 }
 
+std::string MessageLine(std::string_view message) {
+    return ComposeLine({message});
+}
+
 void LogStepLine(int comparison, const PathString& SourceFolder, const PathString& TargetFolder) {
     AddLogLine(StepLine(comparison, SourceFolder, TargetFolder));
 }

@@ -49,6 +49,9 @@ std::string NoSpaceLine(const PathString& path);
 std::string SourceNotReachableLine(const PathString& SourceFolder);
 std::string TargetNotReachableLine(const PathString& TargetFolder);
 std::string TargetGoneLine(const PathString& TargetFolder);
+// A message made elsewhere that is a line of the log too (a setting refused, folders that
+// overlap): it may hold a name, or a text read from a file.
+std::string MessageLine(std::string_view message);
 
 // The walk's step line, into the run log.
 void LogStepLine(int comparison, const PathString& SourceFolder, const PathString& TargetFolder);

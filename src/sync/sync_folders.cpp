@@ -272,12 +272,12 @@ bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
         return false;
     }
     if (std::string overlap = FolderOverlap(SourceFolder, TargetFolder); !overlap.empty()) {
-        AddLogLine(overlap);
+        AddLogLine(MessageLine(overlap));
         return false;
     }
     if (std::string empty = planned ? "" : EmptySourceRefusal(SourceFolder, TargetFolder, Flags);
         !empty.empty()) {
-        AddLogLine(empty);
+        AddLogLine(MessageLine(empty));
         return false;
     }
     try {

@@ -73,6 +73,31 @@ TEST(RunLog, EveryNameReadsBackAsWrittenAndOrdinaryLinesAsTheyAlwaysWere) {
     }
 }
 
+// A message made elsewhere (a refused setting quotes the line of the file) stays one reason.
+TEST(RunLog, AMessageIsOneReasonWhateverItQuotes) {
+    const struct {
+        const char* Case;
+        std::string Message;
+        std::string Shown;
+    } rows[] = {
+        {"plain", "settings.ini line 2: \"transfers=65\" is not used",
+         "settings.ini line 2: \"transfers=65\" is not used"},
+        {"two separators", "settings.ini line 2: \"a ||| b ||| c\" is not used",
+         "settings.ini line 2: \"a ||| b ||| c\" is not used"},
+        {"a line end", "source and target are the same folder: /a\nb",
+         "source and target are the same folder: /a\u240Ab"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        const std::string line = MessageLine(row.Message);
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+        const RunLogLine read = ParseRunLogLine(line);
+        EXPECT_EQ(read.Kind, RunLogLineKind::Other);
+        EXPECT_EQ(read.Text, row.Message);
+        EXPECT_EQ(ui_model::ReadableLog(line + "\r\n"), row.Shown + "\r\n");
+    }
+}
+
 #ifndef _WIN32
 // Windows takes neither a line end nor a bar in a name.
 class RunLogNames : public EngineTest {};
