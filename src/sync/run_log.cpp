@@ -24,20 +24,27 @@ bool BreaksLine(std::string_view text) {
            text.find("|||") != std::string_view::npos;
 }
 
-std::string Escaped(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
+// The text with its CR and LF written as `cr` and `lf`, and a backslash before each of the
+// characters `marked`.
+std::string LineEndsAs(std::string_view text, std::string_view cr, std::string_view lf,
+                       std::string_view marked = {}) {
+    std::string written;
+    written.reserve(text.size());
     for (char c : text) {
-        if (c == '\\' || c == '|')
-            escaped += '\\';
+        if (marked.find(c) != std::string_view::npos)
+            written += '\\';
         if (c == '\r')
-            escaped += "\\r";
+            written += cr;
         else if (c == '\n')
-            escaped += "\\n";
+            written += lf;
         else
-            escaped += c;
+            written += c;
     }
-    return escaped;
+    return written;
+}
+
+std::string Escaped(std::string_view text) {
+    return LineEndsAs(text, "\\r", "\\n", "\\|");
 }
 
 std::string Unescaped(std::string_view text) {
@@ -212,17 +219,7 @@ std::vector<std::string_view> SplitRunLog(std::string_view log) {
 }
 
 std::string OneLineText(std::string_view text) {
-    std::string shown;
-    shown.reserve(text.size());
-    for (char c : text) {
-        if (c == '\r')
-            shown += "\u240D";
-        else if (c == '\n')
-            shown += "\u240A";
-        else
-            shown += c;
-    }
-    return shown;
+    return LineEndsAs(text, "\u240D", "\u240A");
 }
 
 } // namespace varnholt
