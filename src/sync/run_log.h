@@ -8,11 +8,12 @@
 // few fixed ones. A reason line never holds " ||| ", so that it is never taken for a step line.
 //
 // A name may hold what would break its line: a line end, or the separator. A line with such a
-// name is written in the escaped form: the tag "* " at its start, then the line with every
-// backslash, CR, LF and '|' of its texts escaped by a backslash; a step line's separators stay
-// as they are. Only such lines take that form, so that the lines of every ordinary name read
-// exactly as they always have, and no older line begins with "* " (each began with a word, a
-// comparison or an absolute path), so the lines of older logs read as they always did.
+// name is written in the escaped form: the tag "* " at its start, then the line with a
+// backslash before every backslash and '|' of its texts, and CR and LF as \r and \n; a step
+// line's separators stay as they are. Only such lines take that form, so that the lines of every
+// ordinary name read exactly as they always have, and no older line begins with "* " (each began
+// with a word, a comparison or an absolute path), so the lines of older logs read as they always
+// did.
 
 #include "platform/file_system.h"
 
