@@ -2,6 +2,7 @@
 
 #include "cli/display_width.h"
 #include "platform/terminal.h"
+#include "sync/run_log.h"
 #include "sync/sync_progress.h"
 
 #include <cstdio>
@@ -42,10 +43,18 @@ std::string SummaryText(const ProgressCounters& counters, std::chrono::duration<
 std::string RunLogText(const std::string& runLog) {
     std::string text;
     text.reserve(runLog.size());
-    for (char c : runLog)
-        if (c != '\r')
-            text.push_back(c);
-    return text;
+    std::string line;
+    for (char c : runLog) {
+        if (c == '\r')
+            continue;
+        if (c != '\n') {
+            line.push_back(c);
+            continue;
+        }
+        text += OneLineText(ParseRunLogLine(line).Text) + '\n';
+        line.clear();
+    }
+    return text + OneLineText(ParseRunLogLine(line).Text);
 }
 
 ProgressDisplay::ProgressDisplay(Streams streams)

@@ -54,7 +54,8 @@ private:
 // "folders 3, files 12, copied files 2, copied bytes 1.5 MiB (1572864), elapsed 0.4 s"
 std::string SummaryText(const ProgressCounters& counters, std::chrono::duration<double> elapsed);
 
-// The run log with the line ends of this platform's terminal.
+// The run log with the line ends of this platform's terminal, every name in it as it was
+// written (a line break in a name as its picture, see OneLineText).
 std::string RunLogText(const std::string& runLog);
 
 } // namespace varnholt::cli

@@ -2,7 +2,7 @@
 
 #include "platform/file_system.h"
 #include "sync/copies_in_flight.h"
-#include "sync/reason_line.h"
+#include "sync/run_log.h"
 #include "util/text_values.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/local_time.h"
 #include "scheduler/wait.h"
+#include "sync/run_log.h"
 #include "sync/sync_folders.h"
 #include "sync/sync_progress.h"
 
@@ -204,7 +205,7 @@ void TBackupThread::RunJobIfDue() {
         return; // the outcome of a run cut short is never recorded
     // After the walk's lines, so that the first reason in the log stays why the run failed.
     for (const std::string& refusal : settings.Refusals)
-        AddLogLine(refusal);
+        AddLogLine(MessageLine(refusal));
     std::string log = SyncProgress.RunLog.Get();
     bool recorded = RecordJobOutcome(Config, run->ID, ok, log, Now());
     TellSaveNotes();

@@ -2,6 +2,7 @@
 
 #include "platform/target_capabilities.h"
 #include "sync/file_copy.h"
+#include "sync/run_log.h"
 
 #include <algorithm>
 #include <utility>

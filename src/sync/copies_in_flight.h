@@ -38,10 +38,6 @@ inline constexpr int NetworkTransfers = 16;
 // Onto a local disk a copy hardly waits: measured on ext4 (10,000 files, warm cache), more
 // copies at once gained nothing (0.55 s one at a time, 0.56 s with two, 0.61 s with four).
 inline constexpr int LocalDiskTransfers = 1;
-// The run-log line of a run whose copies in flight found the target full: from then on it
-// copies one file at a time, so that what fits alone is still backed up.
-inline constexpr std::string_view OneCopyAtATimeLine =
-    "no space left on the target with copies in flight: the run goes on one copy at a time";
 // The copies in flight of a run that asks for no number itself; 0 lets the target's kind
 // decide. Set once for the process (the program's setting, the tests' choice).
 extern std::atomic<int> DefaultTransfers;

@@ -1,7 +1,7 @@
 #include "sync/file_copy.h"
 
 #include "platform/path_text.h"
-#include "sync/reason_line.h"
+#include "sync/run_log.h"
 #include "sync/sync_progress.h"
 #include "sync/write_access.h"
 
@@ -55,7 +55,7 @@ std::error_code RetryIfReadOnly(const PathString& targetFile, Operation operatio
 // words of ours: the system's ("File name too long") does not say that the path is at fault.
 void LogTargetRefused(std::string_view what, const PathString& targetFile, std::error_code error) {
     if (fs::KindOf(error) == fs::FailureKind::NameTooLong)
-        LogCannot(what, targetFile, "the path is longer than this system allows");
+        LogCannot(what, targetFile, PathTooLongReason);
     else
         LogReason(what, targetFile, error);
 }
@@ -120,8 +120,7 @@ std::error_code CopyRange(fs::File& source, fs::File& target, std::size_t chunk,
                 if (fs::KindOf(error) == fs::FailureKind::NoSpace)
                     LogReason("write", TargetFile, error);
                 else
-                    AddLogLine("cannot copy " + PathToText(SourceFile) + " to " +
-                               PathToText(TargetFile) + ": " + ReasonText(error));
+                    AddLogLine(CopyFailedLine(SourceFile, TargetFile, ReasonText(error)));
                 return error;
             }
         } else {
@@ -376,7 +375,7 @@ bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, Co
                   bool* TargetFull) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFile));
     if (SourceFile == TargetFile) {
-        AddLogLine("cannot copy " + PathToText(SourceFile) + " onto itself");
+        AddLogLine(OntoItselfLine(SourceFile));
         return false;
     }
     try {

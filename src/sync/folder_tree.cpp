@@ -3,7 +3,7 @@
 #include "platform/path_text.h"
 #include "sync/file_copy.h"
 #include "sync/folder_overlap.h"
-#include "sync/reason_line.h"
+#include "sync/run_log.h"
 #include "sync/sync_progress.h"
 #include "sync/write_access.h"
 
@@ -66,7 +66,7 @@ bool JobTarget::Gone() {
     if (DryRun() || fs::FolderExists(Folder))
         return false;
     if (!Reported)
-        AddLogLine("target folder is no longer reachable: " + PathToText(Folder));
+        AddLogLine(TargetGoneLine(Folder));
     Reported = true;
     return true;
 }
@@ -116,12 +116,6 @@ bool TargetHoldsSize(const PathString& SourceFile, std::int64_t Size,
     return false;
 }
 
-bool FolderModeDiffers(std::int32_t SourceAttr, std::int32_t TargetAttr,
-                       const fs::TargetCapabilities& Target) {
-    return ((fs::ComparedAttributes(SourceAttr) ^ fs::ComparedAttributes(TargetAttr)) &
-            Target.KeptAttributes) != 0;
-}
-
 void CopyFolderMode(const PathString& TargetFolder, std::int32_t SourceAttr,
                     std::int32_t TargetAttr, const fs::TargetCapabilities& Target) {
     if (FolderModeDiffers(SourceAttr, TargetAttr, Target))
@@ -147,17 +141,6 @@ void CountVisited(const TZanFileObj& entry) {
         ++SyncProgress.FolderCount;
     else
         ++SyncProgress.FileCount;
-}
-
-bool IsCaseTwin(const PathString& SourceFolder, const TZanFileList& sources, std::size_t index,
-                const fs::TargetCapabilities& Target) {
-    if (!Target.IgnoresCase || index == 0 ||
-        CompareFileObj(sources[index - 1], sources[index], Target) != 0)
-        return false;
-    LogCannot("copy", JoinPath(SourceFolder, sources[index].Name),
-              PathToText(JoinPath(SourceFolder, sources[index - 1].Name)) +
-                  " has the same name but for letter case, and the target keeps only one of them");
-    return true;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "platform/file_system.h"
 #include "platform/target_capabilities.h"
+#include "sync/compare.h"
 #include "sync/copies_in_flight.h"
 #include "sync/file_copy.h"
 #include "sync/file_list.h"
@@ -130,13 +131,6 @@ struct FolderChain {
 // Counts a source entry the walk comes to, as a file or as a folder.
 void CountVisited(const TZanFileObj& entry);
 
-// True when the source entry at `index` of a listing has the same name but for letter case as
-// the entry before it, on a target that keeps only one of them; says so with a line that names
-// both. The first of such twins is copied, the second fails its step: never do two copies go
-// onto one name.
-bool IsCaseTwin(const PathString& SourceFolder, const TZanFileList& sources, std::size_t index,
-                const platform::TargetCapabilities& Target);
-
 // Copies SourceFolder with everything below it into TargetFolder, which is created when
 // missing, and gives it the source folder's permission bits once its content is in, where the
 // target keeps them. The entries go in the walk's order. An entry that cannot be copied is told
@@ -168,11 +162,6 @@ bool DeleteBackupFile(const PathString& Path);
 // FAT).
 bool TargetHoldsSize(const PathString& SourceFile, std::int64_t Size,
                      const platform::TargetCapabilities& Target);
-
-// True when a target folder's permission bits (Windows: attributes) differ from its source
-// folder's in what the target keeps.
-bool FolderModeDiffers(std::int32_t SourceAttr, std::int32_t TargetAttr,
-                       const platform::TargetCapabilities& Target);
 
 // Gives a target folder the permission bits (Windows: attributes) of its source folder where
 // they differ in what the target keeps. Set once the folder's content is in, so that a

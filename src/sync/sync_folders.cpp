@@ -6,7 +6,7 @@
 #include "sync/file_list.h"
 #include "sync/folder_overlap.h"
 #include "sync/listing_helper.h"
-#include "sync/reason_line.h"
+#include "sync/run_log.h"
 #include "sync/sync_progress.h"
 #include "sync/write_access.h"
 
@@ -22,11 +22,6 @@ namespace {
 using platform::JoinPath;
 using platform::PathToText;
 using platform::StripSeparator;
-
-void LogFailedStep(int comparison, const PathString& SourceFolder, const PathString& TargetFolder) {
-    AddLogLine(std::to_string(comparison) + " ||| " + PathToText(SourceFolder) + " ||| " +
-               PathToText(TargetFolder));
-}
 
 bool DeleteTargetEntry(const FolderChain& here, const PathString& TargetFolder,
                        const TZanFileObj& entry) {
@@ -96,7 +91,7 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
     // A copy in flight that fails writes the line the walk writes for a failed step.
     auto failedStep = [&](int comparison) -> std::function<void()> {
         return [comparison, SourceFolder, TargetFolder] {
-            LogFailedStep(comparison, SourceFolder, TargetFolder);
+            LogStepLine(comparison, SourceFolder, TargetFolder);
         };
     };
     // Target entries dealt with out of merge order, as the other half of a swap.
@@ -202,7 +197,7 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
             done = DeleteTargetEntry(here, TargetFolder, targets[t]);
         }
         if (!done) {
-            LogFailedStep(comparison, SourceFolder, TargetFolder);
+            LogStepLine(comparison, SourceFolder, TargetFolder);
             result = false;
             if (here.TargetGone())
                 return false;
@@ -269,20 +264,20 @@ bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
         planned = Options.DryRun && platform::FolderExists(platform::ParentFolder(create.Path));
     }
     if (!platform::FolderExists(SourceFolder)) {
-        AddLogLine("source folder not reachable: " + PathToText(SourceFolder));
+        AddLogLine(SourceNotReachableLine(SourceFolder));
         return false;
     }
     if (!planned && !platform::FolderExists(TargetFolder)) {
-        AddLogLine("target folder not reachable: " + PathToText(TargetFolder));
+        AddLogLine(TargetNotReachableLine(TargetFolder));
         return false;
     }
     if (std::string overlap = FolderOverlap(SourceFolder, TargetFolder); !overlap.empty()) {
-        AddLogLine(overlap);
+        AddLogLine(MessageLine(overlap));
         return false;
     }
     if (std::string empty = planned ? "" : EmptySourceRefusal(SourceFolder, TargetFolder, Flags);
         !empty.empty()) {
-        AddLogLine(empty);
+        AddLogLine(MessageLine(empty));
         return false;
     }
     try {
@@ -324,7 +319,7 @@ bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFold
             LogReason("read folder", SourceFolder, sources.Error());
         else
             LogReason("read folder", TargetFolder, targets.Error());
-        LogFailedStep(0, SourceFolder, TargetFolder);
+        LogStepLine(0, SourceFolder, TargetFolder);
         return false;
     }
     // The walk's top level watches the target it was given; the levels below share that watch.

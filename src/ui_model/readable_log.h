@@ -3,7 +3,9 @@
 // A run's log as a person reads it. The stored log keeps the walk's own lines
 // ("-1 ||| SOURCE ||| TARGET", one per folder level a failure passed on its way up) mixed with
 // the lines that say what failed and why; the window shows the reasons first, each as it was
-// written, and then the folders the failures were met in, without the separators.
+// written, and then the folders the failures were met in, without the separators. A name is
+// shown as it was written, but for a line break in it, which shows as its picture (see
+// OneLineText): each line of the log stays one line of the window.
 
 #include <string>
 #include <string_view>

@@ -148,6 +148,23 @@ TEST_F(SyncCommandTest, FailedRunPrintsTheLogAndStatusOne) {
     EXPECT_NE(output.find("the run failed"), std::string::npos) << output;
     EXPECT_EQ(ReadFile(Temp / "dst/closed/a.txt"), "keep me");
 }
+
+// The log is printed with each name as it was written, a line break in it as its picture: every
+// line of the log stays one line.
+TEST_F(SyncCommandTest, FailedRunPrintsANameWithTheSeparatorAndALineEndAsItIs) {
+    WriteFile(Temp / "src/a ||| b\nc/a.txt", "a");
+    WriteFile(Temp / "dst/a ||| b\nc/a.txt", "keep me");
+    ::chmod((Temp / "src/a ||| b\nc").c_str(), 0);
+    std::string output = RunUnprivileged(Temp.Path(), [&] {
+        return RunCli({"sync", Temp / "src", Temp / "dst"}).Out;
+    });
+    const std::string shown = "a ||| b\u240Ac";
+    EXPECT_NE(output.find("\ncannot read folder " + Temp / "src/" + shown +
+                          ": Permission denied\n0 ||| " + Temp / "src/" + shown + " ||| " +
+                          Temp / "dst/" + shown + "\n"),
+              std::string::npos)
+        << output;
+}
 #endif
 
 // Ctrl+C, and a terminal closed under the run (SIGHUP), stop it at its next check.

@@ -1,5 +1,6 @@
 #include "sync/file_list.h"
 
+#include "sync/compare.h"
 #include "sync/sync_test_support.h"
 
 #include <gtest/gtest.h>
@@ -26,29 +27,7 @@ protected:
             names.push_back(list[i].Name + (list[i].IsFolder() ? "/" : ""));
         return names;
     }
-
-    // One entry as a listing sees it, made alone in a folder of its own so that a file and a
-    // folder of the same name can be compared.
-    TZanFileObj EntryOf(const std::string& name, bool folder) {
-        std::string home = Temp / ("entry" + std::to_string(++Entries));
-        if (folder)
-            stdfs::create_directories(home + "/" + name);
-        else
-            WriteFile(home + "/" + name, "x");
-        TZanFileList list(home);
-        EXPECT_EQ(list.Count(), 1u);
-        return list[0];
-    }
-
-    int Entries = 0;
 };
-
-// A Windows file system takes names that differ only in letter case for one name.
-#ifdef _WIN32
-constexpr bool NamesIgnoreCase = true;
-#else
-constexpr bool NamesIgnoreCase = false;
-#endif
 
 TEST_F(FileListTest, FoldersComeFirstThenNamesInOrderIgnoringCase) {
     WriteFile(Temp / "b.txt", "b");
@@ -73,33 +52,6 @@ TEST_F(FileListTest, NamesDifferingOnlyInCaseAreSeparateEntriesInAStableOrder) {
               (std::vector<std::string>{"X/", "x/", "A.txt", "a.txt", "B.txt", "b.txt", "c"}));
 }
 #endif
-
-TEST_F(FileListTest, OnlyEntriesOfTheSameKindAndTheSameNameMatch) {
-    struct Case {
-        std::string NameA;
-        bool FolderA;
-        std::string NameB;
-        bool FolderB;
-        int Expected;
-    };
-    for (const Case& c : {
-             Case{"abc.txt", false, "abc.txt", false, 0},
-             Case{"projects", true, "projects", true, 0},
-             Case{"ABC.TXT", false, "abc.txt", false, NamesIgnoreCase ? 0 : -1},
-             Case{"abc.txt", false, "ABC.TXT", false, NamesIgnoreCase ? 0 : 1},
-             Case{"x", true, "x", false, -1}, // a folder sorts before a file of its name
-             Case{"x", false, "x", true, 1},
-             Case{"z", true, "a", false, -1},
-             Case{"a", false, "B", false, -1}, // case is ignored before it breaks ties
-             Case{"b", false, "A", false, 1},
-         }) {
-        SCOPED_TRACE(c.NameA + " against " + c.NameB);
-        TZanFileObj a = EntryOf(c.NameA, c.FolderA);
-        TZanFileObj b = EntryOf(c.NameB, c.FolderB);
-        EXPECT_EQ(CompareFileObj(a, b), c.Expected);
-        EXPECT_EQ(CompareFileObj(b, a), -c.Expected);
-    }
-}
 
 #ifndef _WIN32
 // The POSIX locale's collation; the Windows name order is the platform tests' part.
@@ -270,62 +222,6 @@ TEST_F(FileListTest, SizesAbove4GiBAreListedAndComparedInFull) {
     EXPECT_EQ(a[0].Size, Large);
     EXPECT_TRUE(FileObjDiffers(a[0], b[0])) << "sizes that agree in their low 32 bits differ";
 }
-
-// Windows attributes are the platform tests' part; the permission bits are POSIX's.
-TEST_F(FileListTest, FilesDifferInTimeStepSizeOrPermissionsButNeverInContent) {
-    constexpr std::int64_t EvenSecond = 1'000'000'000;
-    struct Case {
-        const char* Name;
-        std::string Content;
-        std::int64_t Seconds;
-        unsigned Mode;
-        bool Differs;
-    };
-    for (const Case& c : {
-             Case{"same", "content", EvenSecond, 0644, false},
-             Case{"other content, same size", "CONTENT", EvenSecond, 0644, false},
-             Case{"one second later, same step", "content", EvenSecond + 1, 0644, false},
-             Case{"two seconds later", "content", EvenSecond + 2, 0644, true},
-             Case{"two seconds earlier", "content", EvenSecond - 2, 0644, true},
-             Case{"other size", "content!", EvenSecond, 0644, true},
-#ifndef _WIN32
-             Case{"read-only", "content", EvenSecond, 0444, true},
-             Case{"group may write", "content", EvenSecond, 0664, true},
-             Case{"executable", "content", EvenSecond, 0744, true},
-             Case{"sticky", "content", EvenSecond, 01644, true},
-#endif
-         }) {
-        SCOPED_TRACE(c.Name);
-        TempFolder temp;
-        WriteFile(temp / "a/f", "content");
-        SetModified(temp / "a/f", EvenSecond);
-        WriteFile(temp / "b/f", c.Content);
-        SetModified(temp / "b/f", c.Seconds);
-#ifndef _WIN32
-        ChangeMode(temp / "a/f", 0644);
-        ChangeMode(temp / "b/f", c.Mode);
-#endif
-
-        TZanFileList a(temp / "a");
-        TZanFileList b(temp / "b");
-
-        ASSERT_EQ(a.Count(), 1u);
-        ASSERT_EQ(b.Count(), 1u);
-        EXPECT_EQ(FileObjDiffers(a[0], b[0]), c.Differs);
-        EXPECT_EQ(FileObjDiffers(b[0], a[0]), c.Differs);
-    }
-}
-
-#ifndef _WIN32
-TEST_F(FileListTest, FileTypeBitsAloneDoNotMakeFilesDiffer) {
-    TZanFileObj a = EntryOf("f", false);
-    TZanFileObj b = a;
-    b.Attr = (b.Attr & 07777) | S_IFLNK;
-    b.Name = "other name";
-
-    EXPECT_FALSE(FileObjDiffers(a, b));
-}
-#endif
 
 } // namespace
 } // namespace varnholt

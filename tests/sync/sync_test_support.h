@@ -8,7 +8,7 @@
 #include "platform/file_system.h"
 #include "support/temp_folder.h"
 #include "sync/copies_in_flight.h"
-#include "sync/reason_line.h"
+#include "sync/run_log.h"
 #include "sync/sync_action.h"
 #include "sync/sync_progress.h"
 

@@ -1,12 +1,19 @@
-// The comparison of a source entry with its backup as the target can hold it: what the target
-// does not keep never makes the two differ, what it keeps always does.
+// The rules that decide whether a backup entry is its source's: which two entries are one, and
+// whether they differ. As the target can hold them, what the target does not keep never makes
+// the two differ, what it keeps always does.
+
+#include "sync/compare.h"
 
 #include "platform/name_order.h"
-#include "sync/file_list.h"
+#include "sync/sync_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace varnholt {
 namespace {
@@ -224,6 +231,117 @@ TEST(TargetCompareTest, WithoutCapabilitiesTheComparisonIsThePackedOne) {
     b.Time = 0x52345679;
     EXPECT_TRUE(FileObjDiffers(a, b));
 }
+
+using namespace varnholt::test;
+
+// Entries of real files and folders, as a listing sees them.
+class CompareTest : public EngineTest {
+protected:
+    // One entry as a listing sees it, made alone in a folder of its own so that a file and a
+    // folder of the same name can be compared.
+    TZanFileObj EntryOf(const std::string& name, bool folder) {
+        std::string home = Temp / ("entry" + std::to_string(++Entries));
+        if (folder)
+            stdfs::create_directories(home + "/" + name);
+        else
+            WriteFile(home + "/" + name, "x");
+        TZanFileList list(home);
+        EXPECT_EQ(list.Count(), 1u);
+        return list[0];
+    }
+
+    int Entries = 0;
+};
+
+// A Windows file system takes names that differ only in letter case for one name.
+#ifdef _WIN32
+constexpr bool NamesIgnoreCase = true;
+#else
+constexpr bool NamesIgnoreCase = false;
+#endif
+
+TEST_F(CompareTest, OnlyEntriesOfTheSameKindAndTheSameNameMatch) {
+    struct KindAndNameCase {
+        std::string NameA;
+        bool FolderA;
+        std::string NameB;
+        bool FolderB;
+        int Expected;
+    };
+    for (const KindAndNameCase& c : {
+             KindAndNameCase{"abc.txt", false, "abc.txt", false, 0},
+             KindAndNameCase{"projects", true, "projects", true, 0},
+             KindAndNameCase{"ABC.TXT", false, "abc.txt", false, NamesIgnoreCase ? 0 : -1},
+             KindAndNameCase{"abc.txt", false, "ABC.TXT", false, NamesIgnoreCase ? 0 : 1},
+             KindAndNameCase{"x", true, "x", false, -1}, // a folder sorts before a file of its name
+             KindAndNameCase{"x", false, "x", true, 1},
+             KindAndNameCase{"z", true, "a", false, -1},
+             KindAndNameCase{"a", false, "B", false, -1}, // case is ignored before it breaks ties
+             KindAndNameCase{"b", false, "A", false, 1},
+         }) {
+        SCOPED_TRACE(c.NameA + " against " + c.NameB);
+        TZanFileObj a = EntryOf(c.NameA, c.FolderA);
+        TZanFileObj b = EntryOf(c.NameB, c.FolderB);
+        EXPECT_EQ(CompareFileObj(a, b), c.Expected);
+        EXPECT_EQ(CompareFileObj(b, a), -c.Expected);
+    }
+}
+
+// Windows attributes are the platform tests' part; the permission bits are POSIX's.
+TEST_F(CompareTest, FilesDifferInTimeStepSizeOrPermissionsButNeverInContent) {
+    constexpr std::int64_t EvenSecond = 1'000'000'000;
+    struct FileCase {
+        const char* Name;
+        std::string Content;
+        std::int64_t Seconds;
+        unsigned Mode;
+        bool Differs;
+    };
+    for (const FileCase& c : {
+             FileCase{"same", "content", EvenSecond, 0644, false},
+             FileCase{"other content, same size", "CONTENT", EvenSecond, 0644, false},
+             FileCase{"one second later, same step", "content", EvenSecond + 1, 0644, false},
+             FileCase{"two seconds later", "content", EvenSecond + 2, 0644, true},
+             FileCase{"two seconds earlier", "content", EvenSecond - 2, 0644, true},
+             FileCase{"other size", "content!", EvenSecond, 0644, true},
+#ifndef _WIN32
+             FileCase{"read-only", "content", EvenSecond, 0444, true},
+             FileCase{"group may write", "content", EvenSecond, 0664, true},
+             FileCase{"executable", "content", EvenSecond, 0744, true},
+             FileCase{"sticky", "content", EvenSecond, 01644, true},
+#endif
+         }) {
+        SCOPED_TRACE(c.Name);
+        TempFolder temp;
+        WriteFile(temp / "a/f", "content");
+        SetModified(temp / "a/f", EvenSecond);
+        WriteFile(temp / "b/f", c.Content);
+        SetModified(temp / "b/f", c.Seconds);
+#ifndef _WIN32
+        ChangeMode(temp / "a/f", 0644);
+        ChangeMode(temp / "b/f", c.Mode);
+#endif
+
+        TZanFileList a(temp / "a");
+        TZanFileList b(temp / "b");
+
+        ASSERT_EQ(a.Count(), 1u);
+        ASSERT_EQ(b.Count(), 1u);
+        EXPECT_EQ(FileObjDiffers(a[0], b[0]), c.Differs);
+        EXPECT_EQ(FileObjDiffers(b[0], a[0]), c.Differs);
+    }
+}
+
+#ifndef _WIN32
+TEST_F(CompareTest, FileTypeBitsAloneDoNotMakeFilesDiffer) {
+    TZanFileObj a = EntryOf("f", false);
+    TZanFileObj b = a;
+    b.Attr = (b.Attr & 07777) | S_IFLNK;
+    b.Name = "other name";
+
+    EXPECT_FALSE(FileObjDiffers(a, b));
+}
+#endif
 
 } // namespace
 } // namespace varnholt

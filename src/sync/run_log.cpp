@@ -1,0 +1,225 @@
+#include "sync/run_log.h"
+
+#include "platform/path_text.h"
+#include "sync/sync_progress.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <initializer_list>
+#include <new>
+
+namespace varnholt {
+namespace {
+
+using platform::PathToText;
+
+constexpr std::string_view Separator = " ||| ";
+constexpr std::string_view EscapedTag = "* ";
+
+// A text that would break its line: a line end splits it, and three bars side by side could
+// make up or run into a separator.
+bool BreaksLine(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos ||
+           text.find("|||") != std::string_view::npos;
+}
+
+// The text with its CR and LF written as `cr` and `lf`, and a backslash before each of the
+// characters `marked`.
+std::string LineEndsAs(std::string_view text, std::string_view cr, std::string_view lf,
+                       std::string_view marked = {}) {
+    std::string written;
+    written.reserve(text.size());
+    for (char c : text) {
+        if (marked.find(c) != std::string_view::npos)
+            written += '\\';
+        if (c == '\r')
+            written += cr;
+        else if (c == '\n')
+            written += lf;
+        else
+            written += c;
+    }
+    return written;
+}
+
+std::string Escaped(std::string_view text) {
+    return LineEndsAs(text, "\\r", "\\n", "\\|");
+}
+
+std::string Unescaped(std::string_view text) {
+    std::string plain;
+    plain.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\\' && i + 1 < text.size()) {
+            c = text[++i];
+            c = c == 'r' ? '\r' : c == 'n' ? '\n' : c;
+        }
+        plain += c;
+    }
+    return plain;
+}
+
+// A line of the pieces with `joint` between them, in the escaped form where a piece needs it.
+std::string ComposeLine(std::initializer_list<std::string_view> pieces,
+                        std::string_view joint = {}) {
+    const bool escape = std::any_of(pieces.begin(), pieces.end(), BreaksLine);
+    std::string line = escape ? std::string(EscapedTag) : std::string();
+    for (const std::string_view* piece = pieces.begin(); piece != pieces.end(); ++piece) {
+        if (piece != pieces.begin())
+            line += joint;
+        line += escape ? Escaped(*piece) : std::string(*piece);
+    }
+    return line;
+}
+
+} // namespace
+
+std::string ReasonText(std::error_code error) {
+    std::string text = error.message();
+    while (!text.empty() &&
+           (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+std::string StepLine(int comparison, const PathString& SourceFolder,
+                     const PathString& TargetFolder) {
+    return ComposeLine(
+        {std::to_string(comparison), PathToText(SourceFolder), PathToText(TargetFolder)},
+        Separator);
+}
+
+std::string CannotLine(std::string_view what, const PathString& path, std::string_view why) {
+    return ComposeLine({"cannot ", what, " ", PathToText(path), ": ", why});
+}
+
+std::string CopyFailedLine(const PathString& SourceFile, const PathString& TargetFile,
+                           std::string_view why) {
+    return ComposeLine(
+        {"cannot copy ", PathToText(SourceFile), " to ", PathToText(TargetFile), ": ", why});
+}
+
+std::string OntoItselfLine(const PathString& SourceFile) {
+    return ComposeLine({"cannot copy ", PathToText(SourceFile), " onto itself"});
+}
+
+std::string CaseTwinLine(const PathString& path, const PathString& twin) {
+    return ComposeLine({"cannot copy ", PathToText(path), ": ", PathToText(twin),
+                        " has the same name but for letter case, and the target keeps only one "
+                        "of them"});
+}
+
+std::string NoSpaceLine(const PathString& path) {
+    return ComposeLine({"no space left on the target: ", PathToText(path)});
+}
+
+std::string SourceNotReachableLine(const PathString& SourceFolder) {
+    return ComposeLine({"source folder not reachable: ", PathToText(SourceFolder)});
+}
+
+std::string TargetNotReachableLine(const PathString& TargetFolder) {
+    return ComposeLine({"target folder not reachable: ", PathToText(TargetFolder)});
+}
+
+std::string TargetGoneLine(const PathString& TargetFolder) {
+    return ComposeLine({"target folder is no longer reachable: ", PathToText(TargetFolder)});
+}
+
+std::string MessageLine(std::string_view message) {
+    return ComposeLine({message});
+}
+
+void LogStepLine(int comparison, const PathString& SourceFolder, const PathString& TargetFolder) {
+    AddLogLine(StepLine(comparison, SourceFolder, TargetFolder));
+}
+
+void LogCannot(std::string_view what, const PathString& path, std::string_view why) {
+    AddLogLine(CannotLine(what, path, why));
+}
+
+void LogReason(std::string_view what, const PathString& path, std::error_code error) {
+    if (platform::KindOf(error) == platform::FailureKind::NoSpace)
+        AddLogLine(NoSpaceLine(path));
+    else
+        LogCannot(what, path, ReasonText(error));
+}
+
+void LogThrown(std::string_view what, const PathString& path) {
+    std::string reason = "unknown error";
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        reason = "out of memory";
+    } catch (const std::exception& error) {
+        reason = error.what();
+    } catch (...) {
+    }
+    LogCannot(what, path, reason);
+}
+
+void LogCaseTwin(const PathString& path, const PathString& twin) {
+    AddLogLine(CaseTwinLine(path, twin));
+}
+
+namespace {
+
+// The kind and the text of a line that is no step line.
+void ReadReasonLine(RunLogLine& parsed) {
+    if (parsed.Text.starts_with("cannot "))
+        parsed.Kind = RunLogLineKind::Cannot;
+    else if (parsed.Text.starts_with("no space left on the target"))
+        parsed.Kind = RunLogLineKind::NoSpace;
+}
+
+} // namespace
+
+RunLogLine ParseRunLogLine(std::string_view line) {
+    const bool escaped = line.starts_with(EscapedTag);
+    if (escaped)
+        line.remove_prefix(EscapedTag.size());
+    auto text = [escaped](std::string_view part) {
+        return escaped ? Unescaped(part) : std::string(part);
+    };
+    RunLogLine parsed;
+    parsed.Text = text(line);
+    // Two separators make a step line, whatever stands before them: so the log was always read.
+    const std::size_t first = line.find(Separator);
+    const std::size_t second =
+        first == std::string_view::npos ? first : line.find(Separator, first + Separator.size());
+    if (second == std::string_view::npos) {
+        ReadReasonLine(parsed);
+        return parsed;
+    }
+    parsed.Kind = RunLogLineKind::Step;
+    std::from_chars(line.data(), line.data() + first, parsed.Comparison);
+    parsed.SourceFolder =
+        text(line.substr(first + Separator.size(), second - first - Separator.size()));
+    parsed.TargetFolder = text(line.substr(second + Separator.size()));
+    return parsed;
+}
+
+std::vector<std::string_view> SplitRunLog(std::string_view log) {
+    std::vector<std::string_view> lines;
+    while (!log.empty()) {
+        std::size_t end = log.find_first_of("\r\n");
+        if (end == std::string_view::npos)
+            end = log.size();
+        if (end > 0)
+            lines.push_back(log.substr(0, end));
+        log.remove_prefix(end);
+        // One line end: CR LF, LF or CR.
+        if (log.starts_with("\r\n"))
+            log.remove_prefix(2);
+        else if (!log.empty())
+            log.remove_prefix(1);
+    }
+    return lines;
+}
+
+std::string OneLineText(std::string_view text) {
+    return LineEndsAs(text, "\u240D", "\u240A");
+}
+
+} // namespace varnholt

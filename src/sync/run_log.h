@@ -1,0 +1,100 @@
+#pragma once
+
+// The run log's lines: every form of line is written and read here, and only here.
+//
+// The walk's step line, "C ||| SOURCE ||| TARGET", is written once per folder level a failed
+// step passed on its way up (C: the comparison of the entries, -1 source only, 0 both, 1
+// target only). Before those come the lines that say why: "cannot <what> PATH: <why>" and a
+// few fixed ones. A reason line never holds " ||| ", so that it is never taken for a step line.
+//
+// A name may hold what would break its line: a line end, or the separator. A line with such a
+// name is written in the escaped form: the tag "* " at its start, then the line with a
+// backslash before every backslash and '|' of its texts, and CR and LF as \r and \n; a step
+// line's separators stay as they are. Only such lines take that form, so that the lines of every
+// ordinary name read exactly as they always have, and no older line begins with "* " (each began
+// with a word, a comparison or an absolute path), so the lines of older logs read as they always
+// did.
+
+#include "platform/file_system.h"
+
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace varnholt {
+
+using platform::PathString;
+
+// The system's words for an error, without the full stop and line end some systems add.
+std::string ReasonText(std::error_code error);
+
+// The why of a copy whose target path is longer than the system takes: the system's own words
+// ("File name too long") do not say that the path is at fault.
+inline constexpr std::string_view PathTooLongReason = "the path is longer than this system allows";
+
+// The line of a run whose copies in flight found the target full: from then on it copies one
+// file at a time, so that what fits alone is still backed up.
+inline constexpr std::string_view OneCopyAtATimeLine =
+    "no space left on the target with copies in flight: the run goes on one copy at a time";
+
+// The texts of the lines, from their parts.
+std::string StepLine(int comparison, const PathString& SourceFolder,
+                     const PathString& TargetFolder);
+std::string CannotLine(std::string_view what, const PathString& path, std::string_view why);
+std::string CopyFailedLine(const PathString& SourceFile, const PathString& TargetFile,
+                           std::string_view why);
+std::string OntoItselfLine(const PathString& SourceFile);
+std::string CaseTwinLine(const PathString& path, const PathString& twin);
+std::string NoSpaceLine(const PathString& path);
+std::string SourceNotReachableLine(const PathString& SourceFolder);
+std::string TargetNotReachableLine(const PathString& TargetFolder);
+std::string TargetGoneLine(const PathString& TargetFolder);
+// A message made elsewhere that is a line of the log too (a setting refused, folders that
+// overlap): it may hold a name, or a text read from a file.
+std::string MessageLine(std::string_view message);
+
+// The walk's step line, into the run log.
+void LogStepLine(int comparison, const PathString& SourceFolder, const PathString& TargetFolder);
+
+// "cannot <what> PATH: <why>", the one form of these lines.
+void LogCannot(std::string_view what, const PathString& path, std::string_view why);
+
+// "cannot <what> PATH: reason"; a full disk or quota says so plainly, whatever the step.
+void LogReason(std::string_view what, const PathString& path, std::error_code error);
+
+// Inside a catch block: "cannot <what> PATH: " and what was thrown (out of memory, mostly).
+void LogThrown(std::string_view what, const PathString& path);
+
+// A source entry whose name is that of `twin` but for letter case, on a target that keeps one.
+void LogCaseTwin(const PathString& path, const PathString& twin);
+
+enum class RunLogLineKind {
+    Step,    // the walk's "C ||| SOURCE ||| TARGET"
+    Cannot,  // "cannot <what> PATH: <why>"
+    NoSpace, // the target is full
+    Other,   // any other line: a folder not reachable, a refused setting, ...
+};
+
+// One line of a run log as read back.
+struct RunLogLine {
+    RunLogLineKind Kind = RunLogLineKind::Other;
+    // The whole line with every name as it was written (an escaped line unescaped).
+    std::string Text;
+    // Of a step line: the comparison and the two folders, as they were written.
+    int Comparison = 0;
+    std::string SourceFolder;
+    std::string TargetFolder;
+};
+
+// Reads one line (without its line end): what kind it is and what it holds.
+RunLogLine ParseRunLogLine(std::string_view line);
+
+// The lines of a log, split at CR LF, LF or CR, blank lines left out.
+std::vector<std::string_view> SplitRunLog(std::string_view log);
+
+// A text as one line shows it: a CR or LF of a name as the picture of that character (U+240D,
+// U+240A), so that a name never breaks the line it stands in and the break stays visible.
+std::string OneLineText(std::string_view text);
+
+} // namespace varnholt
