@@ -22,12 +22,12 @@ struct PastState {
     std::map<std::string, bool> Folders;
 };
 
-// The first event of each path after the time decides. An event that keeps a version whose
-// file is not there never happened or was pruned: the next one decides.
+// The first event of each path in the runs begun at or after the time decides. An event that keeps
+// a version whose file is not there never happened or was pruned: the next one decides.
 void ReadEventsAfter(const PathString& target, const UtcTime& time, PastState& state) {
     for (const Manifest& run : ReadRuns(target)) {
-        if (run.Time <= time)
-            continue;
+        if (run.Time < time)
+            continue; // at `time` a run begun then has changed nothing yet
         for (const ManifestEvent& event : run.Events) {
             if (event.Kind == VersionEvent::AddedFolder ||
                 event.Kind == VersionEvent::DeletedFolder)

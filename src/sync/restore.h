@@ -37,8 +37,8 @@ struct RestoreOutcome {
 };
 
 // Rebuilds in `destination` (made when missing) the backup in `target` as it was at `time`.
-// Of each path, the first event in the runs after `time` decides: one that added it means it
-// was not there then; one that replaced or deleted it kept the file it had then. A path no
+// Of each path, the first event in the runs begun at or after `time` decides: one that added it
+// means it was not there then; one that replaced or deleted it kept the file it had then. A path no
 // later run touched is as the backup holds it now. Contents, sizes and times come back as a
 // copy keeps them. Exact back to the oldest run the store still keeps. The destination may
 // neither lie in the target nor hold it: a restore never writes into the backup.
