@@ -1,5 +1,7 @@
 #include "sync/retention.h"
 
+#include "sync/folder_tree.h"
+
 #include "sync/version_listing.h"
 #include "sync/version_store.h"
 #include "sync/write_access.h"
@@ -80,9 +82,11 @@ PruneOutcome PruneVersions(const PathString& target, const UtcTime& now, int kee
             continue;
         // The folder before the manifest: a prune cut short leaves a manifest whose versions
         // are gone, which the next one removes, and never a folder no manifest tells of.
+        // What is left in the folder is no version (folders a failed move made, at most).
         const PathString folder = RunFolder(target, run.Stamp);
-        std::error_code error =
-            fs::FolderExists(folder) ? fs::RemoveFolder(folder) : std::error_code();
+        std::error_code error = fs::FolderExists(folder) && !DeleteFolderTree(folder)
+                                    ? std::make_error_code(std::errc::directory_not_empty)
+                                    : std::error_code();
         if (!error)
             error = fs::DeleteFile(ManifestPath(target, run.Stamp));
         outcome.RemovedRuns += !error;

@@ -7,38 +7,16 @@
 #include "sync/sync_test_support.h"
 #include "sync/version_listing.h"
 #include "sync/version_store.h"
+#include "sync/version_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
-#include <map>
 
 namespace varnholt {
 namespace {
 
 using namespace varnholt::test;
-
-// Every file of a tree by its content's hash, size and time, and every folder; the store
-// itself is left out.
-using TreeState = std::map<std::string, std::string>;
-
-TreeState StateOf(const std::string& root) {
-    TreeState state;
-    for (const std::string& name : TreeOf(root)) {
-        if (name.starts_with(std::string(ReservedFolderName) + "/"))
-            continue;
-        if (name.ends_with('/')) {
-            state[name] = "folder";
-            continue;
-        }
-        std::string content = ReadFile(Below(root, name));
-        state[name] = std::to_string(std::hash<std::string>{}(content)) + " " +
-                      std::to_string(content.size()) + " " +
-                      std::to_string(ModifiedNs(Below(root, name)));
-    }
-    return state;
-}
 
 TreeState StateUnder(const TreeState& state, const std::string& under) {
     TreeState part;
@@ -46,11 +24,6 @@ TreeState StateUnder(const TreeState& state, const std::string& under) {
         if (name.starts_with(under + "/"))
             part[name] = facts;
     return part;
-}
-
-// A path below the target in the walk's form.
-PathString Native(const std::string& path) {
-    return FromManifestPath(path);
 }
 
 constexpr UtcTime FirstRun{1'800'000'000, 0};
@@ -61,13 +34,8 @@ UtcTime Plus(UtcTime time, std::int64_t seconds) {
     return time;
 }
 
-class VersionStoreTest : public EngineTest {
+class VersionStoreTest : public VersionStoreFixture {
 protected:
-    // A backup file with its content and a time of its own (in Windows' steps of 100 ns).
-    void Put(const std::string& path, const std::string& content) {
-        WriteFile(Below(Target, path), content);
-        SetModifiedExactly(Below(Target, path), 1'700'000'000 + ++Written * 1000, 123'456'700);
-    }
     void Replace(RunVersions& run, const std::string& path, const std::string& content) {
         ASSERT_FALSE(run.MoveAside(Native(path), VersionEvent::Replaced));
         Put(path, content);
@@ -114,9 +82,7 @@ protected:
         States[2] = StateOf(Target);
     }
 
-    const std::string Target = Temp / "target";
     std::array<TreeState, 3> States;
-    std::int64_t Written = 0;
 };
 
 struct RestoreCase {
