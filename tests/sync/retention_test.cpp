@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 
 namespace varnholt {
@@ -41,6 +43,11 @@ struct RetentionCase {
     std::vector<int> RunsOfQ;
     std::vector<int> RunsLeft;
 };
+
+// A failing case is named by its name, not by its bytes.
+void PrintTo(const RetentionCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class PruneVersionsTest : public EngineTest, public ::testing::WithParamInterface<RetentionCase> {
 protected:

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <array>
 
 namespace varnholt {
@@ -21,7 +23,7 @@ using namespace varnholt::test;
 TreeState StateUnder(const TreeState& state, const std::string& under) {
     TreeState part;
     for (const auto& [name, facts] : state)
-        if (name.starts_with(under + "/"))
+        if (name == under || name.starts_with(under + "/"))
             part[name] = facts;
     return part;
 }
@@ -92,6 +94,11 @@ struct RestoreCase {
     int State;         // which of the three states comes back
 };
 
+// A failing case is named by its name, not by its bytes.
+void PrintTo(const RestoreCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class RestoreStateTest : public VersionStoreTest,
                          public ::testing::WithParamInterface<RestoreCase> {};
 
@@ -106,8 +113,6 @@ TEST_P(RestoreStateTest, GivesBackTheTreeAsItWasAtTheTime) {
 
     EXPECT_TRUE(outcome.Failures.empty()) << outcome.Failures.front();
     TreeState expected = c.Under.empty() ? States[c.State] : StateUnder(States[c.State], c.Under);
-    if (!c.Under.empty())
-        expected[c.Under + "/"] = "folder";
     EXPECT_EQ(StateOf(destination), expected);
     EXPECT_EQ(StateOf(Target), States[2]) << "the backup itself stays as it is";
 }
@@ -120,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RestoreCase{"AsTheSecondRunBegins", SecondRun, "", 1},
                       RestoreCase{"AfterTheLastRun", Plus(SecondRun, 1), "", 2},
                       RestoreCase{"OnlyUnderAFolder", Plus(FirstRun, -1), "sub", 0},
-                      RestoreCase{"OnlyADeletedFolder", Plus(FirstRun, -1), "old", 0}),
+                      RestoreCase{"OnlyADeletedFolder", Plus(FirstRun, -1), "old", 0},
+                      RestoreCase{"OnlyOneFile", Plus(FirstRun, 1800), "a.txt", 1}),
     CaseName());
 
 TEST_F(VersionStoreTest, DryRunListsWhatARestoreWritesAndWritesNothing) {
