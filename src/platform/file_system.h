@@ -192,6 +192,16 @@ std::error_code ReplaceFile(const PathString& from, const PathString& to);
 // Gives a file or folder another name in the same folder; where the file system ignores
 // letter case, the new name may differ from the old in case alone.
 std::error_code RenameEntry(const PathString& from, const PathString& to);
+// Moves a file (or a link itself) into another folder of the same file system, in one step. It
+// never copies: across file systems, or where the system refuses, it fails and the file stays.
+// Nothing may stand at the new path yet.
+std::error_code MoveEntry(const PathString& from, const PathString& to);
+
+// What a listing would show of the entry at the path, links followed; Name is the last name.
+std::error_code DescribeEntry(const PathString& path, EntryInfo& entry);
+// Keeps a folder of ours out of the user's sight where the platform has a hidden attribute
+// (Windows); on POSIX its name, beginning with a dot, already does.
+std::error_code HideEntry(const PathString& path);
 
 // Makes a path absolute against the process's current directory, without resolving links.
 PathString AbsolutePath(const PathString& path);

@@ -460,6 +460,31 @@ std::error_code RenameEntry(const PathString& from, const PathString& to) {
     return {};
 }
 
+std::error_code MoveEntry(const PathString& from, const PathString& to) {
+    // rename(2) would replace what stands at the new path; a move must never lose a file.
+    if (EntryExists(to))
+        return std::make_error_code(std::errc::file_exists);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return ErrnoCode();
+    return {};
+}
+
+std::error_code DescribeEntry(const PathString& path, EntryInfo& entry) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return ErrnoCode();
+    entry = EntryInfo{};
+    PathString bare = WithoutTrailingSeparators(path);
+    entry.Name = bare.substr(bare.find_last_of('/') + 1);
+    FillEntry(entry, st);
+    entry.IsLink = IsLink(path);
+    return {};
+}
+
+std::error_code HideEntry(const PathString&) {
+    return {};
+}
+
 PathString AbsolutePath(const PathString& path) {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);

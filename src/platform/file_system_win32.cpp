@@ -684,6 +684,48 @@ std::error_code RenameEntry(const PathString& from, const PathString& to) {
     return {};
 }
 
+std::error_code MoveEntry(const PathString& from, const PathString& to) {
+    // Without MOVEFILE_COPY_ALLOWED a move to another volume fails (ERROR_NOT_SAME_DEVICE)
+    // instead of turning into a copy; without MOVEFILE_REPLACE_EXISTING nothing is replaced.
+    std::wstring wideTo = WidePath(to);
+    if (!::MoveFileExW(WidePath(from).c_str(), wideTo.c_str(), 0)) {
+        std::error_code error = LastError();
+        return NameLengthOr(wideTo, error);
+    }
+    return {};
+}
+
+std::error_code DescribeEntry(const PathString& path, EntryInfo& entry) {
+    std::wstring wide = WidePath(path);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (std::error_code error = FollowedInfo(wide, info))
+        return error;
+    entry = EntryInfo{};
+    PathString bare = WithoutTrailingSeparators(path);
+    entry.Name = bare.substr(bare.find_last_of("\\/") + 1);
+    entry.IsFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.IsLink = PathIsLink(wide);
+    entry.Time = PackedLocalTime(info.ftLastWriteTime);
+    entry.ExactTime = win32::ExactTimeOf(info.ftLastWriteTime);
+    entry.Size = entry.IsFolder ? 0 : SizeOf(info.nFileSizeHigh, info.nFileSizeLow);
+    entry.Attr = static_cast<std::int32_t>(info.dwFileAttributes);
+    entry.NotReadable = ReadRefusal(info.dwFileAttributes);
+    return {};
+}
+
+std::error_code HideEntry(const PathString& path) {
+    std::wstring wide = WidePath(path);
+    DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return LastError();
+    if ((attributes & FILE_ATTRIBUTE_HIDDEN) != 0)
+        return {};
+    if (!::SetFileAttributesW(wide.c_str(),
+                              (attributes & SettableAttributes) | FILE_ATTRIBUTE_HIDDEN))
+        return LastError();
+    return {};
+}
+
 PathString AbsolutePath(const PathString& path) {
     std::wstring wide = Widen(path);
     if (wide.empty())
