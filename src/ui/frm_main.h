@@ -130,18 +130,20 @@ private:
     void GridRowChanged(int row);
     void ShowHidden();
 
-    // What the model asks of its view.
-    void Post(std::function<void()> step) override;
+    // The boxes the model asks for, and the file manager.
     bool Ask(const ui_model::Question& question) override;
     void ShowError(std::string_view text) override;
     void ShowWarning(std::string_view text) override;
     void Notify(const ui_model::Notice& notice) override;
+    bool OpenFolder(const std::string& folder) override;
+    // What the window shows of the jobs and the backups.
     void ShowRows(const std::vector<ui_model::GridRow>& rows, int current) override;
     int CurrentRow() const override;
     void ShowLog(const std::string& text) override;
     void ShowTray(const ui_model::TrayState& state) override;
     void ShowProgress(const ui_model::ProgressTexts& texts) override;
-    bool OpenFolder(const std::string& folder) override;
+    // The model's steps on the window's thread, and its end.
+    void Post(std::function<void()> step) override;
     void ShuttingDown() override;
 
     std::unique_ptr<ui_model::MainWindowModel> Model;
