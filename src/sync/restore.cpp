@@ -2,7 +2,7 @@
 
 #include "sync/file_copy.h"
 #include "sync/folder_overlap.h"
-#include "sync/reason_line.h"
+#include "sync/run_log.h"
 #include "sync/version_listing.h"
 #include "sync/version_store.h"
 
