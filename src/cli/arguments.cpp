@@ -61,7 +61,7 @@ std::optional<bool> ParseMirrorMode(const std::string& text) {
 }
 
 std::optional<std::int32_t> ParseIntervalDays(const std::string& text) {
-    return ParseWholeNumber(text, 1, MaxIntervalDays);
+    return platform::ParseWholeNumber(text, 1, MaxIntervalDays);
 }
 
 std::optional<int> CheckNoArguments(const std::vector<std::string>& args, Streams streams,

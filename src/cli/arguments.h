@@ -4,7 +4,7 @@
 // forms "--name value" and "--name=value".
 
 #include "cli/cli.h"
-#include "util/text_values.h"
+#include "platform/text_values.h"
 
 #include <cstdint>
 #include <map>

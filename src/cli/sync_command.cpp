@@ -57,7 +57,7 @@ int SyncCommand(const std::vector<std::string>& args, Streams streams) {
     int transfers = 0; // as the target's kind has it
     if (parsed.Options.contains(TransfersOption)) {
         std::optional<std::int32_t> count =
-            ParseWholeNumber(parsed.Options[TransfersOption], 1, MaxTransfers);
+            platform::ParseWholeNumber(parsed.Options[TransfersOption], 1, MaxTransfers);
         if (!count)
             return Usage(streams, "--transfers takes a whole number from 1 to " +
                                       std::to_string(MaxTransfers) + ", not '" +
