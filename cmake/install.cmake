@@ -40,7 +40,7 @@ if(TARGET varnholt)
 
     # The icon under the menu entry's id, in the hicolor theme at each size and as SVG.
     add_executable(icon_files tools/icon_files.cpp)
-    target_link_libraries(icon_files PRIVATE varnholt_ui_lib)
+    target_link_libraries(icon_files PRIVATE varnholt_ui)
     set(icons ${VARNHOLT_INSTALL_FILES}/icons)
     set(icon_outputs ${icons}/scalable/apps/${VARNHOLT_APP_ID}.svg)
     foreach(size ${VARNHOLT_ICON_SIZES})

@@ -1,6 +1,7 @@
 #include "cli/arguments.h"
 
 #include "platform/file_system.h"
+#include "platform/text_values.h"
 
 #include <algorithm>
 
@@ -52,16 +53,27 @@ std::string AbsoluteFolder(const std::string& text) {
     return platform::AbsolutePath(platform::PathString(text.begin(), text.end()));
 }
 
-std::optional<bool> ParseMirrorMode(const std::string& text) {
-    if (text == "mirror")
-        return true;
-    if (text == "copy")
-        return false;
-    return std::nullopt;
+std::string ReadModeOption(const Arguments& parsed, bool& mirror) {
+    auto mode = parsed.Options.find("--mode");
+    if (mode == parsed.Options.end())
+        return {};
+    if (mode->second != "mirror" && mode->second != "copy")
+        return "unknown mode '" + mode->second + "': use mirror or copy";
+    mirror = mode->second == "mirror";
+    return {};
 }
 
-std::optional<std::int32_t> ParseIntervalDays(const std::string& text) {
-    return ParseWholeNumber(text, 1, MaxIntervalDays);
+std::string ReadCountOption(const Arguments& parsed, const std::string& name, std::int32_t most,
+                            const std::string& unit, std::int32_t& count) {
+    auto option = parsed.Options.find(name);
+    if (option == parsed.Options.end())
+        return {};
+    std::optional<std::int32_t> number = platform::ParseWholeNumber(option->second, 1, most);
+    if (!number)
+        return name + " takes a whole number" + unit + " from 1 to " + std::to_string(most) +
+               ", not '" + option->second + "'";
+    count = *number;
+    return {};
 }
 
 std::optional<int> CheckNoArguments(const std::vector<std::string>& args, Streams streams,

@@ -4,7 +4,6 @@
 // forms "--name value" and "--name=value".
 
 #include "cli/cli.h"
-#include "util/text_values.h"
 
 #include <cstdint>
 #include <map>
@@ -36,12 +35,16 @@ std::string AbsoluteFolder(const std::string& text);
 std::optional<int> CheckNoArguments(const std::vector<std::string>& args, Streams streams,
                                     const std::string& command);
 
-// "mirror" or "copy"; nothing for any other text.
-std::optional<bool> ParseMirrorMode(const std::string& text);
+// The --mode option, "mirror" or "copy", into `mirror`, which keeps its value when the option
+// is not given. What is wrong with it, or "".
+std::string ReadModeOption(const Arguments& parsed, bool& mirror);
+
+// The option `name` into `count` when it is given: a whole number from 1 to `most`, of the
+// `unit` that the message names (such as " of days"). What is wrong with it, or "".
+std::string ReadCountOption(const Arguments& parsed, const std::string& name, std::int32_t most,
+                            const std::string& unit, std::int32_t& count);
 
 // The longest interval a job may have: 100 years.
 inline constexpr std::int32_t MaxIntervalDays = 36500;
-// A whole number of days from 1 to MaxIntervalDays; nothing for any other text.
-std::optional<std::int32_t> ParseIntervalDays(const std::string& text);
 
 } // namespace varnholt::cli

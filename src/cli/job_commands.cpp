@@ -80,6 +80,48 @@ void WarnOfMissingFolders(Streams streams, const std::string& source, const std:
                                   "the target folder itself)");
 }
 
+// A job as the add command's line gives it.
+struct NewJob {
+    std::string Source;
+    std::string Target;
+    std::int32_t Interval = DefaultInterval;
+    bool Mirror = true;
+};
+
+// A folder as typed, made absolute so that the checks compare real places.
+std::string JobFolder(const std::string& word) {
+    std::string folder = FolderTextAsTyped(word);
+    return folder.empty() ? folder : AbsoluteFolder(folder);
+}
+
+// The job of the parsed command line; what is wrong with it, or "".
+std::string ReadNewJob(const Arguments& parsed, NewJob& job) {
+    if (!parsed.Error.empty())
+        return parsed.Error;
+    if (parsed.Words.size() != 2)
+        return "add needs a source folder and a target folder";
+    if (std::string error = ReadModeOption(parsed, job.Mirror); !error.empty())
+        return error;
+    if (std::string error =
+            ReadCountOption(parsed, "--interval", MaxIntervalDays, " of days", job.Interval);
+        !error.empty())
+        return error;
+    job.Source = JobFolder(parsed.Words[0]);
+    job.Target = JobFolder(parsed.Words[1]);
+    return {};
+}
+
+// Adds the job to the loaded table and says so.
+void AddJob(TDmConfig& config, const NewJob& job, Streams streams) {
+    std::int32_t id = AddBackupJob(config, job.Source, job.Target, job.Interval, job.Mirror);
+    config.KbmBackups.Locate("ID", id);
+    streams.Out << "Added backup #" << id << ": "
+                << config.KbmBackups.FieldByName("Source").AsString() << " -> "
+                << config.KbmBackups.FieldByName("Target").AsString() << ", "
+                << (job.Mirror ? "mirror" : "copy") << ", every " << job.Interval
+                << " days; it runs at the next check.\n";
+}
+
 } // namespace
 
 int JobsCommand(const std::vector<std::string>& args, Streams streams) {
@@ -148,40 +190,10 @@ int AddCommand(const std::vector<std::string>& args, Streams streams) {
         streams.Out << AddUsage;
         return ExitOk;
     }
-    if (!parsed.Error.empty())
-        return Usage(streams, parsed.Error, AddUsage);
-    if (parsed.Words.size() != 2)
-        return Usage(streams, "add needs a source folder and a target folder", AddUsage);
-    bool mirror = true;
-    if (parsed.Options.contains("--mode")) {
-        std::optional<bool> mode = ParseMirrorMode(parsed.Options["--mode"]);
-        if (!mode)
-            return Usage(streams,
-                         "unknown mode '" + parsed.Options["--mode"] + "': use mirror or copy",
-                         AddUsage);
-        mirror = *mode;
-    }
-    std::int32_t interval = DefaultInterval;
-    if (parsed.Options.contains("--interval")) {
-        std::optional<std::int32_t> days = ParseIntervalDays(parsed.Options["--interval"]);
-        if (!days)
-            return Usage(streams,
-                         "--interval takes a whole number of days from 1 to " +
-                             std::to_string(MaxIntervalDays) + ", not '" +
-                             parsed.Options["--interval"] + "'",
-                         AddUsage);
-        interval = *days;
-    }
-
-    // As typed, made absolute so that the checks compare real places.
-    std::string source = FolderTextAsTyped(parsed.Words[0]);
-    std::string target = FolderTextAsTyped(parsed.Words[1]);
-    if (!source.empty())
-        source = AbsoluteFolder(source);
-    if (!target.empty())
-        target = AbsoluteFolder(target);
-    std::string refusal = CheckNewJobFolders(source, target);
-    if (!refusal.empty()) {
+    NewJob job;
+    if (std::string error = ReadNewJob(parsed, job); !error.empty())
+        return Usage(streams, error, AddUsage);
+    if (std::string refusal = CheckNewJobFolders(job.Source, job.Target); !refusal.empty()) {
         PrintError(streams, refusal);
         return ExitFailed;
     }
@@ -191,19 +203,13 @@ int AddCommand(const std::vector<std::string>& args, Streams streams) {
     if (!TakeInstanceLock(streams, lock, config) || !LoadJobs(streams, config, LoadFor::Changing))
         return ExitFailed;
     try {
-        std::int32_t id = AddBackupJob(config, source, target, interval, mirror);
-        config.KbmBackups.Locate("ID", id);
-        streams.Out << "Added backup #" << id << ": "
-                    << config.KbmBackups.FieldByName("Source").AsString() << " -> "
-                    << config.KbmBackups.FieldByName("Target").AsString() << ", "
-                    << (mirror ? "mirror" : "copy") << ", every " << interval
-                    << " days; it runs at the next check.\n";
+        AddJob(config, job, streams);
     } catch (const JobStoreError& error) {
         PrintError(streams, error.what());
         return ExitFailed;
     }
     ReportSaveWarnings(streams, config);
-    WarnOfMissingFolders(streams, source, target);
+    WarnOfMissingFolders(streams, job.Source, job.Target);
     return ExitOk;
 }
 

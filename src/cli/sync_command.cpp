@@ -35,6 +35,108 @@ int Usage(Streams streams, const std::string& message) {
     return ExitUsage;
 }
 
+// What the command line asks of the run.
+struct SyncRequest {
+    PathString Source;
+    PathString Target;
+    std::uint8_t Flags = SyncMirror;
+    std::int32_t Transfers = 0; // as the target's kind has it
+    bool DryRun = false;
+    bool Confirmed = false;
+    bool Verbose = false;
+};
+
+// The request of the parsed command line; what is wrong with it, or "".
+std::string ReadRequest(const Arguments& parsed, SyncRequest& request) {
+    if (!parsed.Error.empty())
+        return parsed.Error;
+    bool mirror = true;
+    if (std::string error = ReadModeOption(parsed, mirror); !error.empty())
+        return error;
+    if (std::string error =
+            ReadCountOption(parsed, TransfersOption, MaxTransfers, "", request.Transfers);
+        !error.empty())
+        return error;
+    request.Flags = mirror ? SyncMirror : SyncCopy;
+    if (parsed.Options.contains(AllowEmptySource))
+        request.Flags |= SyncAllowEmptySource;
+    const std::vector<std::string>& folders = parsed.Words;
+    if (folders.size() != 2)
+        return "sync needs a source folder and a target folder";
+    if (folders[0].empty() || folders[1].empty())
+        return "a folder name is empty";
+    request.Source = AddSeparator(AbsoluteFolder(folders[0]));
+    request.Target = AddSeparator(AbsoluteFolder(folders[1]));
+    request.DryRun = parsed.Options.contains(DryRunSwitch);
+    request.Confirmed = parsed.Options.contains(YesSwitch);
+    request.Verbose = parsed.Options.contains(VerboseSwitch);
+    return {};
+}
+
+// Why the folders cannot be synced at all, or "".
+std::string FoldersRefusal(const SyncRequest& request) {
+    if (!platform::FolderExists(request.Source))
+        return "source folder not found or not a folder: " + PathToText(request.Source);
+    if (std::string overlap = FolderOverlap(request.Source, request.Target); !overlap.empty())
+        return overlap;
+    if (std::string empty = EmptySourceRefusal(request.Source, request.Target, request.Flags);
+        !empty.empty())
+        return empty + "\n(" + AllowEmptySource + " mirrors it all the same)";
+    return {};
+}
+
+// Someone at a terminal is asked before a mirror deletes much; --yes, a script and the
+// scheduled runs never are.
+bool DeletionsAgreed(const SyncRequest& request, Streams streams) {
+    if (request.DryRun || (request.Flags & SyncMirror) == 0 || !streams.Interactive ||
+        request.Confirmed)
+        return true;
+    return ConfirmDeletions(request.Source, request.Target, request.Flags, streams);
+}
+
+// Runs the engine with the progress shown, then prints the summary and the run log. True when
+// the run succeeded; `stopped` when the user stopped it.
+bool RunSync(const SyncRequest& request, Streams streams, bool& stopped) {
+    ClearProgress();
+    platform::InterruptWatch interrupt(StopWalkOnInterrupt, nullptr);
+    ProgressDisplay display(streams);
+    ActionTally tally;
+    // The steps are printed in a dry run, and in a run where asked to.
+    SyncOptions options = PrintedSteps(tally, display, request.Target, request.DryRun);
+    if (!request.DryRun && !request.Verbose)
+        options.Observer = nullptr;
+    options.Transfers = request.Transfers;
+    bool ok = SyncFolders(request.Source, request.Target, request.Flags, options);
+    display.Stop();
+    interrupt.Stop();
+
+    stopped = SyncProgress.SyncAbort.load();
+    streams.Out << (request.DryRun ? DryRunSummary(tally, ReadCounters())
+                                   : SummaryText(ReadCounters(), display.Elapsed()))
+                << '\n';
+    streams.Out << RunLogText(SyncProgress.RunLog.Get()) << std::flush;
+    return ok;
+}
+
+// The exit status of a finished run, with the message of one that was stopped or failed.
+int RunOutcome(const SyncRequest& request, bool ok, bool stopped, Streams streams) {
+    const bool dry = request.DryRun;
+    if (stopped) {
+        PrintError(streams, dry ? "stopped by the user; nothing was changed"
+                                : "stopped by the user; the target holds what was copied so far");
+        return ExitInterrupted;
+    }
+    if (ok)
+        return ExitOk;
+    if (dry)
+        PrintError(streams, "the run would fail; the lines above name each entry and why");
+    else if (!platform::FolderExists(request.Target))
+        PrintError(streams, "target folder cannot be created: " + PathToText(request.Target));
+    else
+        PrintError(streams, "the run failed; the lines above name each entry and why");
+    return ExitFailed;
+}
+
 } // namespace
 
 int SyncCommand(const std::vector<std::string>& args, Streams streams) {
@@ -44,91 +146,20 @@ int SyncCommand(const std::vector<std::string>& args, Streams streams) {
         streams.Out << SyncUsage;
         return ExitOk;
     }
-    if (!parsed.Error.empty())
-        return Usage(streams, parsed.Error);
-    std::uint8_t flags = SyncMirror;
-    if (parsed.Options.contains("--mode")) {
-        std::optional<bool> mirror = ParseMirrorMode(parsed.Options["--mode"]);
-        if (!mirror)
-            return Usage(streams,
-                         "unknown mode '" + parsed.Options["--mode"] + "': use mirror or copy");
-        flags = *mirror ? SyncMirror : SyncCopy;
-    }
-    int transfers = 0; // as the target's kind has it
-    if (parsed.Options.contains(TransfersOption)) {
-        std::optional<std::int32_t> count =
-            ParseWholeNumber(parsed.Options[TransfersOption], 1, MaxTransfers);
-        if (!count)
-            return Usage(streams, "--transfers takes a whole number from 1 to " +
-                                      std::to_string(MaxTransfers) + ", not '" +
-                                      parsed.Options[TransfersOption] + "'");
-        transfers = *count;
-    }
-    if (parsed.Options.contains(AllowEmptySource))
-        flags |= SyncAllowEmptySource;
-    const std::vector<std::string>& folders = parsed.Words;
-    if (folders.size() != 2)
-        return Usage(streams, "sync needs a source folder and a target folder");
-    if (folders[0].empty() || folders[1].empty())
-        return Usage(streams, "a folder name is empty");
-
-    PathString source = AddSeparator(AbsoluteFolder(folders[0]));
-    PathString target = AddSeparator(AbsoluteFolder(folders[1]));
-    if (!platform::FolderExists(source)) {
-        PrintError(streams, "source folder not found or not a folder: " + PathToText(source));
+    SyncRequest request;
+    if (std::string error = ReadRequest(parsed, request); !error.empty())
+        return Usage(streams, error);
+    if (std::string refusal = FoldersRefusal(request); !refusal.empty()) {
+        PrintError(streams, refusal);
         return ExitFailed;
     }
-    if (std::string overlap = FolderOverlap(source, target); !overlap.empty()) {
-        PrintError(streams, overlap);
-        return ExitFailed;
-    }
-    if (std::string empty = EmptySourceRefusal(source, target, flags); !empty.empty()) {
-        PrintError(streams, empty + "\n(" + AllowEmptySource + " mirrors it all the same)");
-        return ExitFailed;
-    }
-
-    const bool dry = parsed.Options.contains(DryRunSwitch);
-    // Someone at a terminal is asked before a mirror deletes much; --yes, a script and the
-    // scheduled runs never are.
-    if (!dry && (flags & SyncMirror) != 0 && streams.Interactive &&
-        !parsed.Options.contains(YesSwitch) && !ConfirmDeletions(source, target, flags, streams)) {
+    if (!DeletionsAgreed(request, streams)) {
         PrintError(streams, "nothing was changed");
         return ExitFailed;
     }
-
-    ClearProgress();
-    platform::InterruptWatch interrupt(StopWalkOnInterrupt, nullptr);
-    ProgressDisplay display(streams);
-    ActionTally tally;
-    // The steps are printed in a dry run, and in a run where asked to.
-    SyncOptions options = PrintedSteps(tally, display, target, dry);
-    if (!dry && !parsed.Options.contains(VerboseSwitch))
-        options.Observer = nullptr;
-    options.Transfers = transfers;
-    bool ok = SyncFolders(source, target, flags, options);
-    display.Stop();
-    interrupt.Stop();
-
-    bool stopped = SyncProgress.SyncAbort.load();
-    streams.Out << (dry ? DryRunSummary(tally, ReadCounters())
-                        : SummaryText(ReadCounters(), display.Elapsed()))
-                << '\n';
-    streams.Out << RunLogText(SyncProgress.RunLog.Get()) << std::flush;
-    if (stopped) {
-        PrintError(streams, dry ? "stopped by the user; nothing was changed"
-                                : "stopped by the user; the target holds what was copied so far");
-        return ExitInterrupted;
-    }
-    if (!ok) {
-        if (dry)
-            PrintError(streams, "the run would fail; the lines above name each entry and why");
-        else if (!platform::FolderExists(target))
-            PrintError(streams, "target folder cannot be created: " + PathToText(target));
-        else
-            PrintError(streams, "the run failed; the lines above name each entry and why");
-        return ExitFailed;
-    }
-    return ExitOk;
+    bool stopped = false;
+    bool ok = RunSync(request, streams, stopped);
+    return RunOutcome(request, ok, stopped, streams);
 }
 
 } // namespace varnholt::cli

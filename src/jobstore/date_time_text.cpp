@@ -19,55 +19,63 @@ int Hour12(int hour) {
     return hour % 12 == 0 ? 12 : hour % 12;
 }
 
+// A number of the format: its letter after the percent sign, the part of the time it stands
+// for, the digits it is written with (padded with zeros) and the most it is read with.
+struct NumberField {
+    char Letter;
+    int CalendarTime::*Part;
+    int Width;
+    int MaxDigits;
+};
+
+constexpr NumberField NumberFields[] = {
+    {'d', &CalendarTime::Day, 2, 2},    {'e', &CalendarTime::Day, 1, 2},
+    {'m', &CalendarTime::Month, 2, 2},  {'Y', &CalendarTime::Year, 4, 4},
+    {'y', &CalendarTime::Year, 4, 4},   {'H', &CalendarTime::Hour, 2, 2},
+    {'k', &CalendarTime::Hour, 1, 2},   {'M', &CalendarTime::Minute, 2, 2},
+    {'S', &CalendarTime::Second, 2, 2},
+};
+
+const NumberField* FindNumberField(char letter) {
+    for (const NumberField& field : NumberFields)
+        if (field.Letter == letter)
+            return &field;
+    return nullptr;
+}
+
+// Appends what the letter after a percent sign stands for; nothing for a letter not known.
+void AppendField(std::string& text, char letter, const CalendarTime& time,
+                 const platform::DateTimeFormats& formats) {
+    if (const NumberField* field = FindNumberField(letter)) {
+        AppendNumber(text, time.*field->Part, field->Width);
+        return;
+    }
+    switch (letter) {
+    case 'I':
+        AppendNumber(text, Hour12(time.Hour), 2);
+        break;
+    case 'l':
+        AppendNumber(text, Hour12(time.Hour), 1);
+        break;
+    case 'p':
+        text += time.Hour < 12 ? formats.AmText : formats.PmText;
+        break;
+    case '%':
+        text += '%';
+        break;
+    default:
+        break;
+    }
+}
+
 std::string Format(const std::string& format, const CalendarTime& time,
                    const platform::DateTimeFormats& formats) {
     std::string text;
     for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%' || i + 1 >= format.size()) {
+        if (format[i] != '%' || i + 1 >= format.size())
             text += format[i];
-            continue;
-        }
-        switch (format[++i]) {
-        case 'd':
-            AppendNumber(text, time.Day, 2);
-            break;
-        case 'e':
-            AppendNumber(text, time.Day, 1);
-            break;
-        case 'm':
-            AppendNumber(text, time.Month, 2);
-            break;
-        case 'Y':
-        case 'y':
-            AppendNumber(text, time.Year, 4);
-            break;
-        case 'H':
-            AppendNumber(text, time.Hour, 2);
-            break;
-        case 'k':
-            AppendNumber(text, time.Hour, 1);
-            break;
-        case 'I':
-            AppendNumber(text, Hour12(time.Hour), 2);
-            break;
-        case 'l':
-            AppendNumber(text, Hour12(time.Hour), 1);
-            break;
-        case 'M':
-            AppendNumber(text, time.Minute, 2);
-            break;
-        case 'S':
-            AppendNumber(text, time.Second, 2);
-            break;
-        case 'p':
-            text += time.Hour < 12 ? formats.AmText : formats.PmText;
-            break;
-        case '%':
-            text += '%';
-            break;
-        default:
-            break;
-        }
+        else
+            AppendField(text, format[++i], time, formats);
     }
     return text;
 }
@@ -108,81 +116,77 @@ bool MatchesIgnoringAsciiCase(std::string_view text, std::size_t at, std::string
     return true;
 }
 
+// Reads one character of the format that is no field: a blank stands for any run of blanks,
+// none included; anything else for itself.
+bool ScanLiteral(std::string_view text, std::size_t& at, char c) {
+    if (IsBlank(c)) {
+        SkipBlanks(text, at);
+        return true;
+    }
+    if (at >= text.size() || text[at] != c)
+        return false;
+    ++at;
+    return true;
+}
+
+// A 12-hour clock as far as read: the hour from 1 to 12 and whether before or after noon,
+// -1 where not read (yet). It gives the hour of the day only once both may have been read.
+struct HalfDayClock {
+    int Hour = -1;
+    int Afternoon = -1;
+};
+
+bool ScanHalfDay(std::string_view text, std::size_t& at, const platform::DateTimeFormats& formats,
+                 HalfDayClock& clock) {
+    SkipBlanks(text, at);
+    if (MatchesIgnoringAsciiCase(text, at, formats.AmText)) {
+        at += formats.AmText.size();
+        clock.Afternoon = 0;
+    } else if (MatchesIgnoringAsciiCase(text, at, formats.PmText)) {
+        at += formats.PmText.size();
+        clock.Afternoon = 1;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Reads what the letter after a percent sign stands for; a letter not known reads nothing.
+bool ScanField(std::string_view text, std::size_t& at, char letter,
+               const platform::DateTimeFormats& formats, CalendarTime& time, HalfDayClock& clock) {
+    if (const NumberField* field = FindNumberField(letter))
+        return ReadNumber(text, at, field->MaxDigits, time.*field->Part);
+    switch (letter) {
+    case 'I':
+    case 'l': {
+        int value = 0;
+        if (!ReadNumber(text, at, 2, value) || value < 1 || value > 12)
+            return false;
+        clock.Hour = value;
+        return true;
+    }
+    case 'p':
+        return ScanHalfDay(text, at, formats, clock);
+    case '%':
+        return ScanLiteral(text, at, '%');
+    default:
+        return true;
+    }
+}
+
 // Reads the text from `at` by one format into the fields it names.
 bool Scan(std::string_view text, std::size_t& at, const std::string& format,
           const platform::DateTimeFormats& formats, CalendarTime& time) {
-    int hour12 = -1;
-    int afternoon = -1;
+    HalfDayClock clock;
     for (std::size_t i = 0; i < format.size(); ++i) {
-        char c = format[i];
-        if (c != '%' || i + 1 >= format.size()) {
-            if (IsBlank(c)) {
-                SkipBlanks(text, at);
-            } else {
-                if (at >= text.size() || text[at] != c)
-                    return false;
-                ++at;
-            }
-            continue;
-        }
-        int value = 0;
-        switch (format[++i]) {
-        case 'd':
-        case 'e':
-            if (!ReadNumber(text, at, 2, time.Day))
-                return false;
-            break;
-        case 'm':
-            if (!ReadNumber(text, at, 2, time.Month))
-                return false;
-            break;
-        case 'Y':
-        case 'y':
-            if (!ReadNumber(text, at, 4, time.Year))
-                return false;
-            break;
-        case 'H':
-        case 'k':
-            if (!ReadNumber(text, at, 2, time.Hour))
-                return false;
-            break;
-        case 'I':
-        case 'l':
-            if (!ReadNumber(text, at, 2, value) || value < 1 || value > 12)
-                return false;
-            hour12 = value;
-            break;
-        case 'M':
-            if (!ReadNumber(text, at, 2, time.Minute))
-                return false;
-            break;
-        case 'S':
-            if (!ReadNumber(text, at, 2, time.Second))
-                return false;
-            break;
-        case 'p':
-            SkipBlanks(text, at);
-            if (MatchesIgnoringAsciiCase(text, at, formats.AmText)) {
-                at += formats.AmText.size();
-                afternoon = 0;
-            } else if (MatchesIgnoringAsciiCase(text, at, formats.PmText)) {
-                at += formats.PmText.size();
-                afternoon = 1;
-            } else {
-                return false;
-            }
-            break;
-        case '%':
-            if (at >= text.size() || text[at] != '%')
-                return false;
-            ++at;
-            break;
-        default:
-            break;
-        }
+        bool read = format[i] != '%' || i + 1 >= format.size()
+                        ? ScanLiteral(text, at, format[i])
+                        : ScanField(text, at, format[++i], formats, time, clock);
+        if (!read)
+            return false;
     }
-    if (hour12 >= 0)
-        time.Hour = hour12 % 12 + (afternoon == 1 ? 12 : 0);
+    if (clock.Hour >= 0)
+        time.Hour = clock.Hour % 12 + (clock.Afternoon == 1 ? 12 : 0);
     return true;
 }
 

@@ -1,15 +1,19 @@
 #include "jobstore/run_settings.h"
 
 #include "platform/file_system.h"
+#include "platform/text_values.h"
 #include "sync/copies_in_flight.h"
 #include "sync/run_log.h"
-#include "util/text_values.h"
 
 #include <algorithm>
 #include <string_view>
 
 namespace varnholt {
 namespace {
+
+using platform::ParseWholeNumber;
+using platform::SameWordIgnoringCase;
+using platform::WithoutBlanks;
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view TransfersName = "transfers";

@@ -7,7 +7,7 @@
 
 #include "platform/app_data.h"
 #include "platform/replacing_file.h"
-#include "util/text_values.h"
+#include "platform/text_values.h"
 
 #include <algorithm>
 #include <string_view>

@@ -78,6 +78,58 @@ std::error_code OpenWithStatus(const PathString& path, int flags, int& fd, struc
     return error;
 }
 
+// What a listing does with one entry of its folder.
+enum class Listed { Entry, PassedOver, Failed };
+
+bool IsLinkEntry(int folder, const char* name) {
+    struct stat st {};
+    return ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+// An entry whose status cannot be read: a link that leads nowhere is listed with the reason;
+// one removed since the folder was read is passed over.
+Listed UnreadableEntry(int folder, const char* name, int error, FollowLinks follow,
+                       EntryInfo& entry, std::error_code& failure) {
+    if (follow == FollowLinks::Yes && IsLinkEntry(folder, name)) {
+        entry = EntryInfo{};
+        entry.Name = name;
+        entry.IsLink = true;
+        entry.LinkError = std::error_code(error, std::generic_category());
+        return Listed::Entry;
+    }
+    if (error == ENOENT)
+        return Listed::PassedOver;
+    failure = std::error_code(error, std::generic_category());
+    return Listed::Failed;
+}
+
+// The entry by its status (of what it names, where links are followed, which passes over what
+// is neither a file nor a folder).
+Listed ReadEntry(int folder, const struct dirent& item, FollowLinks follow, EntryInfo& entry,
+                 std::error_code& failure) {
+    struct stat st {};
+    int statFlags = follow == FollowLinks::No ? AT_SYMLINK_NOFOLLOW : 0;
+    if (::fstatat(folder, item.d_name, &st, statFlags) != 0) {
+        int error = errno;
+        return UnreadableEntry(folder, item.d_name, error, follow, entry, failure);
+    }
+    if (follow == FollowLinks::Yes && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return Listed::PassedOver;
+    entry.Name = item.d_name;
+    entry.LinkError.clear();
+    FillEntry(entry, st);
+    if (follow == FollowLinks::No) {
+        entry.IsFolder = S_ISDIR(st.st_mode);
+        entry.IsLink = S_ISLNK(st.st_mode);
+    } else {
+        // The folder tells a link apart for free; only a file system that keeps no entry
+        // types costs a second look.
+        entry.IsLink = item.d_type == DT_LNK ||
+                       (item.d_type == DT_UNKNOWN && IsLinkEntry(folder, item.d_name));
+    }
+    return Listed::Entry;
+}
+
 } // namespace
 
 // ---- FolderReader ----
@@ -127,44 +179,9 @@ bool FolderReader::Next(EntryInfo& entry) {
             entry.IsLink = item->d_type == DT_LNK;
             return true;
         }
-        struct stat st {};
-        int statFlags = Follow == FollowLinks::No ? AT_SYMLINK_NOFOLLOW : 0;
-        if (::fstatat(::dirfd(dir), item->d_name, &st, statFlags) != 0) {
-            int error = errno;
-            struct stat linkStat {};
-            if (Follow == FollowLinks::Yes &&
-                ::fstatat(::dirfd(dir), item->d_name, &linkStat, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISLNK(linkStat.st_mode)) {
-                entry = EntryInfo{};
-                entry.Name = item->d_name;
-                entry.IsLink = true;
-                entry.LinkError = std::error_code(error, std::generic_category());
-                return true;
-            }
-            if (error == ENOENT)
-                continue; // removed since the folder was read
-            LastError = std::error_code(error, std::generic_category());
-            return false;
-        }
-        if (Follow == FollowLinks::Yes && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-            continue;
-        entry.Name = item->d_name;
-        entry.LinkError.clear();
-        FillEntry(entry, st);
-        if (Follow == FollowLinks::No) {
-            entry.IsFolder = S_ISDIR(st.st_mode);
-            entry.IsLink = S_ISLNK(st.st_mode);
-        } else {
-            // The folder tells a link apart for free; only a file system that keeps no entry
-            // types costs a second look.
-            struct stat linkStat {};
-            entry.IsLink =
-                item->d_type == DT_LNK ||
-                (item->d_type == DT_UNKNOWN &&
-                 ::fstatat(::dirfd(dir), item->d_name, &linkStat, AT_SYMLINK_NOFOLLOW) == 0 &&
-                 S_ISLNK(linkStat.st_mode));
-        }
-        return true;
+        Listed listed = ReadEntry(::dirfd(dir), *item, Follow, entry, LastError);
+        if (listed != Listed::PassedOver)
+            return listed == Listed::Entry;
     }
 }
 

@@ -227,6 +227,29 @@ bool IsDotName(std::wstring_view name) {
     return name == L"." || name == L"..";
 }
 
+// The entry's time, size and attributes, and whether it is a folder, which has no size.
+void FillEntry(EntryInfo& entry, bool folder, DWORD attributes, const FILETIME& written,
+               std::int64_t size) {
+    entry.IsFolder = folder;
+    entry.Time = PackedLocalTime(written);
+    entry.ExactTime = win32::ExactTimeOf(written);
+    entry.Size = folder ? 0 : size;
+    entry.Attr = static_cast<std::int32_t>(attributes);
+    entry.NotReadable = ReadRefusal(attributes);
+}
+
+// A link is described by what it names, as on POSIX; one that leads nowhere (or nowhere this
+// user may look) is told apart from no entry at all.
+void FillFollowedLink(EntryInfo& entry, const PathString& path) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (std::error_code error = FollowedInfo(WidePath(path), info)) {
+        entry.LinkError = error;
+        return;
+    }
+    FillEntry(entry, (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, info.dwFileAttributes,
+              info.ftLastWriteTime, SizeOf(info.nFileSizeHigh, info.nFileSizeLow));
+}
+
 } // namespace
 
 // An absolute path goes in the "\\?\" form, which hands the text to the file system as it
@@ -329,29 +352,12 @@ bool FolderReader::Next(EntryInfo& entry) {
         entry.Name = Narrow(name);
         entry.IsLink = link;
         if (link && Follow == FollowLinks::Yes) {
-            // A link is described by what it names, as on POSIX; one that leads nowhere (or
-            // nowhere this user may look) is told apart from no entry at all.
-            BY_HANDLE_FILE_INFORMATION info{};
-            if (std::error_code error = FollowedInfo(WidePath(listing->Path + entry.Name), info)) {
-                entry.LinkError = error;
-                return true;
-            }
-            entry.IsFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            entry.Time = PackedLocalTime(info.ftLastWriteTime);
-            entry.ExactTime = win32::ExactTimeOf(info.ftLastWriteTime);
-            entry.Size = entry.IsFolder ? 0 : SizeOf(info.nFileSizeHigh, info.nFileSizeLow);
-            entry.Attr = static_cast<std::int32_t>(info.dwFileAttributes);
-            entry.NotReadable = ReadRefusal(info.dwFileAttributes);
+            FillFollowedLink(entry, listing->Path + entry.Name);
             return true;
         }
         // Not following, a link to a folder is no folder: removal takes the link itself.
-        FILETIME written = AsFileTime(record->LastWriteTime);
-        entry.IsFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !link;
-        entry.Time = PackedLocalTime(written);
-        entry.ExactTime = win32::ExactTimeOf(written);
-        entry.Size = entry.IsFolder ? 0 : record->EndOfFile.QuadPart;
-        entry.Attr = static_cast<std::int32_t>(attributes);
-        entry.NotReadable = ReadRefusal(attributes);
+        FillEntry(entry, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !link, attributes,
+                  AsFileTime(record->LastWriteTime), record->EndOfFile.QuadPart);
         return true;
     }
 }

@@ -1,6 +1,6 @@
 #include "ui_model/start_up.h"
 
-#include "util/text_values.h"
+#include "platform/text_values.h"
 
 namespace varnholt::ui_model {
 
@@ -34,8 +34,8 @@ bool IsHelpSwitch(std::string_view argument) {
 }
 
 bool IsAutostartSwitch(std::string_view argument) {
-    return SameWordIgnoringCase(argument, "/autostart") ||
-           SameWordIgnoringCase(argument, "--autostart");
+    return platform::SameWordIgnoringCase(argument, "/autostart") ||
+           platform::SameWordIgnoringCase(argument, "--autostart");
 }
 
 bool HasAutostartSwitch(const std::vector<std::string>& arguments) {

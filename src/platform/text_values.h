@@ -1,12 +1,12 @@
 #pragma once
 
-// Values read from text that a person wrote: a command line, a settings file.
+// Values read from text that a person wrote: a command line, a settings file, a desktop entry.
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-namespace varnholt {
+namespace varnholt::platform {
 
 // The text without the blanks (spaces, tabs, a CR left by a CR LF line end) at either end.
 std::string_view WithoutBlanks(std::string_view text);
@@ -18,4 +18,4 @@ bool SameWordIgnoringCase(std::string_view one, std::string_view other);
 std::optional<std::int32_t> ParseWholeNumber(std::string_view text, std::int32_t least,
                                              std::int32_t most);
 
-} // namespace varnholt
+} // namespace varnholt::platform

@@ -1,8 +1,8 @@
-#include "util/text_values.h"
+#include "platform/text_values.h"
 
 #include <algorithm>
 
-namespace varnholt {
+namespace varnholt::platform {
 
 std::string_view WithoutBlanks(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -32,4 +32,4 @@ std::optional<std::int32_t> ParseWholeNumber(std::string_view text, std::int32_t
     return number;
 }
 
-} // namespace varnholt
+} // namespace varnholt::platform
