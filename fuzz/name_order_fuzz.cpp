@@ -4,6 +4,7 @@
 // one byte no name can hold.
 
 #include "platform/name_order.h"
+#include "sync/compare.h"
 #include "sync/file_list.h"
 
 #include <clocale>
