@@ -1,7 +1,6 @@
 #include "sync/reason_line.h"
 
 #include "platform/path_text.h"
-#include "sync/sync_progress.h"
 
 #include <exception>
 #include <new>
@@ -18,24 +17,33 @@ std::string ReasonText(std::error_code error) {
     return text;
 }
 
-void LogCannot(std::string_view what, const PathString& path, std::string_view why) {
+void LogCannot(LineSink& Log, std::string_view what, const PathString& path, std::string_view why) {
     std::string line = "cannot ";
     line += what;
     line += ' ';
     line += PathToText(path);
     line += ": ";
     line += why;
-    AddLogLine(line);
+    Log.Add(line);
+}
+
+void LogCannot(std::string_view what, const PathString& path, std::string_view why) {
+    LogCannot(SharedRunLog(), what, path, why);
+}
+
+void LogReason(LineSink& Log, std::string_view what, const PathString& path,
+               std::error_code error) {
+    if (platform::KindOf(error) == platform::FailureKind::NoSpace)
+        Log.Add("no space left on the target: " + PathToText(path));
+    else
+        LogCannot(Log, what, path, ReasonText(error));
 }
 
 void LogReason(std::string_view what, const PathString& path, std::error_code error) {
-    if (platform::KindOf(error) == platform::FailureKind::NoSpace)
-        AddLogLine("no space left on the target: " + PathToText(path));
-    else
-        LogCannot(what, path, ReasonText(error));
+    LogReason(SharedRunLog(), what, path, error);
 }
 
-void LogThrown(std::string_view what, const PathString& path) {
+void LogThrown(LineSink& Log, std::string_view what, const PathString& path) {
     std::string reason = "unknown error";
     try {
         throw;
@@ -45,7 +53,17 @@ void LogThrown(std::string_view what, const PathString& path) {
         reason = error.what();
     } catch (...) {
     }
-    LogCannot(what, path, reason);
+    LogCannot(Log, what, path, reason);
+}
+
+void LogThrown(std::string_view what, const PathString& path) {
+    LogThrown(SharedRunLog(), what, path);
+}
+
+void LogFailedStep(LineSink& Log, int comparison, const PathString& SourceFolder,
+                   const PathString& TargetFolder) {
+    Log.Add(std::to_string(comparison) + " ||| " + PathToText(SourceFolder) + " ||| " +
+            PathToText(TargetFolder));
 }
 
 } // namespace varnholt

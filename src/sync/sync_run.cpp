@@ -1,0 +1,93 @@
+#include "sync/sync_run.h"
+
+#include "platform/path_text.h"
+#include "sync/file_copy.h"
+#include "sync/folder_overlap.h"
+#include "sync/reason_line.h"
+#include "sync/sync_progress.h"
+
+#include <utility>
+
+namespace varnholt {
+
+using platform::PathToText;
+
+SyncRun::SyncRun(PathString targetFolder, std::uint8_t flags, const SyncOptions& options)
+    : Flags(flags), Options(options), TargetFolder(std::move(targetFolder)) {}
+
+void SyncRun::Start(const platform::FolderIdentity& targetIdentity) {
+    TargetIdentity = targetIdentity;
+    Watching = true;
+    // A dry run copies nothing.
+    if (DryRun())
+        return;
+    if (int transfers = TransfersFor(Options.Transfers, TargetFolder); transfers > 1)
+        CopyThreads.emplace(transfers);
+}
+
+bool SyncRun::TargetGone(LineSink& log) {
+    if (!Watching || DryRun() || platform::FolderExists(TargetFolder))
+        return false;
+    if (!Lost.exchange(true))
+        log.Add("target folder is no longer reachable: " + PathToText(TargetFolder));
+    return true;
+}
+
+namespace {
+
+void LogNeverCopiesItself(LineSink& log, const PathString& sourceFolder) {
+    LogCannot(log, "copy", sourceFolder,
+              "it leads into the target folder, and a backup never copies itself");
+}
+
+} // namespace
+
+bool SyncRun::IsJobTarget(const PathString& sourceFolder,
+                          const platform::FolderIdentity& identity) {
+    if (!Watching || identity != TargetIdentity)
+        return false;
+    LogNeverCopiesItself(Log, sourceFolder);
+    return true;
+}
+
+bool SyncRun::LeadsIntoJobTarget(const PathString& sourceLink) {
+    if (!Watching)
+        return false;
+    if (RealTargetFolder.empty())
+        RealTargetFolder = platform::RealPath(TargetFolder);
+    if (!RealFolderWithin(platform::RealPath(sourceLink), RealTargetFolder))
+        return false;
+    LogNeverCopiesItself(Log, sourceLink);
+    return true;
+}
+
+const platform::TargetCapabilities& SyncRun::CapabilitiesOf(const PathString& folder,
+                                                            std::uint64_t device) {
+    return DryRun() ? Capabilities.GuessFor(folder, device) : Capabilities.For(folder, device);
+}
+
+CopyOutcome SyncRun::CopyFile(const PathString& sourceFile, const PathString& targetFile,
+                              LineSink& log) {
+    CopyMethod method = Copying;
+    bool full = false;
+    const bool copied = CopyFileData(sourceFile, targetFile, method, &full, log);
+    if (method != CopyMethod::Kernel)
+        Copying = method;
+    return copied ? CopyOutcome::Copied : full ? CopyOutcome::TargetFull : CopyOutcome::Failed;
+}
+
+bool LevelWalk::Ends() {
+    if (SyncProgress.SyncAbort)
+        return true;
+    if (!Run.TargetLost() || !Run.TargetGone(Run.Log))
+        return false;
+    Result = false;
+    return true;
+}
+
+bool LevelWalk::Failed() {
+    Result = false;
+    return !Run.TargetGone(Run.Log);
+}
+
+} // namespace varnholt
