@@ -5,6 +5,7 @@
 #include "sync/file_copy.h"
 #include "sync/file_list.h"
 #include "sync/folder_overlap.h"
+#include "sync/folder_tree.h"
 #include "sync/reason_line.h"
 #include "sync/sync_progress.h"
 #include "sync/sync_run.h"
