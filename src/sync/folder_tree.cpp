@@ -60,16 +60,6 @@ bool RemoveTree(const PathString& Folder, LineSink& log) {
 
 } // namespace
 
-bool TargetHoldsSize(LineSink& Log, const PathString& SourceFile, std::int64_t Size,
-                     const fs::TargetCapabilities& Target) {
-    if (Target.LargestFile <= 0 || Size <= Target.LargestFile)
-        return true;
-    LogCannot(Log, "copy", SourceFile,
-              "the target holds files of " + std::to_string(Target.LargestFile) +
-                  " bytes at most, and it has " + std::to_string(Size));
-    return false;
-}
-
 bool FolderModeDiffers(std::int32_t SourceAttr, std::int32_t TargetAttr,
                        const fs::TargetCapabilities& Target) {
     return ((fs::ComparedAttributes(SourceAttr) ^ fs::ComparedAttributes(TargetAttr)) &
@@ -95,13 +85,6 @@ bool MakeCopyFolder(LineSink& log, const PathString& target) {
 }
 
 } // namespace
-
-void CountVisited(const TZanFileObj& entry) {
-    if (entry.IsFolder())
-        ++SyncProgress.FolderCount;
-    else
-        ++SyncProgress.FileCount;
-}
 
 bool IsCaseTwin(LineSink& Log, const PathString& SourceFolder, const TZanFileList& sources,
                 std::size_t index, const fs::TargetCapabilities& Target) {

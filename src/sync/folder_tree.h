@@ -14,9 +14,6 @@ namespace varnholt {
 
 using platform::PathString;
 
-// Counts a source entry the walk comes to, as a file or as a folder.
-void CountVisited(const TZanFileObj& entry);
-
 // True when the source entry at `index` of a listing has the same name but for letter case as
 // the entry before it, on a target that keeps only one of them; says so with a line that names
 // both. The first of such twins is copied, the second fails its step: never do two copies go
@@ -53,11 +50,6 @@ bool DeleteFolderTree(const PathString& Folder, LineSink& Log = SharedRunLog());
 // backup copy of a read-only source is, they are made writable first; the folder gets its mode
 // back afterwards. A failure is told in Log.
 bool DeleteBackupFile(const PathString& Path, LineSink& Log = SharedRunLog());
-
-// False, with a line that says why, when the target cannot hold a file of this size (4 GiB on
-// FAT).
-bool TargetHoldsSize(LineSink& Log, const PathString& SourceFile, std::int64_t Size,
-                     const platform::TargetCapabilities& Target);
 
 // True when a target folder's permission bits (Windows: attributes) differ from its source
 // folder's in what the target keeps.

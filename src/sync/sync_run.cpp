@@ -76,6 +76,23 @@ CopyOutcome SyncRun::CopyFile(const PathString& sourceFile, const PathString& ta
     return copied ? CopyOutcome::Copied : full ? CopyOutcome::TargetFull : CopyOutcome::Failed;
 }
 
+void CountVisited(const TZanFileObj& entry) {
+    if (entry.IsFolder())
+        ++SyncProgress.FolderCount;
+    else
+        ++SyncProgress.FileCount;
+}
+
+bool TargetHoldsSize(LineSink& Log, const PathString& SourceFile, std::int64_t Size,
+                     const platform::TargetCapabilities& Target) {
+    if (Target.LargestFile <= 0 || Size <= Target.LargestFile)
+        return true;
+    LogCannot(Log, "copy", SourceFile,
+              "the target holds files of " + std::to_string(Target.LargestFile) +
+                  " bytes at most, and it has " + std::to_string(Size));
+    return false;
+}
+
 bool LevelWalk::Ends() {
     if (SyncProgress.SyncAbort)
         return true;

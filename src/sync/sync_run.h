@@ -9,6 +9,7 @@
 #include "platform/target_capabilities.h"
 #include "sync/copies_in_flight.h"
 #include "sync/file_copy.h"
+#include "sync/file_list.h"
 #include "sync/listing_helper.h"
 #include "sync/run_log.h"
 #include "sync/sync_action.h"
@@ -109,6 +110,14 @@ private:
     std::atomic<CopyMethod> Copying{CopyMethod::Kernel};
     std::optional<CopyWorkers> CopyThreads; // last: its copies write to the members above
 };
+
+// Counts a source entry the walk comes to, as a file or as a folder.
+void CountVisited(const TZanFileObj& entry);
+
+// False, with a line that says why, when the target cannot hold a file of this size (4 GiB on
+// FAT).
+bool TargetHoldsSize(LineSink& Log, const PathString& SourceFile, std::int64_t Size,
+                     const platform::TargetCapabilities& Target);
 
 // The walk of one folder level in progress: the steps and copies of one source folder into
 // its target folder, and its result so far. The walk of a folder pair and the copy of a new
