@@ -96,12 +96,12 @@ bool FolderModeDiffers(std::int32_t SourceAttr, std::int32_t TargetAttr,
             Target.KeptAttributes) != 0;
 }
 
-bool IsCaseTwin(const PathString& SourceFolder, const TZanFileList& sources, std::size_t index,
-                const platform::TargetCapabilities& Target) {
+bool IsCaseTwin(LineSink& Log, const PathString& SourceFolder, const TZanFileList& sources,
+                std::size_t index, const platform::TargetCapabilities& Target) {
     if (!Target.IgnoresCase || index == 0 ||
         CompareFileObj(sources[index - 1], sources[index], Target) != 0)
         return false;
-    LogCaseTwin(platform::JoinPath(SourceFolder, sources[index].Name),
+    LogCaseTwin(Log, platform::JoinPath(SourceFolder, sources[index].Name),
                 platform::JoinPath(SourceFolder, sources[index - 1].Name));
     return true;
 }

@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/target_capabilities.h"
 #include "sync/file_list.h"
+#include "sync/run_log.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +53,7 @@ bool FolderModeDiffers(std::int32_t SourceAttr, std::int32_t TargetAttr,
 // the entry before it, on a target that keeps only one of them; says so with a line that names
 // both. The first of such twins is copied, the second fails its step: never do two copies go
 // onto one name.
-bool IsCaseTwin(const PathString& SourceFolder, const TZanFileList& sources, std::size_t index,
-                const platform::TargetCapabilities& Target);
+bool IsCaseTwin(LineSink& Log, const PathString& SourceFolder, const TZanFileList& sources,
+                std::size_t index, const platform::TargetCapabilities& Target);
 
 } // namespace varnholt

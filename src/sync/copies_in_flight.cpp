@@ -3,6 +3,8 @@
 #include "platform/target_capabilities.h"
 #include "sync/file_copy.h"
 #include "sync/run_log.h"
+#include "sync/sync_progress.h"
+#include "sync/sync_run.h"
 
 #include <algorithm>
 #include <utility>
@@ -18,8 +20,7 @@ int TransfersFor(int asked, const PathString& TargetFolder) {
     return std::min(count, MaxTransfers);
 }
 
-CopyWorkers::CopyWorkers(int count)
-    : Limit(static_cast<std::size_t>(count)), WalkLinesBefore(RedirectRunLog(this)) {
+CopyWorkers::CopyWorkers(int count) : Limit(static_cast<std::size_t>(count)) {
     Threads.reserve(Limit);
     for (std::size_t i = 0; i < Limit; ++i)
         Threads.emplace_back([this] { Work(); });
@@ -33,36 +34,6 @@ CopyWorkers::~CopyWorkers() {
     TaskReady.notify_all();
     for (std::thread& thread : Threads)
         thread.join();
-    RedirectRunLog(WalkLinesBefore);
-    // Every level has waited for its copies, so every place is filled and written out; what a
-    // level cut short by an exception left open still reaches the log.
-    for (const LogPlace& place : Places)
-        SyncProgress.RunLog.Append(place.Lines);
-}
-
-CopyWorkers::LogPlace* CopyWorkers::HoldPlace() {
-    std::lock_guard lock(Guard);
-    return &Places.emplace_back();
-}
-
-void CopyWorkers::FillPlace(LogPlace* place, std::string lines) {
-    std::lock_guard lock(Guard);
-    place->Lines = std::move(lines);
-    place->Open = false;
-    while (!Places.empty() && !Places.front().Open) {
-        SyncProgress.RunLog.Append(Places.front().Lines);
-        Places.pop_front();
-    }
-}
-
-void CopyWorkers::Add(std::string_view line) {
-    std::lock_guard lock(Guard);
-    if (Places.empty())
-        SyncProgress.RunLog.Append(line);
-    else if (Places.back().Open)
-        Places.push_back({std::string(line), false});
-    else
-        Places.back().Lines.append(line);
 }
 
 void CopyWorkers::Queue(std::function<void()> task) {
@@ -73,7 +44,7 @@ void CopyWorkers::Queue(std::function<void()> task) {
     TaskReady.notify_one();
 }
 
-bool CopyWorkers::Copy(const std::function<CopyOutcome()>& copy, std::string& lines) {
+bool CopyWorkers::Copy(const std::function<CopyOutcome()>& copy, RunLog::Place& place) {
     if (OneAtATime) {
         std::unique_lock alone(Together);
         return copy() == CopyOutcome::Copied;
@@ -86,9 +57,9 @@ bool CopyWorkers::Copy(const std::function<CopyOutcome()>& copy, std::string& li
     if (outcome != CopyOutcome::TargetFull || SyncProgress.SyncAbort)
         return outcome == CopyOutcome::Copied;
     // The others in flight took the room this copy needed: its try counts for nothing.
-    lines.clear();
+    place.Clear();
     if (!OneAtATime.exchange(true))
-        AddLogLine(OneCopyAtATimeLine);
+        place.Add(OneCopyAtATimeLine);
     std::unique_lock alone(Together);
     return copy() == CopyOutcome::Copied;
 }
@@ -108,16 +79,6 @@ void CopyWorkers::Work() {
     }
 }
 
-namespace {
-
-// The lines of one copy in flight, kept for its place in the log.
-struct HeldLines final : RunLogLines {
-    void Add(std::string_view line) override { Lines.append(line); }
-    std::string Lines;
-};
-
-} // namespace
-
 CopiesInFlight::~CopiesInFlight() {
     Settle();
     if (FolderOpened)
@@ -132,40 +93,44 @@ void CopiesInFlight::OpenFolder() {
                    platform::IsReadOnly(FolderAttr) && !platform::MakeWritable(Folder);
 }
 
-bool CopiesInFlight::Start(std::function<CopyOutcome()> copy, std::function<void()> onFailure) {
+bool CopiesInFlight::Start(FileToCopy file) {
     OpenFolder();
-    if (Workers == nullptr)
-        return copy() == CopyOutcome::Copied;
-    CopyWorkers::LogPlace* place = Workers->HoldPlace();
+    CopyWorkers* workers = Run.Workers();
+    if (workers == nullptr)
+        return Run.CopyFile(file.Source, file.Target, Run.Log) == CopyOutcome::Copied;
+    RunLog::Place& place = Run.Log.Hold();
     {
         std::lock_guard lock(Guard);
         ++Running;
     }
     try {
-        Workers->Queue([this, place, copy = std::move(copy), onFailure = std::move(onFailure)] {
-            HeldLines held;
-            RunLogLines* before = RedirectRunLog(&held);
-            bool copied = true;
-            try {
-                // A stop leaves the copies not begun yet; those begun stop at their next check.
-                copied = SyncProgress.SyncAbort || Workers->Copy(copy, held.Lines);
-                if (!copied && onFailure)
-                    onFailure();
-            } catch (...) {
-                copied = false; // the copy says why itself; only its failure line can throw here
-            }
-            RedirectRunLog(before);
-            Workers->FillPlace(place, std::move(held.Lines));
-            Finish(copied);
-        });
+        workers->Queue([this, &place, file = std::move(file)] { CopyInPlace(file, place); });
     } catch (...) {
         // Out of memory before the copy could be queued: it counts as failed, and its place
         // in the log is given up.
-        Workers->FillPlace(place, {});
+        Run.Log.Fill(place);
         Finish(false);
         throw;
     }
     return true;
+}
+
+void CopiesInFlight::CopyInPlace(const FileToCopy& file, RunLog::Place& place) {
+    bool copied = true;
+    try {
+        // A stop leaves the copies not begun yet; those begun stop at their next check.
+        copied = SyncProgress.SyncAbort ||
+                 Run.Workers()->Copy([&] { return Run.CopyFile(file.Source, file.Target, place); },
+                                     place);
+        if (!copied && file.Step)
+            LogStepLine(place, *file.Step, SourceFolder, Folder);
+        if (!copied)
+            Run.TargetGone(place);
+    } catch (...) {
+        copied = false; // the copy says why itself; only its failure line can throw here
+    }
+    Run.Log.Fill(place);
+    Finish(copied);
 }
 
 void CopiesInFlight::Finish(bool copied) {
@@ -175,14 +140,6 @@ void CopiesInFlight::Finish(bool copied) {
     // Told under the lock: once Running is 0 the level may end and this object with it.
     if (--Running == 0)
         AllDone.notify_all();
-}
-
-bool CopiesInFlight::NewFailure() {
-    const std::size_t failures = Failures.load();
-    if (failures == FailuresSeen)
-        return false;
-    FailuresSeen = failures;
-    return true;
 }
 
 bool CopiesInFlight::Settle() {

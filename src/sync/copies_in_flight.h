@@ -5,11 +5,11 @@
 // a few workers and the walk goes on deciding on its own thread. What a run does stays as it
 // was, step for step: the walk tells each copy in its order, deletes and creates folders
 // itself, and every folder level waits for its copies before its result is known. The run
-// log reads as if the copies had been made one after the other: the lines of a copy in flight
-// are held back, and so are the walk's lines written after it began, until it has finished.
+// log reads as if the copies had been made one after the other: each copy in flight writes
+// its lines into the place in the run log it was given when it began (see run_log.h).
 
 #include "platform/file_system.h"
-#include "sync/sync_progress.h"
+#include "sync/run_log.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -48,52 +49,49 @@ int TransfersFor(int asked, const PathString& TargetFolder);
 // where alone it may still fit.
 enum class CopyOutcome { Copied, Failed, TargetFull };
 
-// The workers of one run and the order of its run-log lines. Made and ended on the walk's
-// thread, whose lines it puts in their place while it lasts.
-class CopyWorkers : private RunLogLines {
+class SyncRun;
+
+// The workers of one run.
+class CopyWorkers {
 public:
     explicit CopyWorkers(int count);
     ~CopyWorkers();
     CopyWorkers(const CopyWorkers&) = delete;
     CopyWorkers& operator=(const CopyWorkers&) = delete;
 
-    // The run-log lines of one copy, in the place of the moment it began.
-    struct LogPlace {
-        std::string Lines;
-        bool Open = true;
-    };
-    // Holds a place for the lines of a copy that begins now.
-    LogPlace* HoldPlace();
-    // Fills the place with the copy's lines and writes out every place before which nothing
-    // is open any more.
-    void FillPlace(LogPlace* place, std::string lines);
-
     // Hands a task to the workers. Waits while as many tasks wait as there are workers: a
     // folder of 100,000 files never queues 100,000 copies.
     void Queue(std::function<void()> task);
 
-    // Makes one copy on a worker, `lines` holding its run-log lines. Once a copy has found the
-    // target full, the copies go one at a time, and one that failed so beside others is made
-    // once more alone: a file that fits alone is backed up (a share near its quota). A failed
-    // try leaves nothing under the target's name, so the try alone starts as the first did.
-    bool Copy(const std::function<CopyOutcome()>& copy, std::string& lines);
+    // Makes one copy on a worker, its run-log lines going to `place`. Once a copy has found
+    // the target full, the copies go one at a time, and one that failed so beside others is
+    // made once more alone: a file that fits alone is backed up (a share near its quota). A
+    // failed try leaves nothing under the target's name, so the try alone starts as the first
+    // did.
+    bool Copy(const std::function<CopyOutcome()>& copy, RunLog::Place& place);
 
 private:
-    void Add(std::string_view line) override; // the walk's lines
     void Work();
 
     std::mutex Guard;
     std::condition_variable TaskReady;
     std::condition_variable RoomReady;
     std::deque<std::function<void()>> Tasks;
-    std::deque<LogPlace> Places;
     bool Ending = false;
     std::size_t Limit;
     // Copies side by side hold it shared, a copy alone holds it whole.
     std::shared_mutex Together;
     std::atomic<bool> OneAtATime{false};
-    RunLogLines* WalkLinesBefore;
     std::vector<std::thread> Threads;
+};
+
+// One file of a folder level to copy. Step: the comparison of the walk's step that the copy
+// is, for the walk's line when it fails; none for a file of a new folder tree, whose failure
+// the walk tells at the tree.
+struct FileToCopy {
+    PathString Source;
+    PathString Target;
+    std::optional<int> Step;
 };
 
 // The copies of one folder level in flight into its target folder. Without workers (one copy
@@ -104,40 +102,37 @@ private:
 // in flight: a copy that gave it back after its own change would close it under the others.
 class CopiesInFlight {
 public:
-    CopiesInFlight(CopyWorkers* workers, PathString folder)
-        : Workers(workers), Folder(std::move(folder)) {}
+    CopiesInFlight(SyncRun& run, PathString sourceFolder, PathString targetFolder)
+        : Run(run), SourceFolder(std::move(sourceFolder)), Folder(std::move(targetFolder)) {}
     // A level never ends with its copies still running: they refer to it.
     ~CopiesInFlight();
     CopiesInFlight(const CopiesInFlight&) = delete;
     CopiesInFlight& operator=(const CopiesInFlight&) = delete;
 
-    // Runs `copy`, on a worker where there are workers. A copy that fails there runs
-    // `onFailure` in its place in the log (it may be empty) and makes the level fail. False
-    // only for a copy made at once that failed.
-    bool Start(std::function<CopyOutcome()> copy, std::function<void()> onFailure);
-
-    // True, once for each, when a copy in flight has failed since the last call: the walk then
-    // looks whether its target has gone.
-    bool NewFailure();
+    // Copies the file, on a worker where there are workers, in the place in the run log that
+    // it is given now. A copy in flight that fails writes its step's line there and looks
+    // whether the job's target has gone; the level fails. False only for a copy made at once
+    // that failed.
+    bool Start(FileToCopy file);
 
     // Waits for every copy of the level; true when none of them failed.
     bool Settle();
 
 private:
+    void CopyInPlace(const FileToCopy& file, RunLog::Place& place);
     void Finish(bool copied);
     void OpenFolder();
 
-    CopyWorkers* Workers;
+    SyncRun& Run;
+    const PathString SourceFolder;
     const PathString Folder;
-    bool FolderLooked = false; // the walk's own, as the two below
+    bool FolderLooked = false; // the walk's own, as the one below
     bool FolderOpened = false;
     std::int32_t FolderAttr = 0;
     std::mutex Guard;
     std::condition_variable AllDone;
     std::size_t Running = 0;
-    // Read by the walk after every entry without the lock: no cost while nothing fails.
-    std::atomic<std::size_t> Failures{0};
-    std::size_t FailuresSeen = 0; // the walk's own
+    std::size_t Failures = 0;
 };
 
 } // namespace varnholt

@@ -53,11 +53,12 @@ std::error_code RetryIfReadOnly(const PathString& targetFile, Operation operatio
 
 // Tells why the target refused a step of the copy. A path too long for the system says so in
 // words of ours: the system's ("File name too long") does not say that the path is at fault.
-void LogTargetRefused(std::string_view what, const PathString& targetFile, std::error_code error) {
+void LogTargetRefused(LineSink& log, std::string_view what, const PathString& targetFile,
+                      std::error_code error) {
     if (fs::KindOf(error) == fs::FailureKind::NameTooLong)
-        LogCannot(what, targetFile, PathTooLongReason);
+        LogCannot(log, what, targetFile, PathTooLongReason);
     else
-        LogReason(what, targetFile, error);
+        LogReason(log, what, targetFile, error);
 }
 
 // The kernel copies pieces of this size: a power of two keeps every piece on page boundaries,
@@ -103,7 +104,7 @@ private:
 std::error_code CopyRange(fs::File& source, fs::File& target, std::size_t chunk,
                           std::int64_t length, CopiedBytesCount& count,
                           const PathString& SourceFile, const PathString& TargetFile,
-                          CopyMethod& method) {
+                          CopyMethod& method, LineSink& log) {
     while (length != 0 && !SyncProgress.SyncAbort) {
         std::size_t moved = 0;
         bool kernel = method == CopyMethod::Kernel;
@@ -118,18 +119,18 @@ std::error_code CopyRange(fs::File& source, fs::File& target, std::size_t chunk,
             }
             if (error) {
                 if (fs::KindOf(error) == fs::FailureKind::NoSpace)
-                    LogReason("write", TargetFile, error);
+                    LogReason(log, "write", TargetFile, error);
                 else
-                    AddLogLine(CopyFailedLine(SourceFile, TargetFile, ReasonText(error)));
+                    log.Add(CopyFailedLine(SourceFile, TargetFile, ReasonText(error)));
                 return error;
             }
         } else {
             if (std::error_code error = source.Read(CopyBuffer, piece, moved)) {
-                LogReason("read", SourceFile, error);
+                LogReason(log, "read", SourceFile, error);
                 return error;
             }
             if (std::error_code error = target.Write(CopyBuffer, moved)) {
-                LogReason("write", TargetFile, error);
+                LogReason(log, "write", TargetFile, error);
                 return error;
             }
         }
@@ -147,13 +148,13 @@ std::error_code CopyRange(fs::File& source, fs::File& target, std::size_t chunk,
 std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chunk,
                             CopiedBytesCount& count, const fs::FileVersion& version,
                             const PathString& SourceFile, const PathString& TargetFile,
-                            CopyMethod& method) {
+                            CopyMethod& method, LineSink& log) {
     const std::int64_t size = version.Size;
     // Holes are looked for only where they can save more than a chunk: a file just written
     // may show no room taken on disk before the system has placed it.
     if (size - version.Allocated <= static_cast<std::int64_t>(CopyBufferSize)) {
         std::error_code error =
-            CopyRange(source, target, chunk, -1, count, SourceFile, TargetFile, method);
+            CopyRange(source, target, chunk, -1, count, SourceFile, TargetFile, method, log);
         if (!error)
             count.End();
         return error;
@@ -162,21 +163,21 @@ std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chun
         std::int64_t start = 0;
         std::int64_t end = 0;
         if (std::error_code error = source.NextData(offset, start, end)) {
-            LogReason("read", SourceFile, error);
+            LogReason(log, "read", SourceFile, error);
             return error;
         }
         if (start >= size)
             break;
         if (std::error_code error = source.Seek(start)) {
-            LogReason("read", SourceFile, error);
+            LogReason(log, "read", SourceFile, error);
             return error;
         }
         if (std::error_code error = target.Seek(start)) {
-            LogReason("write", TargetFile, error);
+            LogReason(log, "write", TargetFile, error);
             return error;
         }
         if (std::error_code error = CopyRange(source, target, chunk, end - start, count, SourceFile,
-                                              TargetFile, method))
+                                              TargetFile, method, log))
             return error;
         offset = end;
     }
@@ -184,7 +185,7 @@ std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chun
     if (SyncProgress.SyncAbort)
         return {};
     if (std::error_code error = target.SetSize(size)) { // a hole at the end
-        LogReason("write", TargetFile, error);
+        LogReason(log, "write", TargetFile, error);
         return error;
     }
     return {};
@@ -194,7 +195,7 @@ std::error_code CopyContent(fs::File& source, fs::File& target, std::size_t chun
 // `leftover`. False, with a line, where the target refuses. Only an entry that is there
 // already can be a folder in the way: a new file costs no look for one.
 bool CreateCopyTemp(const PathString& TargetFile, bool replacing, fs::File& target,
-                    PathString& leftover) {
+                    PathString& leftover, LineSink& log) {
     std::error_code error;
     if (replacing && fs::FolderExists(TargetFile)) {
         error = std::make_error_code(std::errc::is_a_directory);
@@ -210,7 +211,7 @@ bool CreateCopyTemp(const PathString& TargetFile, bool replacing, fs::File& targ
     if (!error)
         return true;
     leftover.clear();
-    LogTargetRefused("create", TargetFile, error);
+    LogTargetRefused(log, "create", TargetFile, error);
     return false;
 }
 
@@ -232,8 +233,8 @@ constexpr std::int64_t TornCopyAge = 24 * 60 * 60;
 // Whatever was not put in place goes.
 class FileCopy {
 public:
-    FileCopy(const PathString& source, const PathString& target, CopyMethod& method)
-        : SourceFile(source), TargetFile(target), Method(method),
+    FileCopy(const PathString& source, const PathString& target, CopyMethod& method, LineSink& log)
+        : SourceFile(source), TargetFile(target), Method(method), Log(log),
           Replacing(fs::EntryExists(target)) {}
     ~FileCopy() { Discard(); }
     FileCopy(const FileCopy&) = delete;
@@ -257,18 +258,18 @@ private:
         fs::FileVersion before;
         std::error_code opened = source.OpenForReading(SourceFile);
         if (opened || (opened = source.Version(before))) {
-            LogReason("read", SourceFile, opened);
+            LogReason(Log, "read", SourceFile, opened);
             return false;
         }
         fs::File target;
-        if (!CreateCopyTemp(TargetFile, Replacing, target, Leftover))
+        if (!CreateCopyTemp(TargetFile, Replacing, target, Leftover, Log))
             return false;
         std::size_t chunk = before.Size > static_cast<std::int64_t>(10 * CopyBufferSize)
                                 ? CopyBufferSize
                                 : CopyChunkSize;
         CopiedBytesCount count(chunk);
-        if (std::error_code error =
-                CopyContent(source, target, chunk, count, before, SourceFile, TargetFile, Method)) {
+        if (std::error_code error = CopyContent(source, target, chunk, count, before, SourceFile,
+                                                TargetFile, Method, Log)) {
             TargetFull = fs::KindOf(error) == fs::FailureKind::NoSpace;
             return false;
         }
@@ -283,7 +284,7 @@ private:
             return std::nullopt;
         const std::string tries = std::to_string(ChangedRetries + 1);
         if (changed && Replacing) {
-            LogCannot("copy", SourceFile,
+            LogCannot(Log, "copy", SourceFile,
                       "it changed while it was copied, " + tries +
                           " times in a row; its older backup stays");
             return false;
@@ -294,7 +295,7 @@ private:
         ++SyncProgress.CopiedFiles;
         if (!changed)
             return true;
-        LogCannot("copy", SourceFile,
+        LogCannot(Log, "copy", SourceFile,
                   "it changed while it was copied, " + tries +
                       " times in a row; its backup is the last copy, taken while it changed");
         return false;
@@ -311,7 +312,7 @@ private:
         if (std::error_code error = target.Close(); !closed)
             closed = error;
         if (closed) {
-            LogReason("write", TargetFile, closed);
+            LogReason(Log, "write", TargetFile, closed);
             return false;
         }
         std::int32_t attr = 0;
@@ -321,7 +322,7 @@ private:
                 return RetryIfReadOnly(TargetFile,
                                        [&] { return fs::ReplaceFile(Leftover, TargetFile); });
             })) {
-            LogTargetRefused(Replacing ? "replace" : "create", TargetFile, error);
+            LogTargetRefused(Log, Replacing ? "replace" : "create", TargetFile, error);
             return false;
         }
         Leftover.clear();
@@ -337,6 +338,7 @@ private:
     const PathString& SourceFile;
     const PathString& TargetFile;
     CopyMethod& Method;
+    LineSink& Log;
     const bool Replacing;
     PathString Leftover; // the temporary file while it is not in place
 };
@@ -372,21 +374,21 @@ bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile) {
 }
 
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method,
-                  bool* TargetFull) {
+                  bool* TargetFull, LineSink& Log) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFile));
     if (SourceFile == TargetFile) {
-        AddLogLine(OntoItselfLine(SourceFile));
+        Log.Add(OntoItselfLine(SourceFile));
         return false;
     }
     try {
         CopyBufferScope buffer;
-        FileCopy copy(SourceFile, TargetFile, Method);
+        FileCopy copy(SourceFile, TargetFile, Method, Log);
         bool copied = copy.Run();
         if (TargetFull != nullptr)
             *TargetFull = !copied && copy.TargetFull;
         return copied;
     } catch (...) {
-        LogThrown("copy", SourceFile);
+        LogThrown(Log, "copy", SourceFile);
         return false;
     }
 }

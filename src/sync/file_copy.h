@@ -3,6 +3,7 @@
 // Copying one file: its content in fixed chunks, then its last-write time and attributes.
 
 #include "platform/file_system.h"
+#include "sync/run_log.h"
 
 #include <cstddef>
 #include <memory>
@@ -51,8 +52,9 @@ enum class CopyMethod { Kernel, Buffered };
 // the copy fails either way. CopiedFiles counts the copies put in place, CopiedBytes their
 // bytes (those of a copy that was not kept show only while it flows).
 // TargetFull, where given, tells whether a failed copy failed for want of room on the target.
+// The lines that say why a copy failed go to Log.
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method,
-                  bool* TargetFull = nullptr);
+                  bool* TargetFull = nullptr, LineSink& Log = SharedRunLog());
 // A copy on its own, by the kernel where it can.
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile);
 

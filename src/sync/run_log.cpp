@@ -74,6 +74,15 @@ std::string ComposeLine(std::initializer_list<std::string_view> pieces,
     return line;
 }
 
+struct SharedLog final : LineSink {
+    void Add(std::string_view line) override { AddLogLine(line); }
+};
+
+void AppendLine(std::string& lines, std::string_view line) {
+    lines.append(line);
+    lines.append("\r\n");
+}
+
 } // namespace
 
 std::string ReasonText(std::error_code error) {
@@ -131,22 +140,36 @@ std::string MessageLine(std::string_view message) {
     return ComposeLine({message});
 }
 
+void LogStepLine(LineSink& Log, int comparison, const PathString& SourceFolder,
+                 const PathString& TargetFolder) {
+    Log.Add(StepLine(comparison, SourceFolder, TargetFolder));
+}
+
 void LogStepLine(int comparison, const PathString& SourceFolder, const PathString& TargetFolder) {
-    AddLogLine(StepLine(comparison, SourceFolder, TargetFolder));
+    LogStepLine(SharedRunLog(), comparison, SourceFolder, TargetFolder);
+}
+
+void LogCannot(LineSink& Log, std::string_view what, const PathString& path, std::string_view why) {
+    Log.Add(CannotLine(what, path, why));
 }
 
 void LogCannot(std::string_view what, const PathString& path, std::string_view why) {
-    AddLogLine(CannotLine(what, path, why));
+    LogCannot(SharedRunLog(), what, path, why);
+}
+
+void LogReason(LineSink& Log, std::string_view what, const PathString& path,
+               std::error_code error) {
+    if (platform::KindOf(error) == platform::FailureKind::NoSpace)
+        Log.Add(NoSpaceLine(path));
+    else
+        LogCannot(Log, what, path, ReasonText(error));
 }
 
 void LogReason(std::string_view what, const PathString& path, std::error_code error) {
-    if (platform::KindOf(error) == platform::FailureKind::NoSpace)
-        AddLogLine(NoSpaceLine(path));
-    else
-        LogCannot(what, path, ReasonText(error));
+    LogReason(SharedRunLog(), what, path, error);
 }
 
-void LogThrown(std::string_view what, const PathString& path) {
+void LogThrown(LineSink& Log, std::string_view what, const PathString& path) {
     std::string reason = "unknown error";
     try {
         throw;
@@ -156,11 +179,15 @@ void LogThrown(std::string_view what, const PathString& path) {
         reason = error.what();
     } catch (...) {
     }
-    LogCannot(what, path, reason);
+    LogCannot(Log, what, path, reason);
 }
 
-void LogCaseTwin(const PathString& path, const PathString& twin) {
-    AddLogLine(CaseTwinLine(path, twin));
+void LogThrown(std::string_view what, const PathString& path) {
+    LogThrown(SharedRunLog(), what, path);
+}
+
+void LogCaseTwin(LineSink& Log, const PathString& path, const PathString& twin) {
+    Log.Add(CaseTwinLine(path, twin));
 }
 
 namespace {
@@ -220,6 +247,45 @@ std::vector<std::string_view> SplitRunLog(std::string_view log) {
 
 std::string OneLineText(std::string_view text) {
     return LineEndsAs(text, "\u240D", "\u240A");
+}
+
+LineSink& SharedRunLog() {
+    static SharedLog log;
+    return log;
+}
+
+void RunLog::Place::Add(std::string_view line) {
+    AppendLine(Lines, line);
+}
+
+RunLog::~RunLog() {
+    for (const Place& place : Places)
+        SyncProgress.RunLog.Append(place.Lines);
+}
+
+RunLog::Place& RunLog::Hold() {
+    std::lock_guard lock(Guard);
+    return Places.emplace_back();
+}
+
+void RunLog::Fill(Place& place) {
+    std::lock_guard lock(Guard);
+    place.Open = false;
+    while (!Places.empty() && !Places.front().Open) {
+        SyncProgress.RunLog.Append(Places.front().Lines);
+        Places.pop_front();
+    }
+}
+
+void RunLog::Add(std::string_view line) {
+    std::lock_guard lock(Guard);
+    if (Places.empty()) {
+        AddLogLine(line);
+        return;
+    }
+    if (Places.back().Open)
+        Places.emplace_back().Open = false;
+    AppendLine(Places.back().Lines, line);
 }
 
 } // namespace varnholt

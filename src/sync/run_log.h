@@ -14,9 +14,17 @@
 // ordinary name read exactly as they always have, and no older line begins with "* " (each began
 // with a word, a comparison or an absolute path), so the lines of older logs read as they always
 // did.
+//
+// The lines go in the order of a run's steps. A step that finishes later than the walk goes on
+// (a copy in flight) is given a place in the log when it begins and fills it when it ends; the
+// walk's own lines go behind every place still open. Lines go out to the shared log
+// (SyncProgress.RunLog) as soon as nothing before them is open, so the log reads as if every
+// step had been made one after the other.
 
 #include "platform/file_system.h"
 
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -54,20 +62,75 @@ std::string TargetGoneLine(const PathString& TargetFolder);
 // overlap): it may hold a name, or a text read from a file.
 std::string MessageLine(std::string_view message);
 
-// The walk's step line, into the run log.
+// Where the lines of a step go: the shared log, a run's log, or the place of one copy.
+class LineSink {
+public:
+    // Takes one line, without its line end.
+    virtual void Add(std::string_view line) = 0;
+
+protected:
+    ~LineSink() = default;
+};
+
+// The shared log itself: for what is written outside a run's walk.
+LineSink& SharedRunLog();
+
+class RunLog final : public LineSink {
+public:
+    // The lines of one step that finishes later, written by the thread that carries it out.
+    class Place final : public LineSink {
+    public:
+        void Add(std::string_view line) override;
+        // Forgets the lines so far: the try they told of counts for nothing.
+        void Clear() { Lines.clear(); }
+
+    private:
+        friend class RunLog;
+        std::string Lines;
+        bool Open = true;
+    };
+
+    RunLog() = default;
+    // What a walk cut short by an exception left open still reaches the shared log.
+    ~RunLog();
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+
+    // A place for the lines of a step that begins now. Walk thread only.
+    Place& Hold();
+    // The step of the place has ended: its lines, and every line after them before which
+    // nothing is open any more, go out. Any thread; the place is not to be used again.
+    void Fill(Place& place);
+    // A line of the walk: out at once, or behind the places still open.
+    void Add(std::string_view line) override;
+
+private:
+    std::mutex Guard;
+    std::deque<Place> Places;
+};
+
+// The writers of the lines: into the sink given (the run's log, or the place of a copy in
+// flight), or without one straight into the shared log.
+
+// The walk's step line.
+void LogStepLine(LineSink& Log, int comparison, const PathString& SourceFolder,
+                 const PathString& TargetFolder);
 void LogStepLine(int comparison, const PathString& SourceFolder, const PathString& TargetFolder);
 
 // "cannot <what> PATH: <why>", the one form of these lines.
+void LogCannot(LineSink& Log, std::string_view what, const PathString& path, std::string_view why);
 void LogCannot(std::string_view what, const PathString& path, std::string_view why);
 
 // "cannot <what> PATH: reason"; a full disk or quota says so plainly, whatever the step.
+void LogReason(LineSink& Log, std::string_view what, const PathString& path, std::error_code error);
 void LogReason(std::string_view what, const PathString& path, std::error_code error);
 
 // Inside a catch block: "cannot <what> PATH: " and what was thrown (out of memory, mostly).
+void LogThrown(LineSink& Log, std::string_view what, const PathString& path);
 void LogThrown(std::string_view what, const PathString& path);
 
 // A source entry whose name is that of `twin` but for letter case, on a target that keeps one.
-void LogCaseTwin(const PathString& path, const PathString& twin);
+void LogCaseTwin(LineSink& Log, const PathString& path, const PathString& twin);
 
 enum class RunLogLineKind {
     Step,    // the walk's "C ||| SOURCE ||| TARGET"

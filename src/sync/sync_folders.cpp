@@ -1,18 +1,18 @@
 #include "sync/sync_folders.h"
 
 #include "platform/path_text.h"
+#include "sync/compare.h"
 #include "sync/copies_in_flight.h"
 #include "sync/file_copy.h"
 #include "sync/file_list.h"
 #include "sync/folder_overlap.h"
-#include "sync/listing_helper.h"
+#include "sync/folder_tree.h"
 #include "sync/run_log.h"
 #include "sync/sync_progress.h"
+#include "sync/sync_run.h"
 #include "sync/write_access.h"
 
 #include <algorithm>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,187 +23,97 @@ using platform::JoinPath;
 using platform::PathToText;
 using platform::StripSeparator;
 
-bool DeleteTargetEntry(const FolderChain& here, const PathString& TargetFolder,
-                       const TZanFileObj& entry) {
-    const PathString path = JoinPath(TargetFolder, entry.Name);
-    // A link goes itself, never what it leads to.
-    const bool tree = entry.IsFolder() && !entry.IsLink;
-    SyncAction action{tree ? ActionKind::DeleteFolder : ActionKind::Delete, path};
-    if (tree && here.Tells()) {
-        TreeCount below = CountFolderTree(path);
-        action.Files = below.Files;
-        action.Folders = below.Folders;
+bool WalkFolder(SyncRun& run, const FolderLevel& above, const PathString& SourceFolder,
+                const PathString& TargetFolder);
+
+// The walk of one listed folder pair: the merge of its two sorted listings, entry by entry. A
+// step that fails writes its line and the walk goes on with the next entry; the result is false
+// once any step failed. Only a stop, or the job's target going away, ends it early.
+class PairWalk {
+public:
+    PairWalk(SyncRun& run, const FolderLevel& here, const PathString& sourceFolder,
+             const PathString& targetFolder, const TZanFileList& sources,
+             const TZanFileList& targets)
+        : Run(run), Here(here), Caps(*here.Target), SourceFolder(sourceFolder),
+          TargetFolder(targetFolder), Sources(sources), Targets(targets),
+          Mirror((run.Flags & SyncMirror) != 0), Walk(run, here, sourceFolder, targetFolder) {}
+
+    // The folder's result, which waits for the copies of its files.
+    bool Go() {
+        PassUnreadable();
+        if (!Merge() || !DeleteTail())
+            return Walk.Result;
+        return Walk.Settle();
     }
-    return here.Carry(&action, [&] {
-        return entry.IsFolder() ? DeleteFolderTree(path) : DeleteBackupFile(path);
-    });
-}
 
-// Copies one file of the source over the target's, or as a new one: at once, or in flight,
-// where a failure writes the walk's line for the step in its place.
-bool CopyToTarget(const FolderChain& here, CopiesInFlight* copies, ActionKind kind,
-                  const PathString& source, const PathString& target, const TZanFileObj& S,
-                  std::function<void()> failedStep) {
-    if (!TargetHoldsSize(source, S.Size, *here.Target))
-        return false;
-    return here.StartCopy(copies, SyncAction{kind, target, S.Size}, source, std::move(failedStep));
-}
-
-// A source entry whose name the target holds as the other kind (a folder where the backup has
-// a file, or the other way round). Mirror mode removes the target's entry, so the source's can
-// take its place in the same run; copy mode deletes nothing, so the step fails and says why.
-bool MakeRoomForSwap(const FolderChain& here, const PathString& SourceFolder,
-                     const PathString& TargetFolder, const TZanFileObj& S, const TZanFileObj& T,
-                     bool mirror) {
-    if (mirror)
-        return DeleteTargetEntry(here, TargetFolder, T);
-    LogCannot("copy", JoinPath(SourceFolder, S.Name),
-              std::string("the backup has ") + (T.IsFolder() ? "a folder" : "a file") +
-                  " of that name, and copy mode deletes nothing");
-    return false;
-}
-
-// Gives a backup entry the letter case of its source's name.
-bool RenameToSourceSpelling(const PathString& TargetFolder, const PathString& from,
-                            const PathString& to) {
-    const PathString path = JoinPath(TargetFolder, to);
-    if (std::error_code error = WithWriteAccess(
-            path, [&] { return platform::RenameEntry(JoinPath(TargetFolder, from), path); })) {
-        LogReason("rename", JoinPath(TargetFolder, from), error);
-        return false;
+private:
+    void PassUnreadable();
+    bool Merge();
+    bool DeleteTail();
+    int Compare(std::size_t s, std::size_t t) const;
+    bool Step(int comparison, std::size_t s, std::size_t t);
+    bool BothHold(const TZanFileObj& S, const TZanFileObj& T);
+    bool SameFolder(const TZanFileObj& S, const TZanFileObj& T);
+    bool SameFile(const TZanFileObj& S, const TZanFileObj& T);
+    bool SourceOnly(std::size_t s);
+    bool CopyToTarget(ActionKind kind, const TZanFileObj& S, const PathString& targetName, int step,
+                      bool atOnce);
+    bool Swapped(const TZanFileObj& S);
+    bool MakeRoomForSwap(const TZanFileObj& S, const TZanFileObj& T);
+    bool RenameToSourceSpelling(const TZanFileObj& S, const TZanFileObj& T);
+    bool DeleteTargetEntry(const TZanFileObj& entry);
+    bool IsSettled(std::size_t index) const {
+        return !Settled.empty() &&
+               std::find(Settled.begin(), Settled.end(), index) != Settled.end();
     }
-    return true;
-}
 
-// The merge of the two sorted listings. A step that fails writes its line and the walk goes on
-// with the next entry; the result is false once any step failed. Only a stop, or the job's
-// target going away, ends it early.
-bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, std::uint8_t Flags,
-              const TZanFileList& sources, const TZanFileList& targets, const FolderChain& here) {
-    const bool mirror = (Flags & SyncMirror) != 0;
-    const platform::TargetCapabilities& caps = *here.Target;
-    const std::size_t sourceCount = sources.Count();
-    const std::size_t targetCount = targets.Count();
-    std::size_t s = 0;
-    std::size_t t = 0;
-    bool result = true;
-    CopiesInFlight copies(here.Workers(), TargetFolder);
-    // A copy in flight that fails writes the line the walk writes for a failed step.
-    auto failedStep = [&](int comparison) -> std::function<void()> {
-        return [comparison, SourceFolder, TargetFolder] {
-            LogStepLine(comparison, SourceFolder, TargetFolder);
-        };
-    };
-    // Target entries dealt with out of merge order, as the other half of a swap.
-    std::vector<std::size_t> settled;
-    auto isSettled = [&](std::size_t index) {
-        return !settled.empty() &&
-               std::find(settled.begin(), settled.end(), index) != settled.end();
-    };
-    // The target entry of the other kind with the source entry's name, made room for.
-    auto swapped = [&](const TZanFileObj& S) {
-        std::size_t other = targets.Find(S.IsFolder() ? u'F' : u'D', S);
-        if (other == targetCount || isSettled(other))
-            return true;
-        settled.push_back(other);
-        return MakeRoomForSwap(here, SourceFolder, TargetFolder, S, targets[other], mirror);
-    };
+    SyncRun& Run;
+    const FolderLevel& Here;
+    const platform::TargetCapabilities& Caps;
+    const PathString& SourceFolder;
+    const PathString& TargetFolder;
+    const TZanFileList& Sources;
+    const TZanFileList& Targets;
+    const bool Mirror;
+    LevelWalk Walk;
+    // Target entries dealt with out of merge order, as the other half of a swap or as the
+    // backup of an unreadable source entry.
+    std::vector<std::size_t> Settled;
+    std::size_t TailStart = 0; // the first target entry after the last source entry
+};
 
-    // A source entry that cannot be read is no absent entry (a link to an unplugged disk, a
-    // share not mounted, a file kept only in the cloud): what the backup holds under its name
-    // stays, and the run says why it fails. A link that leads nowhere and was never backed up
-    // is passed over.
-    for (const TZanFileList::Unreadable& entry : sources.UnreadableEntries()) {
+// A source entry that cannot be read is no absent entry (a link to an unplugged disk, a share
+// not mounted, a file kept only in the cloud): what the backup holds under its name stays, and
+// the run says why it fails. A link that leads nowhere and was never backed up is passed over.
+void PairWalk::PassUnreadable() {
+    for (const TZanFileList::Unreadable& entry : Sources.UnreadableEntries()) {
         bool kept = false;
         for (char16_t kind : {u'D', u'F'})
-            if (std::size_t found = targets.Find(kind, entry.Entry); found != targetCount) {
-                settled.push_back(found);
+            if (std::size_t found = Targets.Find(kind, entry.Entry); found != Targets.Count()) {
+                Settled.push_back(found);
                 kept = true;
             }
         if (!kept && entry.Entry.IsLink)
             continue;
-        LogCannot(entry.Entry.IsLink ? "follow link" : "read",
+        LogCannot(Run.Log, entry.Entry.IsLink ? "follow link" : "read",
                   JoinPath(SourceFolder, entry.Entry.Name),
                   ReasonText(entry.Error) + (kept ? ", so its backup is kept" : ""));
-        result = false;
+        Walk.Result = false;
     }
+}
 
-    // Main phase: runs through the source listing in merge order.
+// Runs through the source listing in merge order. False when the walk ended early.
+bool PairWalk::Merge() {
+    const std::size_t sourceCount = Sources.Count();
+    std::size_t s = 0;
+    std::size_t t = 0;
     while (true) {
-        if (SyncProgress.SyncAbort)
-            return result;
-        int comparison = sourceCount == 0   ? 1
-                         : t >= targetCount ? -1
-                                            : CompareFileObj(sources[s], targets[t], caps);
-        bool done = true;
-        if (comparison == 0) {
-            const TZanFileObj& S = sources[s];
-            const TZanFileObj& T = targets[t];
-            if (S.IsFolder()) {
-                ++SyncProgress.FolderCount;
-                PathString target = JoinPath(TargetFolder, T.Name);
-                if (S.IsLink && here.LeadsIntoJobTarget(JoinPath(SourceFolder, S.Name))) {
-                    done = false;
-                } else if (mirror && T.IsLink) {
-                    // Mirroring through a link would delete in the folder it leads to, outside
-                    // the target: the link goes and a real folder takes its place.
-                    done = DeleteTargetEntry(here, TargetFolder, T) &&
-                           CopyFolderTree(JoinPath(SourceFolder, S.Name), target, &here);
-                } else {
-                    done = SyncFolderPair(JoinPath(SourceFolder, S.Name), target, Flags, &here);
-                    // Only a folder whose walk went through: one that could not be read tells
-                    // nothing of what its backup should be.
-                    if (done && !SyncProgress.SyncAbort &&
-                        FolderModeDiffers(S.Attr, T.Attr, caps)) {
-                        const SyncAction mode{ActionKind::FolderMode, target};
-                        here.Carry(&mode, [&] {
-                            CopyFolderMode(target, S.Attr, T.Attr, caps);
-                            return true;
-                        });
-                    }
-                }
-            } else {
-                ++SyncProgress.FileCount;
-                const PathString source = JoinPath(SourceFolder, S.Name);
-                // A copy that a new spelling follows is made at once: the rename waits for it.
-                if (FileObjDiffers(S, T, caps))
-                    done = CopyToTarget(here, S.Name != T.Name ? nullptr : &copies,
-                                        ActionKind::Replace, source, JoinPath(TargetFolder, T.Name),
-                                        S, failedStep(0));
-            }
-            // A name changed in letter case alone, on a target that takes both spellings for
-            // one name: the backup takes the new spelling and is never deleted for it.
-            if (done && S.Name != T.Name && !SyncProgress.SyncAbort) {
-                const SyncAction rename{ActionKind::Rename, JoinPath(TargetFolder, S.Name)};
-                done = here.Carry(
-                    &rename, [&] { return RenameToSourceSpelling(TargetFolder, T.Name, S.Name); });
-            }
-        } else if (comparison < 0) {
-            const TZanFileObj& S = sources[s];
-            const PathString source = JoinPath(SourceFolder, S.Name);
-            CountVisited(S);
-            if (IsCaseTwin(SourceFolder, sources, s, caps)) {
-                done = false;
-            } else if (S.IsFolder()) {
-                done = !(S.IsLink && here.LeadsIntoJobTarget(source)) && swapped(S) &&
-                       CopyFolderTree(source, JoinPath(TargetFolder, S.Name), &here);
-            } else {
-                // In mirror mode a folder of the file's name sorted first and has gone already.
-                done = (mirror || swapped(S)) &&
-                       CopyToTarget(here, &copies, ActionKind::Copy, source,
-                                    JoinPath(TargetFolder, S.Name), S, failedStep(-1));
-            }
-        } else if (mirror && !isSettled(t)) {
-            done = DeleteTargetEntry(here, TargetFolder, targets[t]);
-        }
-        if (!done) {
-            LogStepLine(comparison, SourceFolder, TargetFolder);
-            result = false;
-            if (here.TargetGone())
-                return false;
-        } else if (copies.NewFailure()) {
-            result = false;
-            if (here.TargetGone())
+        if (Walk.Ends())
+            return false;
+        const int comparison = Compare(s, t);
+        if (!Step(comparison, s, t)) {
+            LogStepLine(Run.Log, comparison, SourceFolder, TargetFolder);
+            if (!Walk.Failed())
                 return false;
         }
         if (comparison <= 0)
@@ -213,20 +123,220 @@ bool WalkPair(const PathString& SourceFolder, const PathString& TargetFolder, st
         if (sourceCount == 0 || s >= sourceCount)
             break;
     }
+    TailStart = t;
+    return true;
+}
 
-    // Tail phase: the target entries after the last source entry. A failed deletion writes no
-    // line at this level.
-    for (; t < targetCount; ++t) {
-        if (SyncProgress.SyncAbort)
-            return result;
-        if (mirror && !isSettled(t) && !DeleteTargetEntry(here, TargetFolder, targets[t])) {
-            result = false;
-            if (here.TargetGone())
-                return false;
-        }
+// The target entries after the last source entry. A failed deletion writes no line at this
+// level. False when the walk ended early.
+bool PairWalk::DeleteTail() {
+    for (std::size_t t = TailStart; t < Targets.Count(); ++t) {
+        if (Walk.Ends())
+            return false;
+        if (Mirror && !IsSettled(t) && !DeleteTargetEntry(Targets[t]) && !Walk.Failed())
+            return false;
     }
-    // The folder's result waits for the copies of its files.
-    return copies.Settle() && result;
+    return true;
+}
+
+int PairWalk::Compare(std::size_t s, std::size_t t) const {
+    if (Sources.Count() == 0)
+        return 1;
+    return t >= Targets.Count() ? -1 : CompareFileObj(Sources[s], Targets[t], Caps);
+}
+
+// One step of the merge; false when it failed.
+bool PairWalk::Step(int comparison, std::size_t s, std::size_t t) {
+    if (comparison == 0)
+        return BothHold(Sources[s], Targets[t]);
+    if (comparison < 0)
+        return SourceOnly(s);
+    return !Mirror || IsSettled(t) || DeleteTargetEntry(Targets[t]);
+}
+
+bool PairWalk::BothHold(const TZanFileObj& S, const TZanFileObj& T) {
+    if (!(S.IsFolder() ? SameFolder(S, T) : SameFile(S, T)))
+        return false;
+    // A name changed in letter case alone, on a target that takes both spellings for one name:
+    // the backup takes the new spelling and is never deleted for it.
+    return S.Name == T.Name || SyncProgress.SyncAbort || RenameToSourceSpelling(S, T);
+}
+
+bool PairWalk::SameFolder(const TZanFileObj& S, const TZanFileObj& T) {
+    ++SyncProgress.FolderCount;
+    const PathString source = JoinPath(SourceFolder, S.Name);
+    const PathString target = JoinPath(TargetFolder, T.Name);
+    if (S.IsLink && Run.LeadsIntoJobTarget(source))
+        return false;
+    // Mirroring through a link would delete in the folder it leads to, outside the target: the
+    // link goes and a real folder takes its place.
+    if (Mirror && T.IsLink)
+        return DeleteTargetEntry(T) && CopyFolderTree(Run, Here, source, target);
+    if (!WalkFolder(Run, Here, source, target))
+        return false;
+    // Only a folder whose walk went through: one that could not be read tells nothing of what
+    // its backup should be.
+    if (!SyncProgress.SyncAbort && FolderModeDiffers(S.Attr, T.Attr, Caps)) {
+        const SyncAction mode{ActionKind::FolderMode, target};
+        Run.Carry(&mode, [&] {
+            CopyFolderMode(target, S.Attr, T.Attr, Caps);
+            return true;
+        });
+    }
+    return true;
+}
+
+bool PairWalk::SameFile(const TZanFileObj& S, const TZanFileObj& T) {
+    ++SyncProgress.FileCount;
+    // A copy that a new spelling follows is made at once: the rename waits for it.
+    return !FileObjDiffers(S, T, Caps) ||
+           CopyToTarget(ActionKind::Replace, S, T.Name, 0, S.Name != T.Name);
+}
+
+bool PairWalk::SourceOnly(std::size_t s) {
+    const TZanFileObj& S = Sources[s];
+    const PathString source = JoinPath(SourceFolder, S.Name);
+    CountVisited(S);
+    if (IsCaseTwin(Run.Log, SourceFolder, Sources, s, Caps))
+        return false;
+    if (S.IsFolder())
+        return !(S.IsLink && Run.LeadsIntoJobTarget(source)) && Swapped(S) &&
+               CopyFolderTree(Run, Here, source, JoinPath(TargetFolder, S.Name));
+    // In mirror mode a folder of the file's name sorted first and has gone already.
+    return (Mirror || Swapped(S)) && CopyToTarget(ActionKind::Copy, S, S.Name, -1, false);
+}
+
+// Copies one file of the source over the target's, or as a new one: at once, or in flight,
+// where a failure writes the walk's line for the step (its comparison) in its place.
+bool PairWalk::CopyToTarget(ActionKind kind, const TZanFileObj& S, const PathString& targetName,
+                            int step, bool atOnce) {
+    const PathString source = JoinPath(SourceFolder, S.Name);
+    if (!TargetHoldsSize(Run.Log, source, S.Size, Caps))
+        return false;
+    const SyncAction copy{kind, JoinPath(TargetFolder, targetName), S.Size};
+    return Run.Carry(&copy, [&] {
+        if (atOnce)
+            return Run.CopyFile(source, copy.Path, Run.Log) == CopyOutcome::Copied;
+        return Walk.Copies.Start({source, copy.Path, step});
+    });
+}
+
+// The target entry of the other kind with the source entry's name, made room for.
+bool PairWalk::Swapped(const TZanFileObj& S) {
+    std::size_t other = Targets.Find(S.IsFolder() ? u'F' : u'D', S);
+    if (other == Targets.Count() || IsSettled(other))
+        return true;
+    Settled.push_back(other);
+    return MakeRoomForSwap(S, Targets[other]);
+}
+
+// A source entry whose name the target holds as the other kind (a folder where the backup has
+// a file, or the other way round). Mirror mode removes the target's entry, so the source's can
+// take its place in the same run; copy mode deletes nothing, so the step fails and says why.
+bool PairWalk::MakeRoomForSwap(const TZanFileObj& S, const TZanFileObj& T) {
+    if (Mirror)
+        return DeleteTargetEntry(T);
+    LogCannot(Run.Log, "copy", JoinPath(SourceFolder, S.Name),
+              std::string("the backup has ") + (T.IsFolder() ? "a folder" : "a file") +
+                  " of that name, and copy mode deletes nothing");
+    return false;
+}
+
+// Gives a backup entry the letter case of its source's name.
+bool PairWalk::RenameToSourceSpelling(const TZanFileObj& S, const TZanFileObj& T) {
+    const PathString from = JoinPath(TargetFolder, T.Name);
+    const PathString path = JoinPath(TargetFolder, S.Name);
+    const SyncAction rename{ActionKind::Rename, path};
+    return Run.Carry(&rename, [&] {
+        if (std::error_code error =
+                WithWriteAccess(path, [&] { return platform::RenameEntry(from, path); })) {
+            LogReason(Run.Log, "rename", from, error);
+            return false;
+        }
+        return true;
+    });
+}
+
+bool PairWalk::DeleteTargetEntry(const TZanFileObj& entry) {
+    const PathString path = JoinPath(TargetFolder, entry.Name);
+    // A link goes itself, never what it leads to.
+    const bool tree = entry.IsFolder() && !entry.IsLink;
+    SyncAction action{tree ? ActionKind::DeleteFolder : ActionKind::Delete, path};
+    if (tree && Run.Tells()) {
+        TreeCount below = CountFolderTree(path);
+        action.Files = below.Files;
+        action.Folders = below.Folders;
+    }
+    return Run.Carry(&action, [&] {
+        return entry.IsFolder() ? DeleteFolderTree(path, Run.Log) : DeleteBackupFile(path, Run.Log);
+    });
+}
+
+// The two listings of a folder pair, read at once, the target's on the run's helper: on a
+// network target most of a listing's time is waiting for answers. Every decision stays on the
+// walk's thread.
+struct ListedPair {
+    TZanFileList Sources;
+    TZanFileList Targets;
+};
+
+ListedPair ListPair(SyncRun& run, const PathString& SourceFolder, const PathString& TargetFolder) {
+    SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
+    run.Lister.Start(TargetFolder);
+    // In this order: the source is listed here while the helper lists the target.
+    return {TZanFileList(SourceFolder), run.Lister.Take()};
+}
+
+// Housekeeping of the run's own files, no step of the job's.
+void RemoveLeftovers(const SyncRun& run, const PathString& TargetFolder,
+                     const TZanFileList& targets) {
+    for (const PathString& name : targets.LeftoverTempFiles()) {
+        const PathString leftover = JoinPath(TargetFolder, name);
+        run.Carry(nullptr, [&] {
+            WithWriteAccess(leftover, [&] { return platform::DeleteFile(leftover); });
+            return true;
+        });
+    }
+}
+
+// Walks a listed folder pair as the level `here`.
+bool WalkListed(SyncRun& run, FolderLevel here, const PathString& SourceFolder,
+                const PathString& TargetFolder, const ListedPair& pair) {
+    // The target of a dry run that the run would create, walked as the empty folder it is then.
+    const bool planned = run.DryRun() && pair.Targets.Error() &&
+                         platform::KindOf(pair.Targets.Error()) == platform::FailureKind::NotFound;
+    // A folder that cannot be read is not an empty one: deleting its counterpart's content
+    // would destroy the backup.
+    if (pair.Sources.Error() || (pair.Targets.Error() && !planned)) {
+        if (pair.Sources.Error())
+            LogReason(run.Log, "read folder", SourceFolder, pair.Sources.Error());
+        else
+            LogReason(run.Log, "read folder", TargetFolder, pair.Targets.Error());
+        LogStepLine(run.Log, 0, SourceFolder, TargetFolder);
+        return false;
+    }
+    RemoveLeftovers(run, TargetFolder, pair.Targets);
+    if (pair.Sources.Count() == 0 && pair.Targets.Count() == 0)
+        return true;
+    here.Target = &run.CapabilitiesOf(TargetFolder, pair.Targets.Identity().Device);
+    try {
+        return PairWalk(run, here, SourceFolder, TargetFolder, pair.Sources, pair.Targets).Go();
+    } catch (...) {
+        // A step that threw (out of memory) ends this folder's walk as a failure.
+        LogThrown(run.Log, "go on in", SourceFolder);
+        return false;
+    }
+}
+
+// A folder pair below the top level.
+bool WalkFolder(SyncRun& run, const FolderLevel& above, const PathString& SourceFolder,
+                const PathString& TargetFolder) {
+    const ListedPair pair = ListPair(run, SourceFolder, TargetFolder);
+    if (!pair.Sources.Error() && above.Contains(pair.Sources.Identity()))
+        return true; // a link back up the tree: passed over
+    if (!pair.Sources.Error() && run.IsJobTarget(SourceFolder, pair.Sources.Identity()))
+        return false;
+    return WalkListed(run, above.Below(pair.Sources.Identity()), SourceFolder, TargetFolder, pair);
 }
 
 // Whether anything at all stands in the folder; one that cannot be read counts as holding
@@ -281,7 +391,7 @@ bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
         return false;
     }
     try {
-        return SyncFolderPair(SourceFolder, TargetFolder, Flags, nullptr, &Options);
+        return SyncFolderPair(SourceFolder, TargetFolder, Flags, Options);
     } catch (...) {
         LogThrown("go on in", SourceFolder);
         return false;
@@ -289,73 +399,12 @@ bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
 }
 
 bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFolder,
-                    std::uint8_t Flags, const FolderChain* Above, const SyncOptions* Options) {
-    SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
-    // The two listings are read at once, the target's on a helper: on a network target most of
-    // a listing's time is waiting for answers. Every decision stays on this thread. The top
-    // level makes the helper that every level below it uses.
-    ListingHelper* lister =
-        Above != nullptr && Above->Job != nullptr ? Above->Job->Lister : nullptr;
-    std::optional<ListingHelper> runLister;
-    if (lister == nullptr)
-        lister = &runLister.emplace();
-    lister->Start(TargetFolder);
-    const TZanFileList sources(SourceFolder);
-    const TZanFileList targets = lister->Take();
-    if (!sources.Error() && Above != nullptr && Above->Contains(sources.Identity()))
-        return true; // a link back up the tree: passed over
-    if (!sources.Error() && Above != nullptr &&
-        Above->IsJobTarget(SourceFolder, sources.Identity()))
-        return false;
-    if (Above != nullptr)
-        Options = Above->Job != nullptr ? Above->Job->Options : nullptr;
-    // The target of a dry run that the run would create, walked as the empty folder it is then.
-    const bool planned = Options != nullptr && Options->DryRun && targets.Error() &&
-                         platform::KindOf(targets.Error()) == platform::FailureKind::NotFound;
-    // A folder that cannot be read is not an empty one: deleting its counterpart's content
-    // would destroy the backup.
-    if (sources.Error() || (targets.Error() && !planned)) {
-        if (sources.Error())
-            LogReason("read folder", SourceFolder, sources.Error());
-        else
-            LogReason("read folder", TargetFolder, targets.Error());
-        LogStepLine(0, SourceFolder, TargetFolder);
-        return false;
-    }
-    // The walk's top level watches the target it was given; the levels below share that watch.
-    std::optional<JobTarget> job;
-    if (Above == nullptr) {
-        job.emplace(TargetFolder, targets.Identity(), Options);
-        job->Lister = lister;
-    }
-    FolderChain here = Above != nullptr ? Above->Below(sources.Identity())
-                                        : FolderChain{sources.Identity(), nullptr, &*job};
-    // Housekeeping of the run's own files, no step of the job's.
-    for (const PathString& name : targets.LeftoverTempFiles()) {
-        const PathString leftover = JoinPath(TargetFolder, name);
-        here.Carry(nullptr, [&] {
-            WithWriteAccess(leftover, [&] { return platform::DeleteFile(leftover); });
-            return true;
-        });
-    }
-    if (sources.Count() == 0 && targets.Count() == 0)
-        return true;
-    here.Target = &here.Job->CapabilitiesOf(TargetFolder, targets.Identity().Device);
-    // The run's file copies go to workers, made once at its top level. A dry run copies
-    // nothing.
-    std::optional<CopyWorkers> workers;
-    if (Above == nullptr && !job->DryRun()) {
-        if (int transfers = TransfersFor(Options != nullptr ? Options->Transfers : 0, TargetFolder);
-            transfers > 1)
-            job->Workers = &workers.emplace(transfers);
-    }
-    try {
-        return WalkPair(SourceFolder, TargetFolder, Flags, sources, targets, here);
-    } catch (...) {
-        // A step that threw (out of memory) ends this folder's walk as a failure.
-        LogThrown("go on in", SourceFolder);
-        return false;
-    }
+                    std::uint8_t Flags, const SyncOptions& Options) {
+    SyncRun run(TargetFolder, Flags, Options);
+    const ListedPair pair = ListPair(run, SourceFolder, TargetFolder);
+    // The walk watches the target it was given from its top level down.
+    run.Start(pair.Targets.Identity());
+    return WalkListed(run, FolderLevel{pair.Sources.Identity()}, SourceFolder, TargetFolder, pair);
 }
 
 } // namespace varnholt

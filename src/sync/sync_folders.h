@@ -33,12 +33,11 @@ std::string EmptySourceRefusal(const PathString& SourceFolder, const PathString&
 bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder, std::uint8_t Flags,
                  const SyncOptions& Options = {});
 
-// Walks one folder pair and everything below it: copies new and changed files, copies new
-// folders whole, and in mirror mode deletes what the source lacks. The first failing step
-// ends the walk and writes one run-log line at each level on its way up.
-// Below the top level the options are those of Above's job.
+// Walks one folder pair and everything below it as one run: copies new and changed files,
+// copies new folders whole, and in mirror mode deletes what the source lacks. A failing step
+// writes its lines and the walk goes on; a failure writes one run-log line at each level on its
+// way up.
 bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFolder,
-                    std::uint8_t Flags, const FolderChain* Above = nullptr,
-                    const SyncOptions* Options = nullptr);
+                    std::uint8_t Flags, const SyncOptions& Options = {});
 
 } // namespace varnholt

@@ -6,16 +6,6 @@ namespace varnholt {
 
 SyncProgressState SyncProgress;
 
-namespace {
-
-thread_local RunLogLines* ThreadLines = nullptr;
-
-} // namespace
-
-RunLogLines* RedirectRunLog(RunLogLines* lines) {
-    return std::exchange(ThreadLines, lines);
-}
-
 void ResetProgress(std::string statusText) {
     SyncProgress.StatusText.Set(std::move(statusText));
     SyncProgress.CurrentPath.Clear();
@@ -47,10 +37,7 @@ void AddLogLine(std::string_view text) {
     line.reserve(text.size() + 2);
     line.append(text);
     line.append("\r\n");
-    if (ThreadLines != nullptr)
-        ThreadLines->Add(line);
-    else
-        SyncProgress.RunLog.Append(line);
+    SyncProgress.RunLog.Append(line);
 }
 
 } // namespace varnholt

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace varnholt {
 
@@ -72,21 +73,8 @@ void ResetProgress(std::string statusText);
 // (an abort flag above all) shows in it or stops it.
 void ClearProgress();
 
-// Appends one line, ended by CR LF, to the run log, or where this thread's lines go for now.
+// Appends one line, ended by CR LF, to the run log. A run's walk writes through its RunLog
+// instead (see run_log.h), which keeps its lines in the order of its steps.
 void AddLogLine(std::string_view text);
-
-// Somewhere else for the run-log lines of one thread to go: a copy in flight keeps its lines
-// until the walk puts them in their place (see copies_in_flight.h).
-class RunLogLines {
-public:
-    virtual void Add(std::string_view line) = 0;
-
-protected:
-    ~RunLogLines() = default;
-};
-
-// Sends the lines this thread writes to `lines` (null: to the run log) and gives back where
-// they went before.
-RunLogLines* RedirectRunLog(RunLogLines* lines);
 
 } // namespace varnholt

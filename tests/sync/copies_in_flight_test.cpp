@@ -116,6 +116,51 @@ TEST_F(CopiesInFlightTest, StopWithCopiesInFlightLeavesEachFileOldOrWhole) {
 }
 
 #ifndef _WIN32
+TEST_F(CopiesInFlightTest, TargetGoneInTheMiddleEndsTheWalkWithOneLineOneAtATimeOrEightAtOnce) {
+    // The target folder moves away as the fifth file is created in it (a share that dropped):
+    // the copies that fail then are told, the run says once that its target has gone, and the
+    // walk ends there instead of failing on every file that is left. (Windows would refuse to
+    // move a folder that copies in flight hold open.)
+    constexpr int Files = 200;
+    struct Case {
+        int Transfers;
+        int MostFailedCopies; // the one that found the target gone, and those in flight
+    };
+    for (const Case& c : {Case{1, 1}, Case{8, 3 * 8}}) {
+        SCOPED_TRACE(c.Transfers);
+        stdfs::remove_all(Src);
+        stdfs::remove_all(Tgt);
+        stdfs::remove_all(Temp / "away");
+        for (int i = 0; i < Files; ++i)
+            WriteFile(Below(Src, "f" + std::to_string(1000 + i)), "file " + std::to_string(i));
+        stdfs::create_directory(Tgt);
+        ClearProgress();
+        platform::InjectAction(
+            platform::FaultPoint::Create, [&] { stdfs::rename(Tgt, Temp / "away"); }, 4);
+        SyncOptions options;
+        options.Transfers = c.Transfers;
+
+        EXPECT_FALSE(SyncFolders(Src, Tgt, SyncMirror, options));
+        platform::ClearFaults();
+
+        const std::string log = SyncProgress.RunLog.Get();
+        const std::string gone = "target folder is no longer reachable: " + Tgt + "\r\n";
+        const std::size_t at = log.find(gone);
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(gone, at + 1), std::string::npos) << log;
+        const std::string step = "-1 ||| " + Src + " ||| " + Tgt + "\r\n";
+        int failed = 0;
+        for (std::size_t found = log.find(step); found != std::string::npos;
+             found = log.find(step, found + 1))
+            ++failed;
+        EXPECT_GE(failed, 1) << log;
+        EXPECT_LE(failed, c.MostFailedCopies) << log;
+        if (c.Transfers == 1) {
+            EXPECT_TRUE(log.ends_with(step + gone)) << log;
+        }
+    }
+}
+
 TEST_F(CopiesInFlightTest, EightAtOnceReplaceFilesInAReadOnlyBackupFolderAndGiveItsModeBack) {
     // A backup of a read-only folder is read-only too: the run opens it for its changes, and
     // the copies in flight share that one opening until the folder's level is done.

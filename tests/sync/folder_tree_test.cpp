@@ -209,7 +209,7 @@ TEST_F(FolderTreeTest, OfCaseTwinsOnATargetThatFoldsCaseTheFirstIsCopiedAndTheSe
     WriteFile(Temp / "src/new/SUB/y", "SUB");
     platform::TargetCapabilities folding;
     folding.IgnoresCase = true;
-    FolderChain onFoldingTarget;
+    FolderLevel onFoldingTarget;
     onFoldingTarget.Target = &folding;
 
     EXPECT_FALSE(CopyFolderTree(Temp / "src", Temp / "tgt", &onFoldingTarget));

@@ -6,6 +6,7 @@
 #include "platform/target_capabilities.h"
 #include "support/mounted_file_system.h"
 #include "support/tree_listing.h"
+#include "sync/compare.h"
 #include "sync/copies_in_flight.h"
 #include "sync/file_copy.h"
 #include "sync/file_list.h"

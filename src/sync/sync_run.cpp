@@ -1,0 +1,110 @@
+#include "sync/sync_run.h"
+
+#include "platform/path_text.h"
+#include "sync/file_copy.h"
+#include "sync/folder_overlap.h"
+#include "sync/run_log.h"
+#include "sync/sync_progress.h"
+
+#include <utility>
+
+namespace varnholt {
+
+using platform::PathToText;
+
+SyncRun::SyncRun(PathString targetFolder, std::uint8_t flags, const SyncOptions& options)
+    : Flags(flags), Options(options), TargetFolder(std::move(targetFolder)) {}
+
+void SyncRun::Start(const platform::FolderIdentity& targetIdentity) {
+    TargetIdentity = targetIdentity;
+    Watching = true;
+    // A dry run copies nothing.
+    if (DryRun())
+        return;
+    if (int transfers = TransfersFor(Options.Transfers, TargetFolder); transfers > 1)
+        CopyThreads.emplace(transfers);
+}
+
+bool SyncRun::TargetGone(LineSink& log) {
+    if (!Watching || DryRun() || platform::FolderExists(TargetFolder))
+        return false;
+    if (!Lost.exchange(true))
+        log.Add(TargetGoneLine(TargetFolder));
+    return true;
+}
+
+namespace {
+
+void LogNeverCopiesItself(LineSink& log, const PathString& sourceFolder) {
+    LogCannot(log, "copy", sourceFolder,
+              "it leads into the target folder, and a backup never copies itself");
+}
+
+} // namespace
+
+bool SyncRun::IsJobTarget(const PathString& sourceFolder,
+                          const platform::FolderIdentity& identity) {
+    if (!Watching || identity != TargetIdentity)
+        return false;
+    LogNeverCopiesItself(Log, sourceFolder);
+    return true;
+}
+
+bool SyncRun::LeadsIntoJobTarget(const PathString& sourceLink) {
+    if (!Watching)
+        return false;
+    if (RealTargetFolder.empty())
+        RealTargetFolder = platform::RealPath(TargetFolder);
+    if (!RealFolderWithin(platform::RealPath(sourceLink), RealTargetFolder))
+        return false;
+    LogNeverCopiesItself(Log, sourceLink);
+    return true;
+}
+
+const platform::TargetCapabilities& SyncRun::CapabilitiesOf(const PathString& folder,
+                                                            std::uint64_t device) {
+    return DryRun() ? Capabilities.GuessFor(folder, device) : Capabilities.For(folder, device);
+}
+
+CopyOutcome SyncRun::CopyFile(const PathString& sourceFile, const PathString& targetFile,
+                              LineSink& log) {
+    CopyMethod method = Copying;
+    bool full = false;
+    const bool copied = CopyFileData(sourceFile, targetFile, method, &full, log);
+    if (method != CopyMethod::Kernel)
+        Copying = method;
+    return copied ? CopyOutcome::Copied : full ? CopyOutcome::TargetFull : CopyOutcome::Failed;
+}
+
+void CountVisited(const TZanFileObj& entry) {
+    if (entry.IsFolder())
+        ++SyncProgress.FolderCount;
+    else
+        ++SyncProgress.FileCount;
+}
+
+bool TargetHoldsSize(LineSink& Log, const PathString& SourceFile, std::int64_t Size,
+                     const platform::TargetCapabilities& Target) {
+    if (Target.LargestFile <= 0 || Size <= Target.LargestFile)
+        return true;
+    LogCannot(Log, "copy", SourceFile,
+              "the target holds files of " + std::to_string(Target.LargestFile) +
+                  " bytes at most, and it has " + std::to_string(Size));
+    return false;
+}
+
+bool LevelWalk::Ends() {
+    if (SyncProgress.SyncAbort)
+        return true;
+    if (!Run.TargetLost() || !Run.TargetGone(Run.Log))
+        return false;
+    Result = false;
+    return true;
+}
+
+bool LevelWalk::Failed() {
+    Result = false;
+    return !Run.TargetGone(Run.Log);
+}
+
+} // namespace varnholt
