@@ -4,6 +4,7 @@
 #include "ui/qt_text.h"
 #include "ui/widget_style.h"
 #include "ui_model/about_texts.h"
+#include "ui_model/window_texts.h"
 #include "util/version.h"
 #include "util/version_text.h"
 

@@ -6,6 +6,7 @@
 #include "ui/qt_text.h"
 #include "ui/widget_style.h"
 #include "ui_model/add_job_dialog.h"
+#include "ui_model/window_texts.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -9,6 +9,7 @@
 #include "ui/widget_style.h"
 #include "ui/window_settings.h"
 #include "ui_model/priority.h"
+#include "ui_model/window_texts.h"
 #include "util/autostart.h"
 
 #include <QClipboard>

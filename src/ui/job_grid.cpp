@@ -2,6 +2,7 @@
 
 #include "ui/images.h"
 #include "ui/qt_text.h"
+#include "ui_model/window_texts.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -72,7 +73,7 @@ QVariant JobGridModel::headerData(int section, Qt::Orientation orientation, int 
     switch (role) {
     case Qt::DisplayRole:
         // The row indicator: a pointer at the current job.
-        return section == CurrentRow ? QStringLiteral("\u25B6") : QString();
+        return section == CurrentRow ? ToQString(ui_model::CurrentRowMark) : QString();
     case Qt::DecorationRole:
         // A failed job's mark, beside the pointer, where it hides none of the job's values.
         return row.Failed ? QVariant(QIcon(FailureMark())) : QVariant();

@@ -8,6 +8,7 @@
 #include "ui/frm_main.h"
 #include "ui/instance_handover.h"
 #include "ui_model/start_up.h"
+#include "ui_model/window_texts.h"
 #include "util/version.h"
 
 #include <QApplication>

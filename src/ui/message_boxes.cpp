@@ -1,7 +1,7 @@
 #include "ui/message_boxes.h"
 
 #include "ui/qt_text.h"
-#include "ui_model/window_actions.h"
+#include "ui_model/window_texts.h"
 
 #include <QMessageBox>
 #include <QPushButton>

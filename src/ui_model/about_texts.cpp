@@ -4,10 +4,6 @@
 
 namespace varnholt::ui_model {
 
-std::string ReleaseText(std::string_view version) {
-    return "Release " + std::string(version);
-}
-
 std::string MailtoAddress() {
     return std::string("mailto:") + EmailAddress;
 }

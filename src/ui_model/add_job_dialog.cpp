@@ -1,6 +1,7 @@
 #include "ui_model/add_job_dialog.h"
 
 #include "jobstore/job_actions.h"
+#include "ui_model/window_texts.h"
 
 #include <filesystem>
 

@@ -1,6 +1,7 @@
 #include "ui_model/job_grid_rows.h"
 
 #include "ui_model/readable_log.h"
+#include "ui_model/window_texts.h"
 
 #include <variant>
 

@@ -41,12 +41,6 @@ private:
     std::optional<std::int32_t> LastFailed;
 };
 
-// "Backup #4 failed at 14:02: source folder not reachable: /mnt/nas/Photos"
-std::string FailureText(std::int32_t id, const JobOutcome& outcome);
-// A failed job's row: "Last run failed at DATE TIME: REASON", the date in the job file's formats.
-std::string FailureToolTip(const JobOutcome& outcome, const platform::DateTimeFormats& formats);
-// "Backup #3 is running — 1,234 files"
-std::string RunningText(std::string_view status, std::int64_t files);
 // 1234567 as "1,234,567".
 std::string GroupedNumber(std::int64_t number);
 

@@ -11,6 +11,7 @@
 #include "ui_model/job_grid_rows.h"
 #include "ui_model/job_outcomes.h"
 #include "ui_model/priority.h"
+#include "ui_model/tray_pixels.h"
 #include "ui_model/window_actions.h"
 #include "ui_model/window_texts.h"
 

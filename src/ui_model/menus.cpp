@@ -1,10 +1,12 @@
 #include "ui_model/menus.h"
 
+#include "ui_model/window_texts.h"
+
 namespace varnholt::ui_model {
 namespace {
 
 MenuItem PauseItem(bool paused) {
-    return {MenuCommand::Pause, "&Pause", "MniPause", true, paused};
+    return {MenuCommand::Pause, PauseItemText, "MniPause", true, paused};
 }
 
 constexpr MenuItem Line{MenuCommand::Separator, {}, {}};
@@ -13,22 +15,22 @@ constexpr MenuItem Line{MenuCommand::Separator, {}, {}};
 
 std::vector<MenuItem> TrayMenuItems(bool paused) {
     return {
-        {MenuCommand::ShowMainWindow, "Show main window", "MniShowMainWindow"},
+        {MenuCommand::ShowMainWindow, ShowMainWindowItemText, "MniShowMainWindow"},
         PauseItem(paused),
         Line,
-        {MenuCommand::About, "About", "MniAbout"},
-        {MenuCommand::Close, "&Close", "MniClose"},
+        {MenuCommand::About, AboutItemText, "MniAbout"},
+        {MenuCommand::Close, CloseItemText, "MniClose"},
     };
 }
 
 std::vector<MenuItem> JobMenuItems(bool paused) {
     return {
-        {MenuCommand::RunNow, "&Run now", "MniRunNow"},
-        {MenuCommand::Remove, "Re&move", "MniRemove"},
+        {MenuCommand::RunNow, RunNowItemText, "MniRunNow"},
+        {MenuCommand::Remove, RemoveItemText, "MniRemove"},
         Line,
-        {MenuCommand::OpenSource, "Open &source folder", "MniOpenSource"},
-        {MenuCommand::OpenTarget, "Open &target folder", "MniOpenTarget"},
-        {MenuCommand::CopyLog, "&Copy log", "MniCopyLog"},
+        {MenuCommand::OpenSource, OpenSourceItemText, "MniOpenSource"},
+        {MenuCommand::OpenTarget, OpenTargetItemText, "MniOpenTarget"},
+        {MenuCommand::CopyLog, CopyLogItemText, "MniCopyLog"},
         Line,
         PauseItem(paused),
     };

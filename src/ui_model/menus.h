@@ -1,8 +1,8 @@
 #pragma once
 
 // The window's two menus, decided without a toolkit: the tray icon's menu and a job's row menu,
-// each item with its text ('&' before the access key's letter), the name the tests find it by,
-// and whether it carries a check mark.
+// each item with its text (window_texts.h), the name the tests find it by, and whether it
+// carries a check mark.
 
 #include <string_view>
 #include <vector>

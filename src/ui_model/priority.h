@@ -6,8 +6,6 @@
 #include "platform/thread_priority.h"
 #include "ui_model/colour.h"
 
-#include <string_view>
-
 namespace varnholt::ui_model {
 
 struct PriorityLevel {
@@ -27,9 +25,5 @@ enum class PressedButton { Left, Right, Other };
 // The digit after a press: the left button one level faster (down to 1), the right button one
 // level slower (up to 6), any other button the same.
 int NextPriorityDigit(int digit, PressedButton button);
-
-inline constexpr std::string_view PriorityToolTip =
-    "Backup process priority\r\n1 - Top (faster, more CPU)\r\n5 - Lowest "
-    "(default)\r\n6 - Idle\r\n\r\nChange with left, right mouse button click";
 
 } // namespace varnholt::ui_model

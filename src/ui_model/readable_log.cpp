@@ -1,6 +1,7 @@
 #include "ui_model/readable_log.h"
 
 #include "sync/run_log.h"
+#include "ui_model/window_texts.h"
 
 namespace varnholt::ui_model {
 
@@ -10,7 +11,7 @@ std::string ReadableLog(std::string_view log) {
     for (std::string_view text : SplitRunLog(log)) {
         const RunLogLine line = ParseRunLogLine(text);
         if (line.Kind == RunLogLineKind::Step)
-            folders += "  " + OneLineText(line.SourceFolder) + " \u2192 " +
+            folders += "  " + OneLineText(line.SourceFolder) + std::string(FolderPairArrow) +
                        OneLineText(line.TargetFolder) + "\r\n";
         else
             reasons.append(OneLineText(line.Text)).append("\r\n");
@@ -19,7 +20,7 @@ std::string ReadableLog(std::string_view log) {
         return reasons;
     if (!reasons.empty())
         reasons += "\r\n";
-    return reasons + "In the folders (innermost first):\r\n" + folders;
+    return reasons + std::string(FoldersHeading) + "\r\n" + folders;
 }
 
 std::string FirstReason(std::string_view log) {

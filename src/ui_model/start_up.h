@@ -10,9 +10,7 @@
 
 namespace varnholt::ui_model {
 
-// What `varnholt --help` prints; the program's manual page is made from it too.
-extern const std::string_view UsageText;
-// "-h" or "--help": print UsageText and end, before anything else happens.
+// "-h" or "--help": print UsageText (window_texts.h) and end, before anything else happens.
 bool IsHelpSwitch(std::string_view argument);
 
 // "/autostart", matched against one argument after lower-casing ASCII letters; "--autostart",

@@ -65,4 +65,13 @@ Picture FailureMarkPicture() {
     return picture;
 }
 
+TrayState TrayStateOf(bool running, std::int32_t tick, std::string_view threadStatus,
+                      std::int64_t files, const JobOutcomes& outcomes) {
+    if (running)
+        return {tick % 2 != 0 ? 1 : 0, RunningText(threadStatus, files)};
+    if (std::string failure = LastFailureText(outcomes); !failure.empty())
+        return {FailedTrayImage, failure};
+    return {0, std::string(TrayToolTip)};
+}
+
 } // namespace varnholt::ui_model

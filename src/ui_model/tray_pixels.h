@@ -2,10 +2,15 @@
 
 // The program's small pictures as pixels, without a toolkit, so that every view draws the same
 // figure: the tray icon's two blink images and its failed image, and a failed job's mark. Each
-// is 16 by 16 pixels, row by row from the top, as 0xAARRGGBB (alpha 0 is see-through).
+// is 16 by 16 pixels, row by row from the top, as 0xAARRGGBB (alpha 0 is see-through). Also
+// which of the tray's images shows, and its tooltip.
+
+#include "ui_model/job_outcomes.h"
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace varnholt::ui_model {
 
@@ -19,5 +24,15 @@ Picture TrayPicture(int image);
 
 // A red disc with a white rim and a white exclamation mark.
 Picture FailureMarkPicture();
+
+// The tray icon: images 0 and 1 alternate at each tick while a backup runs; after a failed run,
+// the failed image until that job runs again; else image 0.
+inline constexpr int FailedTrayImage = 2;
+struct TrayState {
+    int Image = 0;
+    std::string ToolTip;
+};
+TrayState TrayStateOf(bool running, std::int32_t tick, std::string_view threadStatus,
+                      std::int64_t files, const JobOutcomes& outcomes);
 
 } // namespace varnholt::ui_model

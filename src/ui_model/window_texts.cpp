@@ -1,17 +1,17 @@
 #include "ui_model/window_texts.h"
 
-namespace varnholt::ui_model {
-namespace {
+#include "jobstore/date_time_text.h"
 
-// The text that names the last failure, empty when there is none.
+#include <cstdio>
+
+namespace varnholt::ui_model {
+
 std::string LastFailureText(const JobOutcomes& outcomes) {
     std::optional<std::int32_t> failed = outcomes.LastFailure();
     if (!failed)
         return {};
     return FailureText(*failed, *outcomes.Of(*failed));
 }
-
-} // namespace
 
 std::string StatusText(std::string_view threadStatus, bool paused, const JobOutcomes& outcomes) {
     std::string status(threadStatus);
@@ -32,13 +32,61 @@ std::string CopiedText(const ProgressCounters& counters) {
            std::to_string(counters.CopiedBytes) + " B";
 }
 
-TrayState TrayStateOf(bool running, std::int32_t tick, std::string_view threadStatus,
-                      std::int64_t files, const JobOutcomes& outcomes) {
-    if (running)
-        return {tick % 2 != 0 ? 1 : 0, RunningText(threadStatus, files)};
-    if (std::string failure = LastFailureText(outcomes); !failure.empty())
-        return {FailedTrayImage, failure};
-    return {0, "Varnholt"};
+std::string FailureText(std::int32_t id, const JobOutcome& outcome) {
+    platform::CalendarTime time = platform::DecodeDateTime(outcome.When);
+    char clock[8];
+    std::snprintf(clock, sizeof clock, "%02d:%02d", time.Hour % 100, time.Minute % 100);
+    return "Backup #" + std::to_string(id) + " failed at " + clock + ": " + outcome.Reason;
 }
+
+std::string FailureToolTip(const JobOutcome& outcome, const platform::DateTimeFormats& formats) {
+    return "Last run failed at " + FormatDateTime(outcome.When, formats) + ": " + outcome.Reason;
+}
+
+std::string RunningText(std::string_view status, std::int64_t files) {
+    return std::string(status) + " \u2014 " + GroupedNumber(files) +
+           (files == 1 ? " file" : " files");
+}
+
+std::string CannotOpenFolderText(std::string_view folder) {
+    return "Cannot open the folder " + std::string(folder);
+}
+
+Notice RunFailedNotice(std::int32_t id, const JobOutcome& outcome) {
+    return {"Backup #" + std::to_string(id) + " failed", outcome.Reason};
+}
+
+Notice PassFailedNotice(std::string_view message) {
+    return {"Backup error", std::string(message)};
+}
+
+std::string ReleaseText(std::string_view version) {
+    return "Release " + std::string(version);
+}
+
+const std::string_view UsageText =
+    "Usage: varnholt [--autostart]\n"
+    "\n"
+    "Keeps backup copies of folders in other folders (a NAS share or any folder\n"
+    "this machine can reach). The desktop program lives in the notification area;\n"
+    "its window lists the backup jobs with the selected job's last log, and runs\n"
+    "the due jobs at every check, every 15 minutes. Mirror mode makes the target\n"
+    "follow the source, deletions included; copy mode never deletes.\n"
+    "\n"
+    "At every start it makes sure it starts with the user's logon: it writes\n"
+    "Varnholt.desktop in $XDG_CONFIG_HOME/autostart (~/.config when that is unset),\n"
+    "which starts this program with /autostart. One instance runs per user: a\n"
+    "later start brings the running window to the front and ends. SIGTERM and\n"
+    "SIGINT stop the running copy at its next check and save the job list.\n"
+    "\n"
+    "Options:\n"
+    "  /autostart, --autostart\n"
+    "        Start hidden, with only the icon in the notification area (the logon\n"
+    "        start).\n"
+    "  -h, --help  show this text\n"
+    "\n"
+    "The job list is kept in zan/Varnholt/backups.csv in the user's application-data\n"
+    "folder: $XDG_CONFIG_HOME, or ~/.config when that is unset; %APPDATA% on Windows.\n"
+    "varnholt-cli runs the same jobs without a display.\n";
 
 } // namespace varnholt::ui_model

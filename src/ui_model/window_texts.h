@@ -1,8 +1,15 @@
 #pragma once
 
-// What the main window shows of the backups twice a second, decided without a toolkit: the
-// status text, the counters of the status bar, and the tray icon's image and tooltip.
+// Every text the desktop program shows, in one place for both views: the main window, its
+// status texts, menus, questions and notices, the add-job dialog, the about box and the start's
+// --help text. The files that decide when a text shows refer to these; a view keeps no text of
+// its own. Texts made of parts are composed here as well, so that each reads as one sentence.
+//
+// The grid's column titles are not here: each is also the job file's column name, so they live
+// with the job table's fields (jobstore/job_table.cpp) and cannot drift from the file. The job
+// store's own error texts, shown in boxes as they come, live with the job store.
 
+#include "platform/local_time.h"
 #include "sync/sync_progress.h"
 #include "ui_model/job_outcomes.h"
 
@@ -11,6 +18,27 @@
 #include <string_view>
 
 namespace varnholt::ui_model {
+
+// ---- The main window
+
+inline constexpr std::string_view MainWindowTitle = "Varnholt by Zan";
+// The status text before the first tick.
+inline constexpr std::string_view StartStatusText = "...";
+inline constexpr std::string_view StatusHeading = "Status";
+inline constexpr std::string_view PriorityCaption = "Priority";
+inline constexpr std::string_view BackupsHeading = "Backups";
+inline constexpr std::string_view AddLinkText = "Add new backup path...";
+inline constexpr std::string_view RemoveLinkText = "Remove backup path";
+inline constexpr std::string_view AboutLinkText = "About";
+
+inline constexpr std::string_view PriorityToolTip =
+    "Backup process priority\r\n1 - Top (faster, more CPU)\r\n5 - Lowest "
+    "(default)\r\n6 - Idle\r\n\r\nChange with left, right mouse button click";
+
+// The mark in the row header of the grid's current row.
+inline constexpr std::string_view CurrentRowMark = "\u25B6";
+
+// ---- The status text and the status bar, twice a second
 
 inline constexpr std::string_view PausedLine = "\r\nPaused...";
 
@@ -22,14 +50,104 @@ std::string StatusText(std::string_view threadStatus, bool paused, const JobOutc
 std::string FolderCountsText(const ProgressCounters& counters);
 std::string CopiedText(const ProgressCounters& counters);
 
-// The tray icon: images 0 and 1 alternate at each tick while a backup runs; after a failed run,
-// the failed image until that job runs again; else image 0.
-inline constexpr int FailedTrayImage = 2;
-struct TrayState {
-    int Image = 0;
-    std::string ToolTip;
+// ---- A job's last run
+
+// Said when a failed run left no line at all.
+inline constexpr std::string_view NoReason = "source or target folder not reachable";
+
+// "Backup #4 failed at 14:02: source folder not reachable: /mnt/nas/Photos"
+std::string FailureText(std::int32_t id, const JobOutcome& outcome);
+// FailureText of the last failure, empty when there is none.
+std::string LastFailureText(const JobOutcomes& outcomes);
+// A failed job's row: "Last run failed at DATE TIME: REASON", the date in the job file's formats.
+std::string FailureToolTip(const JobOutcome& outcome, const platform::DateTimeFormats& formats);
+
+// The log box: the reasons first, then this heading over the folders the failures were met
+// in, each as "  SOURCE → TARGET".
+inline constexpr std::string_view FoldersHeading = "In the folders (innermost first):";
+inline constexpr std::string_view FolderPairArrow = " \u2192 ";
+
+// ---- The tray icon
+
+inline constexpr std::string_view TrayToolTip = "Varnholt";
+// "Backup #3 is running — 1,234 files"
+std::string RunningText(std::string_view status, std::int64_t files);
+
+// ---- The menus ('&' before the access key's letter)
+
+inline constexpr std::string_view ShowMainWindowItemText = "Show main window";
+inline constexpr std::string_view PauseItemText = "&Pause";
+inline constexpr std::string_view AboutItemText = "About";
+inline constexpr std::string_view CloseItemText = "&Close";
+inline constexpr std::string_view RunNowItemText = "&Run now";
+inline constexpr std::string_view RemoveItemText = "Re&move";
+inline constexpr std::string_view OpenSourceItemText = "Open &source folder";
+inline constexpr std::string_view OpenTargetItemText = "Open &target folder";
+inline constexpr std::string_view CopyLogItemText = "&Copy log";
+
+// ---- Message boxes
+
+// The title of the program's message boxes.
+inline constexpr std::string_view MessageBoxTitle = "Varnholt";
+inline constexpr std::string_view MinimizeQuestion =
+    "Do you want to minimize? Otherwise will be closed.";
+// The close question's No button: No would read as "do not close".
+inline constexpr std::string_view CloseButtonText = "&Close";
+inline constexpr std::string_view RemoveQuestion = "Do you want to delete backup?";
+inline constexpr std::string_view DeleteRecordQuestion = "Delete record?";
+
+// The job menu could not open a job's folder in the file manager.
+std::string CannotOpenFolderText(std::string_view folder);
+
+// ---- Notices at the tray icon
+
+struct Notice {
+    std::string Title;
+    std::string Text;
 };
-TrayState TrayStateOf(bool running, std::int32_t tick, std::string_view threadStatus,
-                      std::int64_t files, const JobOutcomes& outcomes);
+// The balloon of a failed run: "Backup #4 failed" and why.
+Notice RunFailedNotice(std::int32_t id, const JobOutcome& outcome);
+// The balloon of a pass that could not go through the jobs at all.
+Notice PassFailedNotice(std::string_view message);
+
+// ---- The add-job dialog
+
+inline constexpr std::string_view AddDialogCaption = "Add new path to backup";
+inline constexpr std::string_view SourceFolderLabel = "Source folder (PC)";
+inline constexpr std::string_view TargetFolderLabel = "Target folder (NAS)";
+// The button beside each folder box that opens the folder picker (the Qt view shows a folder
+// picture instead).
+inline constexpr std::string_view BrowseButtonText = "...";
+inline constexpr std::string_view IntervalLabel = "Backup interval";
+inline constexpr std::string_view DaysLabel = "days";
+inline constexpr std::string_view StartIntervalText = "7";
+inline constexpr std::string_view MirrorText = "Mirror";
+inline constexpr std::string_view CopyText = "Copy (don't delete on target)";
+inline constexpr std::string_view MirrorNote =
+    "Note: Target path will be always updated with source folder. All others data in target "
+    "folder will be deleted.";
+inline constexpr std::string_view BeCarefulText = "Be careful !!!";
+inline constexpr std::string_view CancelText = "Cancel";
+inline constexpr std::string_view AddText = "Add backup";
+inline constexpr std::string_view ChooseSourceTitle = "Choose source folder";
+inline constexpr std::string_view ChooseTargetTitle = "Choose target folder";
+inline constexpr std::string_view SourceNotFullError = "Source path must be a full path";
+inline constexpr std::string_view TargetNotFullError = "Target path must be a full path";
+
+// ---- The about box (its links show the addresses of util/version.h)
+
+inline constexpr std::string_view AboutCaption = "About Varnholt";
+inline constexpr std::string_view ProductName = "Varnholt";
+inline constexpr std::string_view TagLine =
+    "Keeps backup copies of your folders on network storage.";
+inline constexpr std::string_view GuideLinkText = "Online user guide";
+
+// "Release 1.2.3.4", from the version text of GetFileVersionString ("0" for none).
+std::string ReleaseText(std::string_view version);
+
+// ---- The start
+
+// What `varnholt --help` prints; the program's manual page is made from it too.
+extern const std::string_view UsageText;
 
 } // namespace varnholt::ui_model

@@ -2,6 +2,7 @@
 
 #include "platform/executable_path.h"
 #include "ui_model/about_texts.h"
+#include "ui_model/window_texts.h"
 #include "ui_win32/control_ids.h"
 #include "ui_win32/controls.h"
 #include "util/version.h"

@@ -2,6 +2,7 @@
 
 #include "jobstore/job_actions.h"
 #include "ui_model/add_job_dialog.h"
+#include "ui_model/window_texts.h"
 #include "ui_win32/control_ids.h"
 #include "ui_win32/controls.h"
 #include "ui_win32/folder_picker.h"
@@ -34,7 +35,7 @@ void AddJobDialog::Create() {
               {12, folder.Top, 116, 21}, Dpi);
         AddControl(Dialog, WC_EDIT, folder.Text, edit, folder.Edit, WS_EX_CLIENTEDGE);
         PlaceItem(folder.Edit, {132, folder.Top, 224, 21});
-        AddControl(Dialog, WC_BUTTON, L"...", BS_PUSHBUTTON, folder.Browse);
+        AddControl(Dialog, WC_BUTTON, Wide(BrowseButtonText), BS_PUSHBUTTON, folder.Browse);
         PlaceItem(folder.Browse, {360, folder.Top - 1, 26, 23});
     }
     Place(AddControl(Dialog, WC_STATIC, Wide(IntervalLabel), label, -1), {12, 76, 116, 21}, Dpi);

@@ -2,7 +2,7 @@
 // with the log box beneath on the right, the status bar at the bottom.
 
 #include "ui_model/priority.h"
-#include "ui_model/window_actions.h"
+#include "ui_model/window_texts.h"
 #include "ui_win32/control_ids.h"
 #include "ui_win32/controls.h"
 #include "ui_win32/dpi.h"

@@ -1,6 +1,6 @@
 #include "ui_win32/message_boxes.h"
 
-#include "ui_model/window_actions.h"
+#include "ui_model/window_texts.h"
 #include "ui_win32/controls.h"
 
 #include <exception>
@@ -18,7 +18,8 @@ HHOOK RelabelHook = nullptr;
 
 LRESULT CALLBACK RelabelNoButton(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) {
-        ::SetDlgItemTextW(reinterpret_cast<HWND>(wParam), IDNO, L"&Close");
+        ::SetDlgItemTextW(reinterpret_cast<HWND>(wParam), IDNO,
+                          Wide(ui_model::CloseButtonText).c_str());
         ::UnhookWindowsHookEx(RelabelHook);
         RelabelHook = nullptr;
         return 0;

@@ -1,6 +1,7 @@
 #include "ui_win32/priority_panel.h"
 
 #include "ui_model/priority.h"
+#include "ui_model/window_texts.h"
 #include "ui_win32/controls.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "ui_win32/tray_icon.h"
 
-#include "ui_model/window_actions.h"
+#include "ui_model/window_texts.h"
 #include "ui_win32/controls.h"
 
 #include <shellapi.h>

@@ -7,7 +7,7 @@
 #include "ui/qt_text.h"
 #include "ui/support/find_control.h"
 #include "ui/support/ui_test_support.h"
-#include "ui_model/add_job_dialog.h"
+#include "ui_model/window_texts.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -12,7 +12,7 @@
 #include "ui/support/ui_test_support.h"
 #include "ui/widget_style.h"
 #include "ui_model/start_up.h"
-#include "ui_model/window_actions.h"
+#include "ui_model/window_texts.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

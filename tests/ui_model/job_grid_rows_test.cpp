@@ -1,6 +1,7 @@
 // The job grid's columns, cells and failure marks, and the log box beneath it.
 
 #include "ui_model/job_grid_rows.h"
+#include "ui_model/window_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "platform/local_time.h"
 #include "ui_model/job_outcomes.h"
+#include "ui_model/window_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // is one the program takes.
 
 #include "ui_model/start_up.h"
+#include "ui_model/window_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "ui_model/menus.h"
 #include "ui_model/start_up.h"
 #include "ui_model/window_actions.h"
+#include "ui_model/window_texts.h"
 
 #include <gtest/gtest.h>
 

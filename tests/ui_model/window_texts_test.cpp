@@ -1,6 +1,7 @@
 // What the main window shows twice a second: the status text, the counters and the tray.
 
 #include "platform/local_time.h"
+#include "ui_model/tray_pixels.h"
 #include "ui_model/window_texts.h"
 
 #include <gtest/gtest.h>

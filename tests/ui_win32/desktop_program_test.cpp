@@ -3,8 +3,8 @@
 // and the save at the end. Each test runs the program in a sandbox of its own.
 
 #include "support/eventually.h"
-#include "ui_model/add_job_dialog.h"
 #include "ui_model/menus.h"
+#include "ui_model/window_texts.h"
 #include "ui_win32/control_ids.h"
 #include "ui_win32/running_program.h"
 
