@@ -12,6 +12,7 @@
 #include "platform/replacing_file.h"
 #include "platform/win32_text.h"
 #include "support/under_wine.h"
+#include "sync/compare.h"
 #include "sync/file_copy.h"
 #include "sync/file_list.h"
 #include "sync/folder_tree.h"
