@@ -78,11 +78,6 @@ struct SharedLog final : LineSink {
     void Add(std::string_view line) override { AddLogLine(line); }
 };
 
-void AppendLine(std::string& lines, std::string_view line) {
-    lines.append(line);
-    lines.append("\r\n");
-}
-
 } // namespace
 
 std::string ReasonText(std::error_code error) {
@@ -255,7 +250,7 @@ LineSink& SharedRunLog() {
 }
 
 void RunLog::Place::Add(std::string_view line) {
-    AppendLine(Lines, line);
+    AppendLogLine(Lines, line);
 }
 
 RunLog::~RunLog() {
@@ -285,7 +280,7 @@ void RunLog::Add(std::string_view line) {
     }
     if (Places.back().Open)
         Places.emplace_back().Open = false;
-    AppendLine(Places.back().Lines, line);
+    AppendLogLine(Places.back().Lines, line);
 }
 
 } // namespace varnholt

@@ -32,11 +32,15 @@ ProgressCounters ReadCounters() {
             SyncProgress.DeletedFiles.load(), SyncProgress.DeletedFolders.load()};
 }
 
+void AppendLogLine(std::string& lines, std::string_view text) {
+    lines.append(text);
+    lines.append("\r\n");
+}
+
 void AddLogLine(std::string_view text) {
     std::string line;
     line.reserve(text.size() + 2);
-    line.append(text);
-    line.append("\r\n");
+    AppendLogLine(line, text);
     SyncProgress.RunLog.Append(line);
 }
 

@@ -73,6 +73,9 @@ void ResetProgress(std::string statusText);
 // (an abort flag above all) shows in it or stops it.
 void ClearProgress();
 
+// Appends one line to `lines`, ended by CR LF, the line end of every run log.
+void AppendLogLine(std::string& lines, std::string_view text);
+
 // Appends one line, ended by CR LF, to the run log. A run's walk writes through its RunLog
 // instead (see run_log.h), which keeps its lines in the order of its steps.
 void AddLogLine(std::string_view text);
