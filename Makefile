@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SOURCES = $(shell find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' -o -name '*.h.in')
 
-.PHONY: all deps build test test-asan test-tsan test-windows run package format format-check \
+.PHONY: all deps build test test-asan test-tsan test-windows test-windows-32 run package format format-check \
 	bench bench-network fuzz screenshot clean
 
 all: build
@@ -72,9 +72,16 @@ define windows_build
 	VARNHOLT_WINE_HOME=$(WINE_HOME) bash tools/wine-test.sh $(2) -j $(JOBS)
 endef
 
+# The 32-bit programs are built only where their tests can run: a machine that cannot start
+# wine32's loader (a kernel without its 32-bit emulation) says so and leaves them out.
 test-windows:
 	@VARNHOLT_WINDOWS_DEPS=1 bash tools/install-deps.sh
 	$(call windows_build,x86_64,$(WIN_DIR),64-bit)
+	@if bash tools/wine-run.sh --can-run i686; then $(MAKE) --no-print-directory test-windows-32; \
+	else echo "warning: the 32-bit Windows programs are not built or tested: this machine cannot" >&2; \
+	echo "start wine32's loader (it needs wine32 and a kernel that runs 32-bit programs)." >&2; fi
+
+test-windows-32:
 	$(call windows_build,i686,$(WIN32_DIR),32-bit)
 
 # The desktop program; where there is no display, the backups run all the same in the daemon.

@@ -9,7 +9,8 @@
 # VARNHOLT_WINE_HOME. The wine prefix is WINEPREFIX, else one in the home folder; it is made
 # on first use. With --server-start or --server-stop instead of a program it starts a wine
 # server that stays until it is stopped, or stops it; with --can-run PROGRAM it only tells
-# through its exit status whether this machine can start the program's wine loader.
+# through its exit status whether this machine can start the program's wine loader (PROGRAM
+# may also be a processor, i686 or x86_64, for programs not built yet).
 set -euo pipefail
 
 # Debian's wine has a loader for each processor: wine64, and wine32's, which is a 32-bit Linux
@@ -18,6 +19,10 @@ set -euo pipefail
 # its own processor, and the prefix's own programs the 64-bit one.
 loader_for() {
     local program="${1:-}" header
+    if [ "$program" = i686 ]; then
+        echo /usr/lib/wine/wine
+        return
+    fi
     if [ -f "$program" ]; then
         # A Windows program's header starts where the number at byte 60 says; its processor
         # follows the 4-byte signature there: 14c is x86, 32-bit.
