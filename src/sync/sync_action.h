@@ -13,6 +13,8 @@ namespace varnholt {
 
 using platform::PathString;
 
+class RunVersions;
+
 enum class ActionKind {
     CreateFolder, // a folder the source has and the target lacks; its content follows
     Copy,         // a file the target lacks
@@ -44,6 +46,10 @@ struct SyncOptions {
     // File copies in flight at once; 0 leaves it to DefaultTransfers and the target's kind
     // (see TransfersFor).
     int Transfers = 0;
+    // The record of the run in the target's version store, begun already: each backup file the
+    // run replaces or deletes is moved aside into it first. Null: files are replaced and
+    // deleted in place, as before there were versions.
+    RunVersions* Versions = nullptr;
 };
 
 // The one place where a run changes its target. Tells `action` (when there is one: a step that
