@@ -22,6 +22,7 @@
 #include "sync/sync_action.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ struct BackupRequest {
     bool Approved = false;
     // Transfers and the observer of the walk; DryRun plans and stops there.
     SyncOptions Options;
+    // The clock that stamps the run's versions and ages the old ones; empty: UtcNow.
+    std::function<UtcTime()> Now;
 };
 
 enum class BackupOutcome {
