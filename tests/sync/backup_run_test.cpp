@@ -167,27 +167,26 @@ TEST_P(BackupScenarioTest, HoldsAMassChangeAndRestoresTheTreeAfterItsApprovedRun
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, BackupScenarioTest, ::testing::ValuesIn(Scenarios), CaseName());
 
-TEST_F(BackupRunTest, HeldRunSaysWhyAndHowToLetItGo) {
+TEST_F(BackupRunTest, HeldRunSaysWhyAndHowToLetItGoNotCountingMovedFiles) {
     FirstBackup();
-    std::filesystem::remove_all(Below(Source, "photos"));
-    BackupRequest request = Request(7);
-    // Another job's marker is not what holds here: the same job, as this run names it.
-    ASSERT_EQ(WriteMarker(Target, MarkerOfThisMachine(7, Source)), std::error_code());
+    std::filesystem::remove_all(Below(Source, "docs"));
+    std::filesystem::rename(Below(Source, "photos"), Below(Source, "pictures"));
     SyncProgress.RunLog.Clear();
-    BackupResult result = RunBackup(request);
+    BackupResult result = RunBackup(Request());
     ASSERT_EQ(result.Outcome, BackupOutcome::Held);
-    EXPECT_EQ(result.Hold.Deleted, 60);
+    EXPECT_EQ(result.Hold.Deleted, 50);
+    EXPECT_EQ(result.Hold.Renamed, 60);
     EXPECT_EQ(result.Hold.BackupFiles, 200);
-    EXPECT_EQ(result.Hold.FirstPaths, std::vector<std::string>{"photos"});
+    EXPECT_EQ(result.Hold.FirstPaths, (std::vector<std::string>{"docs", "photos"}));
     const std::string log = SyncProgress.RunLog.Get();
-    EXPECT_NE(log.find("run held"), std::string::npos) << log;
-    EXPECT_NE(log.find("would go: photos"), std::string::npos) << log;
-    EXPECT_NE(log.find("Run anyway"), std::string::npos) << log;
-    EXPECT_NE(log.find("varnholt-cli approve 7"), std::string::npos) << log;
+    for (const std::string& part :
+         {std::string("run held"), result.Hold.Reason, std::string("would go: docs"),
+          std::string("Run anyway"), std::string("varnholt-cli approve 1")})
+        EXPECT_NE(log.find(part), std::string::npos) << part << " in " << log;
     const std::string text = HoldText(result.Hold);
-    EXPECT_NE(text.find(result.Hold.Reason), std::string::npos);
-    EXPECT_NE(text.find("delete 60"), std::string::npos) << text;
-    EXPECT_NE(text.find("photos"), std::string::npos) << text;
+    for (const std::string& part :
+         {result.Hold.Reason, std::string("delete 50"), std::string("docs, photos")})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
 }
 
 TEST_F(BackupRunTest, EmptySourceIsHeldAndItsApprovedRunEmptiesTheBackup) {
