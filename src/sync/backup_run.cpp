@@ -116,7 +116,9 @@ BackupOutcome Go(const BackupRequest& request, std::uint8_t flags) {
     if (!ClaimTarget(request))
         return BackupOutcome::Failed;
     SyncOptions options = request.Options;
-    const bool keeps = KeepsVersions(request.Keep.Days);
+    // A target that could not be made is a drive not mounted: no store is begun above it, and
+    // the walk says why it fails.
+    const bool keeps = KeepsVersions(request.Keep.Days) && fs::FolderExists(request.Target);
     RunVersions versions;
     if (keeps) {
         // Never on without the store: a run that cannot keep what it replaces must not replace.

@@ -236,6 +236,13 @@ TEST_F(BackupRunTest, ForeignTargetWhoseFirstMirrorWouldDeleteIsHeld) {
     EXPECT_FALSE(platform::EntryExists(StoreFolder(Target)));
 }
 
+TEST_F(BackupRunTest, TargetOnADriveNotMountedFailsAndMakesNothingThere) {
+    BackupRequest request = Request();
+    request.Target = Temp / "unplugged/backup";
+    EXPECT_EQ(Run(request), BackupOutcome::Failed);
+    EXPECT_FALSE(platform::EntryExists(Temp / "unplugged"));
+}
+
 TEST_F(BackupRunTest, NothingToDoEndsTheRunWithoutARecord) {
     FirstBackup();
     const std::size_t runs = ListRuns(Target).size();
