@@ -44,7 +44,8 @@ void ForEachFileBelow(
     const PathString& folder,
     const std::function<void(const PathString&, const platform::EntryInfo&)>& take);
 
-// Plans the run by a dry walk of SyncFolders; `tell`, when set, is told every step too.
+// Plans the run by a dry walk of SyncFolders; the options' observer, when set, is told every
+// step too.
 RunPlan PlanRun(const PathString& source, const PathString& target, std::uint8_t flags,
                 const SyncOptions& options);
 
