@@ -22,6 +22,7 @@
 #include "sync/sync_action.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,15 @@ struct BackupRequest {
     std::int32_t JobId = 0;
     KeepRule Keep;
     HoldRule Hold;
+    // After the prune, a store larger than this share of the target's free space makes the
+    // run warn and fail; the backup itself stands.
     int StorePercent = DefaultStorePercent;
     // The user let this run go whatever its plan (`approve`, "Run anyway", `--yes`).
     bool Approved = false;
-    // Transfers and the observer of the walk; DryRun plans and stops there.
+    // Transfers and the observer of the walk; DryRun plans and stops there, held or not.
     SyncOptions Options;
+    // The clock that stamps the run's versions and ages the old ones; empty: UtcNow.
+    std::function<UtcTime()> Now;
 };
 
 enum class BackupOutcome {

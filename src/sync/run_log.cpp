@@ -135,6 +135,37 @@ std::string MessageLine(std::string_view message) {
     return ComposeLine({message});
 }
 
+std::string HeldLine(std::string_view reason) {
+    return ComposeLine({"run held, nothing was changed: ", reason});
+}
+
+std::string HeldCountsLine(std::int64_t replaced, std::int64_t deleted, std::int64_t renamed,
+                           std::int64_t backupFiles) {
+    std::string line = "it would replace " + std::to_string(replaced) + " and delete " +
+                       std::to_string(deleted) + " files";
+    if (backupFiles > 0)
+        line += " of the backup's " + std::to_string(backupFiles);
+    if (renamed > 0)
+        line += " (" + std::to_string(renamed) + " more only moved to a new name)";
+    return line;
+}
+
+std::string WouldGoLine(std::string_view path) {
+    return ComposeLine({"would go: ", path});
+}
+
+std::string ApproveLine(std::int32_t jobId) {
+    return "approving the job lets its next run go: \"Run anyway\" in the window, or "
+           "varnholt-cli approve " +
+           std::to_string(jobId);
+}
+
+std::string StoreRoomLine(std::int64_t storeBytes, std::int64_t freeBytes, int percent) {
+    return "the versions kept take " + std::to_string(storeBytes) + " bytes, more than " +
+           std::to_string(percent) + " % of the " + std::to_string(freeBytes) +
+           " bytes free on the target: keep fewer days or versions, or give the target more room";
+}
+
 void LogStepLine(LineSink& Log, int comparison, const PathString& SourceFolder,
                  const PathString& TargetFolder) {
     Log.Add(StepLine(comparison, SourceFolder, TargetFolder));

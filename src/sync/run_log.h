@@ -23,6 +23,7 @@
 
 #include "platform/file_system.h"
 
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -61,6 +62,16 @@ std::string TargetGoneLine(const PathString& TargetFolder);
 // A message made elsewhere that is a line of the log too (a setting refused, folders that
 // overlap): it may hold a name, or a text read from a file.
 std::string MessageLine(std::string_view message);
+
+// The lines of a run held before it changed anything: why, what it would have done, the first
+// paths that would go (below the target), and how the user lets it go.
+std::string HeldLine(std::string_view reason);
+std::string HeldCountsLine(std::int64_t replaced, std::int64_t deleted, std::int64_t renamed,
+                           std::int64_t backupFiles);
+std::string WouldGoLine(std::string_view path);
+std::string ApproveLine(std::int32_t jobId);
+// The version store takes more of the target's free space than the job allows.
+std::string StoreRoomLine(std::int64_t storeBytes, std::int64_t freeBytes, int percent);
 
 // Where the lines of a step go: the shared log, a run's log, or the place of one copy.
 class LineSink {
