@@ -3,6 +3,8 @@
 
 #include "platform/local_time.h"
 
+#include "platform/file_system.h"
+
 #include <ctime>
 #include <langinfo.h>
 #include <locale.h>
@@ -81,6 +83,32 @@ bool AdaptFormat(const std::string& format, const std::string& timeAmPm, std::st
 }
 
 } // namespace
+
+UtcTime UtcOfLocal(const CalendarTime& time) {
+    struct tm local {};
+    local.tm_year = time.Year - 1900;
+    local.tm_mon = time.Month - 1;
+    local.tm_mday = time.Day;
+    local.tm_hour = time.Hour;
+    local.tm_min = time.Minute;
+    local.tm_sec = time.Second;
+    local.tm_isdst = -1; // the zone's rules decide, not the caller
+    return {static_cast<std::int64_t>(::mktime(&local)), 0};
+}
+
+CalendarTime LocalOfUtc(const UtcTime& time) {
+    const auto seconds = static_cast<time_t>(time.Seconds);
+    struct tm local {};
+    ::localtime_r(&seconds, &local);
+    CalendarTime result;
+    result.Year = local.tm_year + 1900;
+    result.Month = local.tm_mon + 1;
+    result.Day = local.tm_mday;
+    result.Hour = local.tm_hour;
+    result.Minute = local.tm_min;
+    result.Second = local.tm_sec > 59 ? 59 : local.tm_sec;
+    return result;
+}
 
 double NowLocal() {
     struct timespec now {};

@@ -3,7 +3,9 @@
 
 #include "platform/local_time.h"
 
+#include "platform/file_system.h"
 #include "platform/locale_picture.h"
+#include "platform/win32_io.h"
 #include "platform/win32_text.h"
 
 namespace varnholt::platform {
@@ -22,6 +24,39 @@ std::string UserLocaleText(LCTYPE item) {
 }
 
 } // namespace
+
+UtcTime UtcOfLocal(const CalendarTime& time) {
+    SYSTEMTIME local{};
+    local.wYear = static_cast<WORD>(time.Year);
+    local.wMonth = static_cast<WORD>(time.Month);
+    local.wDay = static_cast<WORD>(time.Day);
+    local.wHour = static_cast<WORD>(time.Hour);
+    local.wMinute = static_cast<WORD>(time.Minute);
+    local.wSecond = static_cast<WORD>(time.Second);
+    SYSTEMTIME utc{};
+    FILETIME file{};
+    if (!::TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) ||
+        !::SystemTimeToFileTime(&utc, &file))
+        return {};
+    return ExactTimeOf(file);
+}
+
+CalendarTime LocalOfUtc(const UtcTime& time) {
+    const FILETIME file = FileTimeOf({time.Seconds, 0});
+    SYSTEMTIME utc{};
+    SYSTEMTIME local{};
+    CalendarTime result;
+    if (!::FileTimeToSystemTime(&file, &utc) ||
+        !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+        return result;
+    result.Year = local.wYear;
+    result.Month = local.wMonth;
+    result.Day = local.wDay;
+    result.Hour = local.wHour;
+    result.Minute = local.wMinute;
+    result.Second = local.wSecond;
+    return result;
+}
 
 double NowLocal() {
     SYSTEMTIME now{};
