@@ -82,6 +82,20 @@ bool AdaptFormat(const std::string& format, const std::string& timeAmPm, std::st
     return !adapted.empty();
 }
 
+// The local wall clock's fields at the second.
+CalendarTime LocalCalendarTime(time_t seconds) {
+    struct tm local {};
+    ::localtime_r(&seconds, &local);
+    CalendarTime time;
+    time.Year = local.tm_year + 1900;
+    time.Month = local.tm_mon + 1;
+    time.Day = local.tm_mday;
+    time.Hour = local.tm_hour;
+    time.Minute = local.tm_min;
+    time.Second = local.tm_sec > 59 ? 59 : local.tm_sec; // a leap second stays in its minute
+    return time;
+}
+
 } // namespace
 
 UtcTime UtcOfLocal(const CalendarTime& time) {
@@ -98,30 +112,13 @@ UtcTime UtcOfLocal(const CalendarTime& time) {
 
 CalendarTime LocalOfUtc(const UtcTime& time) {
     const auto seconds = static_cast<time_t>(time.Seconds);
-    struct tm local {};
-    ::localtime_r(&seconds, &local);
-    CalendarTime result;
-    result.Year = local.tm_year + 1900;
-    result.Month = local.tm_mon + 1;
-    result.Day = local.tm_mday;
-    result.Hour = local.tm_hour;
-    result.Minute = local.tm_min;
-    result.Second = local.tm_sec > 59 ? 59 : local.tm_sec;
-    return result;
+    return LocalCalendarTime(seconds);
 }
 
 double NowLocal() {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    struct tm local {};
-    ::localtime_r(&now.tv_sec, &local);
-    CalendarTime time;
-    time.Year = local.tm_year + 1900;
-    time.Month = local.tm_mon + 1;
-    time.Day = local.tm_mday;
-    time.Hour = local.tm_hour;
-    time.Minute = local.tm_min;
-    time.Second = local.tm_sec > 59 ? 59 : local.tm_sec; // a leap second stays in its minute
+    CalendarTime time = LocalCalendarTime(now.tv_sec);
     time.Millisecond = static_cast<int>(now.tv_nsec / 1000000);
     double value = 0;
     EncodeDateTime(time, value);

@@ -23,6 +23,18 @@ std::string UserLocaleText(LCTYPE item) {
     return Narrow(text);
 }
 
+CalendarTime CalendarOf(const SYSTEMTIME& system) {
+    CalendarTime time;
+    time.Year = system.wYear;
+    time.Month = system.wMonth;
+    time.Day = system.wDay;
+    time.Hour = system.wHour;
+    time.Minute = system.wMinute;
+    time.Second = system.wSecond;
+    time.Millisecond = system.wMilliseconds;
+    return time;
+}
+
 } // namespace
 
 UtcTime UtcOfLocal(const CalendarTime& time) {
@@ -38,39 +50,27 @@ UtcTime UtcOfLocal(const CalendarTime& time) {
     if (!::TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) ||
         !::SystemTimeToFileTime(&utc, &file))
         return {};
-    return ExactTimeOf(file);
+    return win32::ExactTimeOf(file);
 }
 
 CalendarTime LocalOfUtc(const UtcTime& time) {
-    const FILETIME file = FileTimeOf({time.Seconds, 0});
+    const FILETIME file = win32::FileTimeOf({time.Seconds, 0});
     SYSTEMTIME utc{};
     SYSTEMTIME local{};
     CalendarTime result;
     if (!::FileTimeToSystemTime(&file, &utc) ||
         !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
         return result;
-    result.Year = local.wYear;
-    result.Month = local.wMonth;
-    result.Day = local.wDay;
-    result.Hour = local.wHour;
-    result.Minute = local.wMinute;
-    result.Second = local.wSecond;
+    result = CalendarOf(local);
+    result.Millisecond = 0;
     return result;
 }
 
 double NowLocal() {
     SYSTEMTIME now{};
     ::GetLocalTime(&now);
-    CalendarTime time;
-    time.Year = now.wYear;
-    time.Month = now.wMonth;
-    time.Day = now.wDay;
-    time.Hour = now.wHour;
-    time.Minute = now.wMinute;
-    time.Second = now.wSecond;
-    time.Millisecond = now.wMilliseconds;
     double value = 0;
-    EncodeDateTime(time, value);
+    EncodeDateTime(CalendarOf(now), value);
     return value;
 }
 

@@ -111,8 +111,7 @@ TEST_F(VersionCommandsTest, AddWritesTheJobsSettingsAndSaysWhatItKeeps) {
     ASSERT_EQ(plain.Status, cli::ExitOk) << plain.Err;
     EXPECT_NE(plain.Out.find("Keeps replaced and deleted files for 30 days"), std::string::npos)
         << plain.Out;
-    EXPECT_EQ(ReadFile(JobFile().substr(0, JobFile().rfind('/')) + "/jobs.ini").find("job 2"),
-              std::string::npos)
+    EXPECT_EQ(ReadFile(JobSettingsPath(JobFile())).find("job 2"), std::string::npos)
         << "no options, no section";
 
     for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--keep-days", "-1"},
