@@ -261,6 +261,12 @@ TEST_F(VersionCommandsTest, RestoreIntoTheSourceNeedsAYesAndKeepsWhatItReplaces)
     EXPECT_NE(restored.Out.find("1 files that the restore replaced are in " + aside),
               std::string::npos)
         << restored.Out;
+
+    CliResult again = RunCli(yes);
+    ASSERT_EQ(again.Status, cli::ExitOk) << again.Err;
+    EXPECT_EQ(again.Out.find("replaced"), std::string::npos)
+        << "a file that is as restored already is left as it is: " << again.Out;
+    EXPECT_EQ(ReadFile(aside + "/a.txt"), "mine");
 }
 
 TEST_F(VersionCommandsTest, EachNewCommandShowsItsUsageAndTheHelpListsThem) {
