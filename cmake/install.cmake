@@ -2,7 +2,7 @@
 # bin/, the menu entry and the icon at its sizes in the shared folders, a manual page for each
 # program and a systemd user unit for the daemon. The pictures and the pages are made at build
 # time, each from one source: the icon from the tile the program draws itself, the manual pages
-# from the programs' own --help texts.
+# of the desktop program from its own --help text.
 
 include(GNUInstallDirs)
 
@@ -26,12 +26,8 @@ function(varnholt_man_page program summary)
     install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()
 
-set(cli_see_also "")
-if(TARGET varnholt)
-    set(cli_see_also varnholt)
-endif()
-varnholt_man_page(varnholt-cli "keep backup copies of folders, from the command line"
-    ${cli_see_also})
+# The command line's page is written by hand: its commands need more than their --help says.
+install(FILES docs/varnholt-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 if(TARGET varnholt)
     install(TARGETS varnholt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

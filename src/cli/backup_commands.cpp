@@ -40,6 +40,7 @@ std::string FoldersOf(TDmConfig& config, std::int32_t id) {
 struct JobReport {
     std::atomic<int> Ran{0};
     std::atomic<int> Failed{0};
+    std::atomic<int> Held{0};
 
     // `say` writes a line to Out, `warn` a warning to Err.
     template <typename Say, typename Warn>
@@ -66,6 +67,14 @@ struct JobReport {
                 text.pop_back();
             say(text);
         };
+        thread.JobHeld = [this, say](std::int32_t id, const std::string& text) {
+            ++Held;
+            std::string lines =
+                "Backup #" + std::to_string(id) + " is held, nothing changed: " + text;
+            while (!lines.empty() && lines.back() == '\n')
+                lines.pop_back();
+            say(lines + "\nLet it go with: varnholt-cli approve " + std::to_string(id));
+        };
         thread.PassFailed = [this, say](const std::string& message) {
             ++Failed;
             say("Backup error: " + message);
@@ -89,8 +98,8 @@ bool SaveOnShutdown(Streams streams, TDmConfig& config) {
 } // namespace
 
 int RunCommand(const std::vector<std::string>& args, Streams streams) {
-    const char* const usage = "Usage: varnholt-cli run [--dry-run]\n";
-    Arguments parsed = ParseArguments(args, {}, {"--dry-run"});
+    const char* const usage = "Usage: varnholt-cli run [--dry-run] [--yes]\n";
+    Arguments parsed = ParseArguments(args, {}, {"--dry-run", "--yes"});
     if (parsed.Help) {
         streams.Out << usage;
         return ExitOk;
@@ -109,6 +118,7 @@ int RunCommand(const std::vector<std::string>& args, Streams streams) {
 
     ClearProgress();
     TBackupThread thread(config);
+    thread.ApproveAll = parsed.Options.contains("--yes");
     ProgressDisplay display(streams);
     JobReport report;
     report.Attach(
@@ -125,9 +135,9 @@ int RunCommand(const std::vector<std::string>& args, Streams streams) {
         PrintError(streams, "stopped by the user; the job cut short runs again at the next check");
         return ExitInterrupted;
     }
-    if (report.Ran == 0 && report.Failed == 0)
+    if (report.Ran == 0 && report.Failed == 0 && report.Held == 0)
         streams.Out << "No backup job was due.\n";
-    return report.Failed > 0 ? ExitFailed : ExitOk;
+    return report.Failed > 0 || report.Held > 0 ? ExitFailed : ExitOk;
 }
 
 int DaemonCommand(const std::vector<std::string>& args, Streams streams) {

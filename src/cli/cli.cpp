@@ -29,20 +29,46 @@ const char* const UsageText =
     "        TARGET asks first; --yes goes on without asking. --transfers N copies\n"
     "        up to N files at once (1 to 64; unless told, 1 onto a local disk and 16\n"
     "        onto a network share or other mount).\n"
-    "  jobs  List the backup jobs: ID, S (R = running, empty = forced), M (mirror\n"
-    "        or copy), Days, Source folder, Target folder, Last update.\n"
+    "  jobs  List the backup jobs: ID, S (R = running, empty = forced, H = held),\n"
+    "        M (mirror or copy), Days, Source folder, Target folder, Last update;\n"
+    "        below them why each held job is held.\n"
     "  log ID\n"
     "        Show the log of the job's last run.\n"
     "  add SOURCE TARGET [--interval DAYS] [--mode mirror|copy]\n"
+    "      [--keep-days N] [--keep-versions N] [--hold-files N] [--hold-percent N]\n"
     "        Add a backup job (every 7 days, mirror, unless told otherwise; DAYS from\n"
-    "        1 to 36500). It runs at the next check.\n"
+    "        1 to 36500). It runs at the next check. A run moves the files it\n"
+    "        replaces or deletes into TARGET/.varnholt/versions and keeps them\n"
+    "        --keep-days N days (30; 0 keeps none), the newest --keep-versions N of\n"
+    "        each file (3) whatever their age. A scheduled run that would replace\n"
+    "        or delete at least --hold-files N files (50) or --hold-percent N\n"
+    "        percent of the backup (25), whichever is more, or whose source is\n"
+    "        empty while the backup is not, is held: it changes nothing until\n"
+    "        approved. TARGET may not be, hold or lie in another job's target.\n"
     "  remove ID\n"
     "        Remove a backup job (its backup folder stays as it is).\n"
-    "  force ID\n"
-    "        Run the job at the next check, whatever its interval.\n"
-    "  run [--dry-run]\n"
+    "  force ID [--yes]\n"
+    "        Run the job at the next check, whatever its interval; --yes approves\n"
+    "        that run too.\n"
+    "  approve ID\n"
+    "        Let the job's next run go once, whatever it would change (a held job).\n"
+    "  run [--dry-run] [--yes]\n"
     "        Run the due jobs now, once. --dry-run prints what each due job would\n"
-    "        do and changes nothing, the job list included.\n"
+    "        do and changes nothing, the job list included. --yes lets every job\n"
+    "        that would be held go.\n"
+    "  versions ID [PATH]\n"
+    "        List the runs whose versions the job's store keeps (stamp, local time,\n"
+    "        files replaced, deleted, added); with PATH (below the backup) the kept\n"
+    "        versions of that file (run, kind, size, time).\n"
+    "  restore ID (--at TIME | --run STAMP) [--path PATH]\n"
+    "      [--to DIR] [--dry-run] [--yes]\n"
+    "        Bring back the backup as it was at TIME (local, 2026-12-13T18:46:00; a\n"
+    "        date alone means its end) or just before run STAMP, into DIR (made if\n"
+    "        missing; unless told, TARGET-restored-TIME beside the target). --path\n"
+    "        restores one file or folder only; --dry-run lists what it would write.\n"
+    "        Into the job's source it asks first (--yes does not ask), only adds\n"
+    "        and replaces, and moves the files it replaces to\n"
+    "        varnholt-replaced-NOW in DIR.\n"
     "  daemon\n"
     "        Run the due jobs at every check, every 15 minutes, until stopped by\n"
     "        Ctrl+C or SIGTERM.\n"
@@ -52,14 +78,15 @@ const char* const UsageText =
     "One instance of Varnholt runs at a time: the commands that change jobs or run\n"
     "backups refuse while another runs (a lock beside the job list). A line\n"
     "transfers=N in settings.ini beside the job list sets how many files the\n"
-    "scheduled runs copy at once.\n"
+    "scheduled runs copy at once. Each job's keep and hold settings are kept in\n"
+    "jobs.ini beside the job list, its hold and approval in the holds folder.\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this text\n"
     "  -V, --version  show the version\n"
     "\n"
-    "Exit status: 0 success, 1 failed (a run, a refused job, an unreadable job\n"
-    "file), 2 bad arguments, 130 stopped by Ctrl+C.\n";
+    "Exit status: 0 success, 1 failed (a run, a held run, a refused job, an\n"
+    "unreadable job file), 2 bad arguments, 130 stopped by Ctrl+C.\n";
 
 } // namespace
 
@@ -88,9 +115,10 @@ int RunCli(const std::vector<std::string>& args, Streams streams) {
     }
     using Command = int (*)(const std::vector<std::string>&, Streams);
     static constexpr std::pair<std::string_view, Command> Commands[] = {
-        {"sync", SyncCommand}, {"jobs", JobsCommand},     {"log", LogCommand},
-        {"add", AddCommand},   {"remove", RemoveCommand}, {"force", ForceCommand},
-        {"run", RunCommand},   {"daemon", DaemonCommand},
+        {"sync", SyncCommand},         {"jobs", JobsCommand},       {"log", LogCommand},
+        {"add", AddCommand},           {"remove", RemoveCommand},   {"force", ForceCommand},
+        {"run", RunCommand},           {"daemon", DaemonCommand},   {"approve", ApproveCommand},
+        {"versions", VersionsCommand}, {"restore", RestoreCommand},
     };
     for (const auto& [name, run] : Commands)
         if (command == name)

@@ -111,4 +111,27 @@ std::string LastColumns(std::string_view utf8, std::size_t columns) {
     return std::string(utf8.substr(at));
 }
 
+std::string ColumnsText(const std::vector<std::vector<std::string>>& rows,
+                        const std::vector<std::size_t>& least) {
+    std::vector<std::size_t> widths = least;
+    for (const auto& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()), 0);
+        for (std::size_t c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+    }
+    std::string text;
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            line += row[c];
+            if (c + 1 < row.size())
+                line += std::string(widths[c] - DisplayWidth(row[c]) + 1, ' ');
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        text += line + '\n';
+    }
+    return text;
+}
+
 } // namespace varnholt::cli

@@ -1,4 +1,4 @@
-// The commands on the job list: jobs, log, add, remove, force.
+// The commands on the job list: jobs, log, add, remove, force, approve.
 
 #include "cli/arguments.h"
 #include "cli/cli.h"
@@ -7,17 +7,40 @@
 #include "cli/progress_display.h"
 #include "jobstore/date_time_text.h"
 #include "jobstore/job_actions.h"
+#include "jobstore/job_holds.h"
+#include "jobstore/job_settings.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
+#include "platform/text_values.h"
 
 #include <algorithm>
+#include <limits>
 #include <ostream>
 
 namespace varnholt::cli {
 namespace {
 
 const char* const AddUsage =
-    "Usage: varnholt-cli add SOURCE TARGET [--interval DAYS] [--mode mirror|copy]\n";
+    "Usage: varnholt-cli add SOURCE TARGET [--interval DAYS] [--mode mirror|copy]\n"
+    "       [--keep-days N] [--keep-versions N] [--hold-files N] [--hold-percent N]\n";
+
+// In the S column of a held job that is not running.
+constexpr const char* HeldMarker = "H";
+
+// The hold's text of the job, when it is held.
+std::optional<std::string> HoldOf(const TDmConfig& config, const JobRecord& job) {
+    const std::optional<std::int32_t> id = JobOf(job).ID;
+    return id ? ReadHold(config.GetCSVPath(), *id) : std::nullopt;
+}
+
+// Below the job list: why the job is held and how to let it go.
+std::string HoldLines(std::int32_t id, std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    const std::string number = std::to_string(id);
+    return "\nBackup #" + number + " is held (H): nothing was changed.\n" + text +
+           "\nLet its next run go with: varnholt-cli approve " + number + "\n";
+}
 
 int Usage(Streams streams, const std::string& message, const char* usage) {
     PrintError(streams, message);
@@ -28,8 +51,12 @@ int Usage(Streams streams, const std::string& message, const char* usage) {
 // The one job ID of a command's arguments; gives the exit status when the command must not
 // go on (its usage was asked for, or the arguments are wrong).
 std::optional<int> ParseOneJobId(const std::vector<std::string>& args, Streams streams,
-                                 const char* usage, std::int32_t& id) {
-    Arguments parsed = ParseArguments(args, {});
+                                 const char* usage, std::int32_t& id,
+                                 const std::vector<std::string>& switches = {},
+                                 Arguments* given = nullptr) {
+    Arguments parsed = ParseArguments(args, {}, switches);
+    if (given != nullptr)
+        *given = parsed;
     if (parsed.Help) {
         streams.Out << usage;
         return ExitOk;
@@ -43,12 +70,14 @@ std::optional<int> ParseOneJobId(const std::vector<std::string>& args, Streams s
     return std::nullopt;
 }
 
-// A command that takes one job ID, run on the located job under the instance lock.
+// A command that takes one job ID (and the switches), run on the located job under the
+// instance lock; the action is given the switches that were set.
 template <typename Action>
 int OnOneJob(const std::vector<std::string>& args, Streams streams, const char* usage,
-             Action action) {
+             Action action, const std::vector<std::string>& switches = {}) {
     std::int32_t id = 0;
-    if (std::optional<int> status = ParseOneJobId(args, streams, usage, id))
+    Arguments parsed;
+    if (std::optional<int> status = ParseOneJobId(args, streams, usage, id, switches, &parsed))
         return *status;
     platform::SingleInstanceLock lock;
     TDmConfig config;
@@ -58,13 +87,22 @@ int OnOneJob(const std::vector<std::string>& args, Streams streams, const char* 
         auto unit = config.LockUnit();
         if (!LocateJob(streams, config, id))
             return ExitFailed;
-        action(config, id);
+        action(config, id, parsed.Options);
     } catch (const JobStoreError& error) {
         PrintError(streams, error.what());
         return ExitFailed;
     }
     ReportSaveWarnings(streams, config);
     return ExitOk;
+}
+
+// Lets the job's next run go whatever its plan, and says so.
+void ApproveJob(TDmConfig& config, std::int32_t id, Streams streams) {
+    if (std::error_code error = Approve(config.GetCSVPath(), id))
+        throw JobStoreError("Cannot approve backup #" + std::to_string(id) + " in " +
+                            HoldsFolder(config.GetCSVPath()) + ": " + error.message());
+    streams.Out << "Backup #" << id
+                << " is approved: its next run goes whatever it would change, once.\n";
 }
 
 // A share may be offline while the job is added, so missing folders are no refusal; but a
@@ -86,7 +124,58 @@ struct NewJob {
     std::string Target;
     std::int32_t Interval = DefaultInterval;
     bool Mirror = true;
+    JobSettings Settings;
+    bool SettingsGiven = false; // jobs.ini is written only when an option was given
 };
+
+// The options of the job's settings (job_settings.h): the option, the least value, and where
+// it goes.
+struct SettingOption {
+    const char* Name;
+    std::int32_t Least;
+    std::int32_t Most;
+    void (*Set)(JobSettings&, std::int32_t);
+};
+
+const SettingOption SettingOptions[] = {
+    {"--keep-days", 0, MaxIntervalDays, [](JobSettings& s, std::int32_t n) { s.Keep.Days = n; }},
+    {"--keep-versions", 0, 1000000, [](JobSettings& s, std::int32_t n) { s.Keep.Versions = n; }},
+    {"--hold-files", 1, std::numeric_limits<std::int32_t>::max(),
+     [](JobSettings& s, std::int32_t n) { s.Hold.MinFiles = n; }},
+    {"--hold-percent", 1, 100, [](JobSettings& s, std::int32_t n) { s.Hold.Percent = n; }},
+};
+
+// The settings options of the parsed command line into the job; what is wrong, or "".
+std::string ReadSettingOptions(const Arguments& parsed, NewJob& job) {
+    for (const SettingOption& option : SettingOptions) {
+        auto given = parsed.Options.find(option.Name);
+        if (given == parsed.Options.end())
+            continue;
+        std::optional<std::int32_t> number =
+            platform::ParseWholeNumber(given->second, option.Least, option.Most);
+        if (!number)
+            return std::string(option.Name) + " takes a whole number from " +
+                   std::to_string(option.Least) + " to " + std::to_string(option.Most) + ", not '" +
+                   given->second + "'";
+        option.Set(job.Settings, *number);
+        job.SettingsGiven = true;
+    }
+    return {};
+}
+
+// What the job keeps and when it is held, for the add's report.
+std::string SettingsText(const JobSettings& settings) {
+    const std::string hold = "; a run that would replace or delete " +
+                             std::to_string(settings.Hold.MinFiles) + " files or " +
+                             std::to_string(settings.Hold.Percent) +
+                             "% of the backup, whichever is more, waits for approval";
+    if (!KeepsVersions(settings.Keep.Days))
+        return "Keeps no versions (--keep-days 0): replaced and deleted files are gone" + hold +
+               ".\n";
+    return "Keeps replaced and deleted files for " + std::to_string(settings.Keep.Days) +
+           " days, the newest " + std::to_string(settings.Keep.Versions) + " of each file longer" +
+           hold + ".\n";
+}
 
 // A folder as typed, made absolute so that the checks compare real places.
 std::string JobFolder(const std::string& word) {
@@ -106,6 +195,8 @@ std::string ReadNewJob(const Arguments& parsed, NewJob& job) {
             ReadCountOption(parsed, "--interval", MaxIntervalDays, " of days", job.Interval);
         !error.empty())
         return error;
+    if (std::string error = ReadSettingOptions(parsed, job); !error.empty())
+        return error;
     job.Source = JobFolder(parsed.Words[0]);
     job.Target = JobFolder(parsed.Words[1]);
     return {};
@@ -120,6 +211,12 @@ void AddJob(TDmConfig& config, const NewJob& job, Streams streams) {
                 << config.KbmBackups.FieldByName("Target").AsString() << ", "
                 << (job.Mirror ? "mirror" : "copy") << ", every " << job.Interval
                 << " days; it runs at the next check.\n";
+    if (job.SettingsGiven)
+        if (std::error_code error = WriteJobSettings(config.GetCSVPath(), id, job.Settings))
+            throw JobStoreError("Cannot write the settings of backup #" + std::to_string(id) +
+                                " to " + JobSettingsPath(config.GetCSVPath()) + ": " +
+                                error.message());
+    streams.Out << SettingsText(job.Settings);
 }
 
 } // namespace
@@ -140,35 +237,29 @@ int JobsCommand(const std::vector<std::string>& args, Streams streams) {
     // width or its longest value.
     platform::DateTimeFormats formats = platform::RegionalDateTimeFormats();
     std::vector<const JobFieldDef*> columns;
+    std::vector<std::size_t> widths;
     for (const JobFieldDef& def : JobFields)
-        if (def.Shown)
+        if (def.Shown) {
             columns.push_back(&def);
+            widths.push_back(static_cast<std::size_t>(def.DisplayWidth));
+        }
     std::vector<std::vector<std::string>> rows(1);
     for (const JobFieldDef* def : columns)
         rows[0].emplace_back(def->DisplayTitle);
+    std::string holds;
     for (const JobRecord& job : jobs) {
+        const std::optional<std::string> hold = HoldOf(config, job);
         rows.emplace_back();
-        for (const JobFieldDef* def : columns)
-            rows.back().push_back(FieldValueText(job[def->Field], formats));
-    }
-    std::vector<std::size_t> widths;
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        std::size_t width = static_cast<std::size_t>(columns[c]->DisplayWidth);
-        for (const auto& row : rows)
-            width = std::max(width, DisplayWidth(row[c]));
-        widths.push_back(width);
-    }
-    for (const auto& row : rows) {
-        std::string line;
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            line += row[c];
-            if (c + 1 < row.size())
-                line += std::string(widths[c] - DisplayWidth(row[c]) + 1, ' ');
+        for (const JobFieldDef* def : columns) {
+            std::string text = FieldValueText(job[def->Field], formats);
+            if (def->Field == JobField::Status && hold && TrimFolderText(text).empty())
+                text = HeldMarker;
+            rows.back().push_back(text);
         }
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
-        streams.Out << line << '\n';
+        if (hold)
+            holds += HoldLines(JobOf(job).ID.value_or(0), *hold);
     }
+    streams.Out << ColumnsText(rows, widths) << holds;
     return ExitOk;
 }
 
@@ -185,7 +276,8 @@ int LogCommand(const std::vector<std::string>& args, Streams streams) {
 }
 
 int AddCommand(const std::vector<std::string>& args, Streams streams) {
-    Arguments parsed = ParseArguments(args, {"--interval", "--mode"});
+    Arguments parsed = ParseArguments(args, {"--interval", "--mode", "--keep-days",
+                                             "--keep-versions", "--hold-files", "--hold-percent"});
     if (parsed.Help) {
         streams.Out << AddUsage;
         return ExitOk;
@@ -215,18 +307,27 @@ int AddCommand(const std::vector<std::string>& args, Streams streams) {
 
 int RemoveCommand(const std::vector<std::string>& args, Streams streams) {
     return OnOneJob(args, streams, "Usage: varnholt-cli remove ID\n",
-                    [&](TDmConfig& config, std::int32_t id) {
+                    [&](TDmConfig& config, std::int32_t id, const auto&) {
                         RemoveBackup(config);
                         streams.Out << "Removed backup #" << id << ".\n";
                     });
 }
 
 int ForceCommand(const std::vector<std::string>& args, Streams streams) {
-    return OnOneJob(args, streams, "Usage: varnholt-cli force ID\n",
-                    [&](TDmConfig& config, std::int32_t id) {
+    return OnOneJob(args, streams, "Usage: varnholt-cli force ID [--yes]\n",
+                    [&](TDmConfig& config, std::int32_t id, const auto& options) {
                         ForceBackup(config);
                         streams.Out << "Backup #" << id << " runs at the next check.\n";
-                    });
+                        if (options.contains("--yes"))
+                            ApproveJob(config, id, streams);
+                    },
+                    {"--yes"});
+}
+
+int ApproveCommand(const std::vector<std::string>& args, Streams streams) {
+    return OnOneJob(
+        args, streams, "Usage: varnholt-cli approve ID\n",
+        [&](TDmConfig& config, std::int32_t id, const auto&) { ApproveJob(config, id, streams); });
 }
 
 } // namespace varnholt::cli

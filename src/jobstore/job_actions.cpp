@@ -1,5 +1,7 @@
 #include "jobstore/job_actions.h"
 
+#include "jobstore/job_holds.h"
+#include "jobstore/job_settings.h"
 #include "platform/file_system.h"
 #include "platform/path_text.h"
 #include "sync/folder_overlap.h"
@@ -72,6 +74,25 @@ std::string CheckNewJobFolders(const std::string& source, const std::string& tar
     return {};
 }
 
+std::string CheckTargetOfOtherJobs(const std::vector<JobRecord>& jobs, const std::string& target) {
+    for (const JobRecord& record : jobs) {
+        const Job job = JobOf(record);
+        const std::string other = job.Target.value_or(std::string());
+        if (other.empty() || target.empty())
+            continue;
+        const bool inside = RealFolderWithin(target, other);
+        const bool holds = RealFolderWithin(other, target);
+        if (!inside && !holds)
+            continue;
+        const std::string relation = inside && holds ? "is the target of"
+                                     : inside        ? "lies inside the target of"
+                                                     : "holds the target of";
+        return "The target folder " + relation + " backup #" + std::to_string(job.ID.value_or(0)) +
+               " (" + other + "); two backups in one folder would delete each other's files";
+    }
+    return {};
+}
+
 std::int32_t ParseIntervalText(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
@@ -116,6 +137,8 @@ std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const st
     JobCursor& jobs = config.KbmBackups;
     // Jobs that another process added meanwhile have their IDs: the new one must not take one.
     config.TakeInChangesOnDisk();
+    if (std::string refusal = CheckTargetOfOtherJobs(config.Jobs(), target); !refusal.empty())
+        throw JobStoreError(refusal);
     std::int32_t id = config.NewJobID();
     {
         ChangeScope append(jobs, ChangeScope::Begin::Append);
@@ -153,8 +176,13 @@ bool RemoveBackup(TDmConfig& config) {
     JobCursor& jobs = config.KbmBackups;
     if (jobs.RecordCount() == 0)
         return false;
+    const std::int32_t id = jobs.Field(JobField::ID).AsInteger();
     jobs.Delete();
     config.SaveBackups();
+    // After the save, so that a job whose removal failed keeps them; its approval goes too.
+    ForgetJobSettings(config.GetCSVPath(), id);
+    ClearHold(config.GetCSVPath(), id);
+    TakeApproval(config.GetCSVPath(), id);
     return true;
 }
 

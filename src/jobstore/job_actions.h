@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varnholt {
 
@@ -41,13 +42,19 @@ std::string FolderTextAsTyped(std::string_view text);
 // comparison.
 std::string CheckNewJobFolders(const std::string& source, const std::string& target);
 
+// Why a new job cannot back up into `target`: it is another job's target, lies inside one or
+// holds one, so that each job's mirror would delete the other's backup as files its source
+// lacks. Names the other job; "" when the target is apart from every job's.
+std::string CheckTargetOfOtherJobs(const std::vector<JobRecord>& jobs, const std::string& target);
+
 // The interval text as a whole number: leading blanks, a sign, and hexadecimal digits behind
 // "$", "x" or "0x" are allowed; anything else, or a number beyond 32 bits, gives 7.
 std::int32_t ParseIntervalText(std::string_view text);
 
 // Appends a job with a new ID (TDmConfig::NewJobID) through KbmBackups and saves the job file;
 // gives the ID.
-// The folders get a final separator.
+// The folders get a final separator. Throws JobStoreError with CheckTargetOfOtherJobs' text
+// when the target overlaps another job's, checked against the jobs on disk in the same unit.
 std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const std::string& target,
                           std::int32_t interval, bool mirror);
 
@@ -55,7 +62,8 @@ std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const st
 // check, and saves. Does nothing on an empty table: a blank job must never be stored.
 bool ForceBackup(TDmConfig& config);
 
-// Removes KbmBackups' current job and saves. Does nothing on an empty table.
+// Removes KbmBackups' current job and saves; its settings and its hold beside the job file
+// go with it. Does nothing on an empty table.
 bool RemoveBackup(TDmConfig& config);
 
 // A job as the backup thread runs it: read after its start step.

@@ -12,10 +12,36 @@
 // no "name = value") is told, with the file, its line number and why; the setting it would
 // have set takes its default. A file that is not there leaves every setting at its default.
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varnholt {
+
+// What every INI file of ours shares with settings.ini in how it is read.
+namespace ini {
+
+// The text of the file at path into `text`; false when there is none. A file that is there but
+// cannot be read is told in `refusals`.
+bool ReadFile(const std::string& path, std::string& text, std::vector<std::string>& refusals);
+// Each line of the text with its number from 1, without its comment and the blanks around it;
+// a byte order mark at the start is passed over.
+void ForEachLine(std::string_view text,
+                 const std::function<void(std::size_t number, std::string_view line)>& each);
+// The name between the brackets of a "[section]" line, without blanks around it; nothing for
+// any other line.
+std::optional<std::string_view> SectionOf(std::string_view line);
+// Splits a "name = value" line; false for a line without "=".
+bool SplitSetting(std::string_view line, std::string_view& name, std::string_view& value);
+// The value as a whole number from least to most; nothing when it is none, with why in `why`.
+std::optional<std::int32_t> ReadNumber(std::string_view value, std::int32_t least,
+                                       std::int32_t most, std::string& why);
+
+} // namespace ini
 
 struct RunSettings {
     int Transfers = 0; // 0: as the target's kind has it
@@ -23,6 +49,8 @@ struct RunSettings {
     std::vector<std::string> Refusals;
 };
 
+// The file or folder of that name beside the job file at jobFilePath.
+std::string BesideJobFile(const std::string& jobFilePath, const std::string& name);
 // The settings file beside the job file at jobFilePath.
 std::string RunSettingsPath(const std::string& jobFilePath);
 RunSettings ReadRunSettings(const std::string& jobFilePath);

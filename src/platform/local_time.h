@@ -86,6 +86,15 @@ inline CalendarTime DecodeDateTime(double value) {
     return time;
 }
 
+struct UtcTime;
+
+// The moment that the local wall clock shows as `time` (seconds; milliseconds dropped), by
+// the time zone's rules at that date. A time that a change to summer time skips counts as the
+// moment the clock jumped past; one that the change back shows twice counts as the first.
+UtcTime UtcOfLocal(const CalendarTime& time);
+// The local wall clock's reading at the moment, to the second.
+CalendarTime LocalOfUtc(const UtcTime& time);
+
 // Now on the local wall clock, to the millisecond. Not monotonic: it follows the clock when
 // the user or the time service sets it.
 double NowLocal();

@@ -3,6 +3,8 @@
 
 #include "platform/local_time.h"
 
+#include "platform/file_system.h"
+
 #include <ctime>
 #include <langinfo.h>
 #include <locale.h>
@@ -80,13 +82,10 @@ bool AdaptFormat(const std::string& format, const std::string& timeAmPm, std::st
     return !adapted.empty();
 }
 
-} // namespace
-
-double NowLocal() {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+// The local wall clock's fields at the second.
+CalendarTime LocalCalendarTime(time_t seconds) {
     struct tm local {};
-    ::localtime_r(&now.tv_sec, &local);
+    ::localtime_r(&seconds, &local);
     CalendarTime time;
     time.Year = local.tm_year + 1900;
     time.Month = local.tm_mon + 1;
@@ -94,6 +93,32 @@ double NowLocal() {
     time.Hour = local.tm_hour;
     time.Minute = local.tm_min;
     time.Second = local.tm_sec > 59 ? 59 : local.tm_sec; // a leap second stays in its minute
+    return time;
+}
+
+} // namespace
+
+UtcTime UtcOfLocal(const CalendarTime& time) {
+    struct tm local {};
+    local.tm_year = time.Year - 1900;
+    local.tm_mon = time.Month - 1;
+    local.tm_mday = time.Day;
+    local.tm_hour = time.Hour;
+    local.tm_min = time.Minute;
+    local.tm_sec = time.Second;
+    local.tm_isdst = -1; // the zone's rules decide, not the caller
+    return {static_cast<std::int64_t>(::mktime(&local)), 0};
+}
+
+CalendarTime LocalOfUtc(const UtcTime& time) {
+    const auto seconds = static_cast<time_t>(time.Seconds);
+    return LocalCalendarTime(seconds);
+}
+
+double NowLocal() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    CalendarTime time = LocalCalendarTime(now.tv_sec);
     time.Millisecond = static_cast<int>(now.tv_nsec / 1000000);
     double value = 0;
     EncodeDateTime(time, value);

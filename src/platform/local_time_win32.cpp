@@ -3,7 +3,9 @@
 
 #include "platform/local_time.h"
 
+#include "platform/file_system.h"
 #include "platform/locale_picture.h"
+#include "platform/win32_io.h"
 #include "platform/win32_text.h"
 
 namespace varnholt::platform {
@@ -21,21 +23,54 @@ std::string UserLocaleText(LCTYPE item) {
     return Narrow(text);
 }
 
+CalendarTime CalendarOf(const SYSTEMTIME& system) {
+    CalendarTime time;
+    time.Year = system.wYear;
+    time.Month = system.wMonth;
+    time.Day = system.wDay;
+    time.Hour = system.wHour;
+    time.Minute = system.wMinute;
+    time.Second = system.wSecond;
+    time.Millisecond = system.wMilliseconds;
+    return time;
+}
+
 } // namespace
+
+UtcTime UtcOfLocal(const CalendarTime& time) {
+    SYSTEMTIME local{};
+    local.wYear = static_cast<WORD>(time.Year);
+    local.wMonth = static_cast<WORD>(time.Month);
+    local.wDay = static_cast<WORD>(time.Day);
+    local.wHour = static_cast<WORD>(time.Hour);
+    local.wMinute = static_cast<WORD>(time.Minute);
+    local.wSecond = static_cast<WORD>(time.Second);
+    SYSTEMTIME utc{};
+    FILETIME file{};
+    if (!::TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) ||
+        !::SystemTimeToFileTime(&utc, &file))
+        return {};
+    return win32::ExactTimeOf(file);
+}
+
+CalendarTime LocalOfUtc(const UtcTime& time) {
+    const FILETIME file = win32::FileTimeOf({time.Seconds, 0});
+    SYSTEMTIME utc{};
+    SYSTEMTIME local{};
+    CalendarTime result;
+    if (!::FileTimeToSystemTime(&file, &utc) ||
+        !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+        return result;
+    result = CalendarOf(local);
+    result.Millisecond = 0;
+    return result;
+}
 
 double NowLocal() {
     SYSTEMTIME now{};
     ::GetLocalTime(&now);
-    CalendarTime time;
-    time.Year = now.wYear;
-    time.Month = now.wMonth;
-    time.Day = now.wDay;
-    time.Hour = now.wHour;
-    time.Minute = now.wMinute;
-    time.Second = now.wSecond;
-    time.Millisecond = now.wMilliseconds;
     double value = 0;
-    EncodeDateTime(time, value);
+    EncodeDateTime(CalendarOf(now), value);
     return value;
 }
 

@@ -1,7 +1,7 @@
 #include "scheduler/backup_thread.h"
 
-#include "jobstore/job_actions.h"
-#include "jobstore/run_settings.h"
+#include "jobstore/job_holds.h"
+#include "jobstore/job_settings.h"
 #include "platform/clock.h"
 #include "platform/local_time.h"
 #include "scheduler/wait.h"
@@ -183,7 +183,41 @@ void TBackupThread::TellSaveNotes() {
             Warned(note);
 }
 
-// The road of one job: its start step, the walk, the write-back of the outcome.
+void TBackupThread::TellRefusals(const std::vector<std::string>& refusals) {
+    if (SettingRefused)
+        for (const std::string& refusal : refusals)
+            SettingRefused(refusal);
+}
+
+// The run of the job with its own settings and the run's; a hold of an earlier run is
+// dropped when this one goes.
+BackupResult TBackupThread::RunJob(const JobRun& run, const RunSettings& settings) {
+    const std::string jobFile = Config.GetCSVPath();
+    std::vector<std::string> refusals;
+    const JobSettings jobSettings = ReadJobSettings(jobFile, run.ID, &refusals);
+    TellRefusals(refusals);
+    BackupRequest request;
+    request.Source = PathString(run.Source.begin(), run.Source.end());
+    request.Target = PathString(run.Target.begin(), run.Target.end());
+    request.Flags = ModeFlags(run.Mode);
+    request.JobId = run.ID;
+    request.Keep = jobSettings.Keep;
+    request.Hold = jobSettings.Hold;
+    // Taken first, so that an approval is used up by the run it let go, even with --yes.
+    request.Approved = TakeApproval(jobFile, run.ID) || ApproveAll.load();
+    request.Options.Transfers = settings.Transfers;
+    BackupResult result = RunBackup(request);
+    if (result.Outcome == BackupOutcome::Held)
+        WriteHold(jobFile, run.ID, HoldText(result.Hold));
+    else
+        ClearHold(jobFile, run.ID);
+    // After the walk's lines, so that the first reason in the log stays why the run failed.
+    for (const std::string& refusal : refusals)
+        AddLogLine(MessageLine(refusal));
+    return result;
+}
+
+// The road of one job: its start step, the run, the write-back of the outcome.
 void TBackupThread::RunJobIfDue() {
     std::optional<JobRun> run = BeginDueJob(Config, Now());
     if (!run)
@@ -193,24 +227,25 @@ void TBackupThread::RunJobIfDue() {
     if (JobStarted)
         JobStarted(run->ID);
     const RunSettings settings = ReadRunSettings(Config.GetCSVPath());
-    if (SettingRefused)
-        for (const std::string& refusal : settings.Refusals)
-            SettingRefused(refusal);
-    SyncOptions options;
-    options.Transfers = settings.Transfers;
-    bool ok = SyncFolders(PathString(run->Source.begin(), run->Source.end()),
-                          PathString(run->Target.begin(), run->Target.end()), ModeFlags(run->Mode),
-                          options);
+    TellRefusals(settings.Refusals);
+    const BackupResult result = RunJob(*run, settings);
     if (Terminated())
         return; // the outcome of a run cut short is never recorded
-    // After the walk's lines, so that the first reason in the log stays why the run failed.
     for (const std::string& refusal : settings.Refusals)
         AddLogLine(MessageLine(refusal));
+    // A held run changed nothing: without a last update the job stays due, and its next run
+    // plans again and goes by itself once the source is back.
+    const bool ok = result.Outcome == BackupOutcome::Done;
     std::string log = SyncProgress.RunLog.Get();
     bool recorded = RecordJobOutcome(Config, run->ID, ok, log, Now());
     TellSaveNotes();
     if (!recorded)
         return; // the job was removed while it ran
+    if (result.Outcome == BackupOutcome::Held) {
+        if (JobHeld)
+            JobHeld(run->ID, HoldText(result.Hold));
+        return;
+    }
     if (JobFinished)
         JobFinished(run->ID, ok, log);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 // The backup thread: counts down about 15 minutes, then walks the job table through its own
-// cursor, runs each due job through the engine and writes the outcome back into the job and
+// cursor, runs each due job (backup_run.h) and writes the outcome back into the job and
 // the job file; then counts down again.
 
 #include "jobstore/dm_config.h"
+#include "jobstore/job_actions.h"
+#include "jobstore/run_settings.h"
 #include "platform/thread_priority.h"
+#include "sync/backup_run.h"
 #include "sync/sync_progress.h"
 
 #include <atomic>
@@ -14,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace varnholt {
 
@@ -36,6 +40,9 @@ public:
     // Ticks left before the next pass, as the clock counts them; 0 asks for a pass at the next
     // tick.
     std::atomic<std::int32_t> WaitCounter{TicksPerCount};
+    // Every run of this thread goes whatever its plan, as an approval of each job would let it
+    // (`run --yes`).
+    std::atomic<bool> ApproveAll{false};
     // Passes ended since the thread was created, for front ends that report each pass.
     std::atomic<std::int64_t> PassCount{0};
     // The counters as the last pass left them, before they were started afresh. Written by
@@ -74,6 +81,10 @@ public:
     // Told on the backup thread, before a job's run begins, of each line of the settings file
     // that its run could not use (see run_settings.h). The run log of the run tells them too.
     std::function<void(const std::string& refusal)> SettingRefused;
+    // Told on the backup thread when a job's run was held (nothing changed; backup_run.h), with
+    // the hold's text, after the outcome was written back. The job stays due: its next run
+    // plans again.
+    std::function<void(std::int32_t id, const std::string& text)> JobHeld;
     // Told on the backup thread when an error of the job table or the job file ended a pass.
     std::function<void(const std::string& message)> PassFailed;
     // Told on the backup thread of what a pass did to the job store beyond its jobs' runs
@@ -95,6 +106,8 @@ private:
     void WalkJobs(std::optional<std::int32_t> stopAtId);
     void RestartCount();
     void RunJobIfDue();
+    BackupResult RunJob(const JobRun& run, const RunSettings& settings);
+    void TellRefusals(const std::vector<std::string>& refusals);
     void CountDownTick();
     void ApplyPriority();
     void TellSaveNotes();

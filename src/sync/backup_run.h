@@ -39,6 +39,7 @@ inline constexpr int DefaultStorePercent = 50;
 struct HoldRule {
     std::int64_t MinFiles = DefaultHoldFiles;
     int Percent = DefaultHoldPercent;
+    bool operator==(const HoldRule&) const = default;
 };
 
 // How long versions are kept: every one younger than Days days, and the newest Versions of
@@ -46,6 +47,7 @@ struct HoldRule {
 struct KeepRule {
     int Days = DefaultKeepDays;
     int Versions = DefaultKeepVersions;
+    bool operator==(const KeepRule&) const = default;
 };
 
 struct BackupRequest {

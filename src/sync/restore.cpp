@@ -77,14 +77,48 @@ std::vector<RestoreStep> StepsOf(const PastState& state, const std::string& unde
     return steps;
 }
 
-bool Carry(const RestoreStep& step, const PathString& destination) {
+bool SameFile(const PathString& one, const PathString& other) {
+    fs::EntryInfo first;
+    fs::EntryInfo second;
+    return !fs::DescribeEntry(one, first) && !fs::DescribeEntry(other, second) && !first.IsFolder &&
+           !second.IsFolder && first.Size == second.Size && first.ExactTime == second.ExactTime;
+}
+
+// Moves the file that the step would write over into the keep-aside folder. Nothing to do
+// when no file stands there; false, the file left as it is, when it cannot move.
+bool KeepFileAside(const RestoreStep& step, const PathString& path, const PathString& keepAside,
+                   RestoreOutcome& outcome) {
+    if (!fs::EntryExists(path))
+        return true;
+    const PathString aside = fs::JoinPath(keepAside, step.Path);
+    std::error_code error = fs::CreateFolderPath(fs::ParentFolder(aside));
+    if (!error)
+        error = fs::MoveEntry(path, aside);
+    if (error) {
+        LogReason("keep aside", path, error);
+        return false;
+    }
+    outcome.KeptAside.push_back(step.Path);
+    return true;
+}
+
+bool Carry(const RestoreStep& step, const PathString& destination, const PathString& keepAside,
+           RestoreOutcome& outcome) {
     const PathString path = fs::JoinPath(destination, step.Path);
     if (std::error_code error =
             fs::CreateFolderPath(step.IsFolder ? path : fs::ParentFolder(path))) {
         LogReason("create folder", path, error);
         return false;
     }
-    return step.IsFolder || CopyFileData(step.From, path);
+    if (step.IsFolder)
+        return true;
+    if (!keepAside.empty()) {
+        if (SameFile(step.From, path))
+            return true;
+        if (!KeepFileAside(step, path, keepAside, outcome))
+            return false;
+    }
+    return CopyFileData(step.From, path);
 }
 
 } // namespace
@@ -109,7 +143,7 @@ RestoreOutcome RestoreState(const PathString& target, const UtcTime& time,
         return outcome;
     }
     for (const RestoreStep& step : outcome.Steps)
-        if (!Carry(step, destination))
+        if (!Carry(step, destination, options.KeepAside, outcome))
             outcome.Failures.push_back("cannot restore " + fs::PathToText(step.Path));
     return outcome;
 }

@@ -19,6 +19,10 @@ struct RestoreOptions {
     PathString Under;
     // Lists the steps and writes nothing, not even the destination folder.
     bool DryRun = false;
+    // Where a file that a step would write over is moved first, at the same path below it (a
+    // folder on the destination's file system: a rename, never a copy); empty: written over.
+    // A file that is the same as its restored one (size and time) is then left as it is.
+    PathString KeepAside;
 };
 
 struct RestoreStep {
@@ -34,6 +38,8 @@ struct RestoreOutcome {
     // One "cannot ..." line for each step that failed (a copy's own reason is in the run log),
     // or for a destination refused; empty when all went well.
     std::vector<std::string> Failures;
+    // The paths of the files moved into KeepAside, below it.
+    std::vector<PathString> KeptAside;
 };
 
 // Rebuilds in `destination` (made when missing) the backup in `target` as it was at `time`.

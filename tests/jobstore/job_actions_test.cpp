@@ -229,5 +229,41 @@ TEST_F(JobActionsStoreTest, StartStepAndWriteBackOfTheBackupThreadAreSavedAtOnce
     EXPECT_EQ(saved(), job1 + "2 ' ' 'M' 1 '/s/' '/t/' 03.06.2024 18:00:00 -\n");
 }
 
+TEST_F(JobActionsStoreTest, ANewJobsTargetMayNeitherBeNorHoldNorLieInAnotherJobsTarget) {
+    const std::string folders = Temp / "folders";
+    for (const char* folder : {"a/b", "a/bc", "a/b/c", "x"})
+        std::filesystem::create_directories(folders + "/" + folder);
+    AddBackupJob(*Store, Native("/src/one"), Native(folders + "/a/b"), 1, true);
+    const std::string other = " backup #1 (" + Native(folders + "/a/b/") + ")";
+    const std::string why = "; two backups in one folder would delete each other's files";
+    const struct {
+        const char* Target;
+        std::string Refusal;
+    } cases[] = {
+        {"a/b", "The target folder is the target of" + other + why},
+        {"a/b/", "The target folder is the target of" + other + why},
+        {"a/b/c", "The target folder lies inside the target of" + other + why},
+        {"a/b/c/d", "The target folder lies inside the target of" + other + why},
+        {"a", "The target folder holds the target of" + other + why},
+        {"a/bc", ""}, // a name that begins with the other's is another folder
+        {"x", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string target = Native(folders + "/" + c.Target);
+        EXPECT_EQ(CheckTargetOfOtherJobs(Store->Jobs(), target), c.Refusal) << c.Target;
+        std::string thrown;
+        try {
+            AddBackupJob(*Store, Native("/src/two"), target, 1, true);
+        } catch (const JobStoreError& error) {
+            thrown = error.what();
+        }
+        EXPECT_EQ(thrown, c.Refusal) << "the add refuses it too: " << c.Target;
+        if (thrown.empty()) {
+            ASSERT_TRUE(RemoveBackup(*Store));
+        }
+    }
+    EXPECT_EQ(Store->Jobs().size(), 1u);
+}
+
 } // namespace
 } // namespace varnholt::test

@@ -1,5 +1,7 @@
 #include "scheduler/backup_thread.h"
 
+#include "jobstore/job_holds.h"
+#include "jobstore/job_settings.h"
 #include "jobstore/job_store_support.h"
 #include "support/eventually.h"
 #include "support/temp_folder.h"
@@ -660,6 +662,86 @@ TEST_F(BackupThreadTest, SaveErrorEndsThePassButNotTheThread) {
     std::map<std::int32_t, JobRecord> saved = SavedJobs();
     EXPECT_EQ(TextOf(saved.at(2), JobField::Status), " ");
     EXPECT_EQ(LastUpdateOf(saved.at(2)), Noon);
+}
+
+// --- Holds, approvals and each job's settings ------------------------------------------------
+
+class BackupThreadHoldTest : public BackupThreadTest {
+protected:
+    void SetUp() override {
+        BackupThreadTest::SetUp();
+        Thread->Now = TickingClock();
+        Thread->JobHeld = [this](std::int32_t id, const std::string& text) {
+            Holds.emplace_back(id, text);
+        };
+        // A first run fills the backup; then two of its three files go from the source, as
+        // a wrong delete leaves it: at least one file and half of the backup is a mass change.
+        WriteFile(Temp / "src/a.txt", "alpha");
+        WriteFile(Temp / "src/b.txt", "beta");
+        WriteFile(Temp / "src/c.txt", "gamma");
+        AddJob(1, " ", "M", 0, JobFolder("src"), JobFolder("dst"));
+        JobSettings settings;
+        settings.Hold = {1, 50};
+        ASSERT_FALSE(WriteJobSettings(Store->GetCSVPath(), 1, settings));
+        Thread->RunOnePass();
+        std::filesystem::remove(Temp / "src/a.txt");
+        std::filesystem::remove(Temp / "src/b.txt");
+        FirstUpdate = LastUpdateOf(SavedJobs().at(1));
+    }
+
+    std::string JobFile() const { return Store->GetCSVPath(); }
+
+    std::vector<std::pair<std::int32_t, std::string>> Holds;
+    std::optional<double> FirstUpdate;
+};
+
+TEST_F(BackupThreadHoldTest, AMassDeletionIsHeldUntilApprovedOnce) {
+    ASSERT_EQ(FinishedIds(), std::vector<std::int32_t>{1});
+    ASSERT_TRUE(FirstUpdate);
+
+    Thread->RunOnePass();
+    ASSERT_EQ(Holds.size(), 1u) << "held";
+    EXPECT_EQ(Holds[0].first, 1);
+    EXPECT_FALSE(Holds[0].second.empty());
+    EXPECT_EQ(ReadHold(JobFile(), 1), Holds[0].second) << "every front end sees the hold";
+    EXPECT_EQ(ReadFile(Temp / "dst/a.txt"), "alpha") << "a held run changes nothing";
+    EXPECT_EQ(LastUpdateOf(SavedJobs().at(1)), FirstUpdate) << "the job stays due";
+    EXPECT_EQ(FinishedIds(), std::vector<std::int32_t>{1}) << "a hold is no finished run";
+
+    Thread->RunOnePass();
+    EXPECT_EQ(Holds.size(), 2u) << "held again: its next pass plans again";
+
+    ASSERT_FALSE(Approve(JobFile(), 1));
+    Thread->RunOnePass();
+    EXPECT_EQ(Holds.size(), 2u);
+    EXPECT_EQ(FinishedIds(), (std::vector<std::int32_t>{1, 1}));
+    EXPECT_FALSE(std::filesystem::exists(Temp / "dst/a.txt")) << "the approved run went";
+    EXPECT_EQ(ReadHold(JobFile(), 1), std::nullopt) << "a run that went ends the hold";
+    EXPECT_FALSE(TakeApproval(JobFile(), 1)) << "the approval is used up";
+}
+
+TEST_F(BackupThreadHoldTest, ARunWideApprovalLetsEveryHeldJobGo) {
+    Thread->ApproveAll = true;
+    Thread->RunOnePass();
+    EXPECT_TRUE(Holds.empty());
+    EXPECT_EQ(FinishedIds(), (std::vector<std::int32_t>{1, 1}));
+    EXPECT_FALSE(std::filesystem::exists(Temp / "dst/a.txt"));
+}
+
+TEST_F(BackupThreadTest, AJobsSettingsLinesThatCannotBeUsedAreToldAndLogged) {
+    WriteFile(Temp / "src/a.txt", "alpha");
+    AddJob(1, " ", "M", 0, JobFolder("src"), JobFolder("dst"));
+    const std::string ini = JobSettingsPath(Store->GetCSVPath());
+    WriteFile(ini, "[job 1]\nhold_percent = 200\n");
+    std::vector<std::string> told;
+    Thread->SettingRefused = [&told](const std::string& refusal) { told.push_back(refusal); };
+    Thread->RunOnePass();
+    const std::string refusal = ini + " line 2: \"hold_percent = 200\" is not used: out of range "
+                                      "1 to 100; hold_percent takes its default";
+    EXPECT_EQ(told, std::vector<std::string>{refusal});
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_TRUE(Reports()[0].Ok);
+    EXPECT_NE(Reports()[0].Log.find(refusal), std::string::npos) << Reports()[0].Log;
 }
 
 } // namespace
