@@ -79,6 +79,8 @@ public:
     // Told on the backup thread of what a pass did to the job store beyond its jobs' runs
     // (the lock file taken anew, a job given a new ID; TDmConfig::TakeSaveNotes).
     std::function<void(const std::string& message)> Warned;
+    // Told on the backup thread when a job's run was held.
+    std::function<void(std::int32_t id, const std::string& text)> JobHeld;
 
 protected:
     // Raises the abort flags: the wait's first, then the engine's.
