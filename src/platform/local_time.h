@@ -90,6 +90,10 @@ inline CalendarTime DecodeDateTime(double value) {
 // the user or the time service sets it.
 double NowLocal();
 
+// The moment `utcSeconds` after 1 January 1970 UTC on the local wall clock, as the time zone
+// rules of that date say, for showing a time the disk keeps in UTC.
+double LocalDateTimeOf(std::int64_t utcSeconds);
+
 // The user's regional short-date and long-time formats, as strftime-style texts limited to
 // the conversions %d %e %m %Y %H %k %I %l %M %S %p and literal characters. Years always have
 // four digits, whatever the locale says (%y becomes %Y). A format the locale gives in another

@@ -80,13 +80,7 @@ bool AdaptFormat(const std::string& format, const std::string& timeAmPm, std::st
     return !adapted.empty();
 }
 
-} // namespace
-
-double NowLocal() {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    struct tm local {};
-    ::localtime_r(&now.tv_sec, &local);
+double DateTimeOf(const struct tm& local, int millisecond) {
     CalendarTime time;
     time.Year = local.tm_year + 1900;
     time.Month = local.tm_mon + 1;
@@ -94,10 +88,28 @@ double NowLocal() {
     time.Hour = local.tm_hour;
     time.Minute = local.tm_min;
     time.Second = local.tm_sec > 59 ? 59 : local.tm_sec; // a leap second stays in its minute
-    time.Millisecond = static_cast<int>(now.tv_nsec / 1000000);
+    time.Millisecond = millisecond;
     double value = 0;
     EncodeDateTime(time, value);
     return value;
+}
+
+} // namespace
+
+double NowLocal() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    struct tm local {};
+    ::localtime_r(&now.tv_sec, &local);
+    return DateTimeOf(local, static_cast<int>(now.tv_nsec / 1000000));
+}
+
+double LocalDateTimeOf(std::int64_t utcSeconds) {
+    const auto seconds = static_cast<time_t>(utcSeconds);
+    struct tm local {};
+    if (::localtime_r(&seconds, &local) == nullptr)
+        return 0;
+    return DateTimeOf(local, 0);
 }
 
 DateTimeFormats RegionalDateTimeFormats() {

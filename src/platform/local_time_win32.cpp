@@ -21,22 +21,44 @@ std::string UserLocaleText(LCTYPE item) {
     return Narrow(text);
 }
 
+double DateTimeOf(const SYSTEMTIME& local) {
+    CalendarTime time;
+    time.Year = local.wYear;
+    time.Month = local.wMonth;
+    time.Day = local.wDay;
+    time.Hour = local.wHour;
+    time.Minute = local.wMinute;
+    time.Second = local.wSecond;
+    time.Millisecond = local.wMilliseconds;
+    double value = 0;
+    EncodeDateTime(time, value);
+    return value;
+}
+
+// 100-nanosecond ticks from 1 January 1601, the start of a FILETIME, to 1 January 1970.
+constexpr std::int64_t UnixEpochTicks = 116444736000000000;
+constexpr std::int64_t TicksPerSecond = 10000000;
+
 } // namespace
 
 double NowLocal() {
     SYSTEMTIME now{};
     ::GetLocalTime(&now);
-    CalendarTime time;
-    time.Year = now.wYear;
-    time.Month = now.wMonth;
-    time.Day = now.wDay;
-    time.Hour = now.wHour;
-    time.Minute = now.wMinute;
-    time.Second = now.wSecond;
-    time.Millisecond = now.wMilliseconds;
-    double value = 0;
-    EncodeDateTime(time, value);
-    return value;
+    return DateTimeOf(now);
+}
+
+double LocalDateTimeOf(std::int64_t utcSeconds) {
+    const auto ticks = static_cast<std::uint64_t>(utcSeconds * TicksPerSecond + UnixEpochTicks);
+    FILETIME file{};
+    file.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+    file.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    SYSTEMTIME utc{};
+    SYSTEMTIME local{};
+    // The time zone's rules of that date, not of today's: a summer run stays in summer time.
+    if (!::FileTimeToSystemTime(&file, &utc) ||
+        !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+        return 0;
+    return DateTimeOf(local);
 }
 
 DateTimeFormats RegionalDateTimeFormats() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -63,6 +64,24 @@ TEST(LocalTime, PosixLocaleGivesFourDigitYears) {
         ::unsetenv("LC_ALL");
     EXPECT_EQ(formats.ShortDate, "%m/%d/%Y");
     EXPECT_EQ(formats.LongTime, "%H:%M:%S");
+}
+
+// A run's time shows on the wall clock of its own date: a summer run in summer time.
+TEST(LocalTime, AUtcMomentTakesTheZoneRulesOfItsOwnDate) {
+    std::optional<std::string> old;
+    if (const char* value = std::getenv("TZ"))
+        old = value;
+    ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    ::tzset();
+    const CalendarTime winter = DecodeDateTime(LocalDateTimeOf(1768478400)); // 15 Jan, 12:00 UTC
+    const CalendarTime summer = DecodeDateTime(LocalDateTimeOf(1784116800)); // 15 Jul, 12:00 UTC
+    if (old)
+        ::setenv("TZ", old->c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+    EXPECT_EQ(winter, (CalendarTime{2026, 1, 15, 13, 0, 0, 0}));
+    EXPECT_EQ(summer, (CalendarTime{2026, 7, 15, 14, 0, 0, 0}));
 }
 #endif
 
