@@ -108,9 +108,12 @@ RestoreOutcome RestoreState(const PathString& target, const UtcTime& time,
                                    ReasonText(error));
         return outcome;
     }
-    for (const RestoreStep& step : outcome.Steps)
+    for (const RestoreStep& step : outcome.Steps) {
         if (!Carry(step, destination))
             outcome.Failures.push_back("cannot restore " + fs::PathToText(step.Path));
+        else if (!step.IsFolder)
+            ++outcome.FilesWritten;
+    }
     return outcome;
 }
 
