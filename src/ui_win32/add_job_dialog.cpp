@@ -61,11 +61,7 @@ void AddJobDialog::Create() {
     PlaceItem(IdNote, {16, 167, 353, 29});
     AddControl(Dialog, WC_STATIC, Wide(BeCarefulText), SS_LEFT, IdBeCareful);
     PlaceItem(IdBeCareful, {16, 198, 200, 24});
-    AddControl(Dialog, WC_BUTTON, Wide(CancelText), BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP,
-               IdAddCancel);
-    PlaceItem(IdAddCancel, {232, 202, 80, 23});
-    AddControl(Dialog, WC_BUTTON, Wide(AddText), BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK);
-    PlaceItem(IDOK, {318, 202, 80, 23});
+    AddClosingButtons(IdAddCancel, AddText, 398, 202);
 
     SetFontOfChildren(Dialog, TextFont.Handle());
     WarningFont.Make(16, false, Dpi);

@@ -32,11 +32,7 @@ void RestoreDialog::Create() {
                IdRestoreFolderBrowse);
     PlaceItem(IdRestoreFolderBrowse, {422, 219, 26, 23});
 
-    AddControl(Dialog, WC_BUTTON, Wide(CancelText), BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP,
-               IDCANCEL);
-    PlaceItem(IDCANCEL, {282, 264, 80, 23});
-    AddControl(Dialog, WC_BUTTON, Wide(RestoreButtonText), BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK);
-    PlaceItem(IDOK, {368, 264, 80, 23});
+    AddClosingButtons(IDCANCEL, RestoreButtonText, 448, 264);
     SetFontOfChildren(Dialog, TextFont.Handle());
 }
 

@@ -399,8 +399,9 @@ TEST_F(MainWindowModelTest, RunAnywayApprovesAndForcesAHeldJobOnly) {
             config.KbmBackups.Post();
             config.SaveBackups();
         }
-        if (held)
+        if (held) {
             ASSERT_FALSE(WriteHold(JobFile(), 1, "would delete 60 of 100 files"));
+        }
         RecordingView view;
         auto model = Shown(view);
         model->RunAnyway();
