@@ -281,7 +281,8 @@ private slots:
         for (QAction* action : menu->actions())
             texts << action->text();
         QCOMPARE(texts, QStringList({"&Run now", "Re&move", "", "Open &source folder",
-                                     "Open &target folder", "&Copy log", "", "&Pause"}));
+                                     "Open &target folder", "&Copy log", "", "Run &anyway",
+                                     "R&estore\u2026", "Open &versions folder", "", "&Pause"}));
 
         // The menu key opens it for the current row; a right click on a row makes that row
         // the current one first.
