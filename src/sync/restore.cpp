@@ -142,9 +142,12 @@ RestoreOutcome RestoreState(const PathString& target, const UtcTime& time,
                                    ReasonText(error));
         return outcome;
     }
-    for (const RestoreStep& step : outcome.Steps)
+    for (const RestoreStep& step : outcome.Steps) {
         if (!Carry(step, destination, options.KeepAside, outcome))
             outcome.Failures.push_back("cannot restore " + fs::PathToText(step.Path));
+        else if (!step.IsFolder)
+            ++outcome.FilesWritten;
+    }
     return outcome;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/file_system.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct RestoreOutcome {
     // Folders first, then files, each in the order of their paths: what was written, or in a
     // dry run what would be.
     std::vector<RestoreStep> Steps;
+    // The files written into the destination (none in a dry run).
+    std::int64_t FilesWritten = 0;
     // One "cannot ..." line for each step that failed (a copy's own reason is in the run log),
     // or for a destination refused; empty when all went well.
     std::vector<std::string> Failures;

@@ -1,6 +1,5 @@
 #include "ui/frm_backup_add.h"
 
-#include "jobstore/job_actions.h"
 #include "ui/images.h"
 #include "ui/message_boxes.h"
 #include "ui/qt_text.h"
@@ -18,7 +17,7 @@
 
 namespace varnholt::ui {
 TFrmBackupAdd::TFrmBackupAdd(TDmConfig& config, QWidget* parent) : QDialog(parent), Config(config) {
-    SetUpFixedDialog(this, ToQString(ui_model::AddDialogCaption), 407, 205);
+    SetUpFixedDialog(this, ToQString(ui_model::AddDialogCaption), 407, 231);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 7, 8);
@@ -50,7 +49,8 @@ TFrmBackupAdd::TFrmBackupAdd(TDmConfig& config, QWidget* parent) : QDialog(paren
     setTabOrder(BtnAdd, EdtSourceFolder);
     setTabOrder(EdtSourceFolder, EdtTargetFolder);
     setTabOrder(EdtTargetFolder, EdtInterval);
-    setTabOrder(EdtInterval, RbtModeMirror);
+    setTabOrder(EdtInterval, EdtKeepDays);
+    setTabOrder(EdtKeepDays, RbtModeMirror);
     setTabOrder(RbtModeMirror, RbtModeCopy);
     BtnCancel->setFocus();
 }
@@ -58,7 +58,7 @@ TFrmBackupAdd::TFrmBackupAdd(TDmConfig& config, QWidget* parent) : QDialog(paren
 QWidget* TFrmBackupAdd::CreateGroupBox() {
     auto* box = new QGroupBox;
     box->setObjectName(QStringLiteral("GbxMain"));
-    box->setFixedSize(392, 129);
+    box->setFixedSize(392, 155);
     auto* grid = new QGridLayout(box);
     grid->setHorizontalSpacing(6);
     auto addLabel = [grid](const QString& text, int row) {
@@ -84,13 +84,9 @@ QWidget* TFrmBackupAdd::CreateGroupBox() {
                  &TFrmBackupAdd::BtnTargetFolderClick, "EdtTargetFolder", "BtnTargetFolder");
 
     addLabel(ToQString(ui_model::IntervalLabel), 2);
-    auto* interval = new QHBoxLayout;
-    EdtInterval = Named(new QLineEdit(ToQString(ui_model::StartIntervalText)), "EdtInterval");
-    EdtInterval->setFixedWidth(42);
-    interval->addWidget(EdtInterval);
-    interval->addWidget(new QLabel(ToQString(ui_model::DaysLabel)));
-    interval->addStretch(1);
-    grid->addLayout(interval, 2, 1, 1, 2);
+    grid->addLayout(NumberRow(EdtInterval, "EdtInterval", ui_model::StartIntervalText), 2, 1, 1, 2);
+    addLabel(ToQString(ui_model::KeepDaysLabel), 3);
+    grid->addLayout(NumberRow(EdtKeepDays, "EdtKeepDays", ui_model::StartKeepDaysText), 3, 1, 1, 2);
 
     auto* modes = new QHBoxLayout;
     RbtModeMirror = Named(new QRadioButton(ToQString(ui_model::MirrorText)), "RbtModeMirror");
@@ -99,10 +95,21 @@ QWidget* TFrmBackupAdd::CreateGroupBox() {
     modes->addWidget(RbtModeMirror);
     modes->addWidget(RbtModeCopy);
     modes->addStretch(1);
-    grid->addLayout(modes, 3, 1, 1, 2);
+    grid->addLayout(modes, 4, 1, 1, 2);
     connect(RbtModeMirror, &QRadioButton::clicked, this, &TFrmBackupAdd::RbtModeClick);
     connect(RbtModeCopy, &QRadioButton::clicked, this, &TFrmBackupAdd::RbtModeClick);
     return box;
+}
+
+// A short box for a number of days, with "days" after it.
+QLayout* TFrmBackupAdd::NumberRow(QLineEdit*& edit, const char* name, std::string_view text) {
+    auto* row = new QHBoxLayout;
+    edit = Named(new QLineEdit(ToQString(text)), name);
+    edit->setFixedWidth(42);
+    row->addWidget(edit);
+    row->addWidget(new QLabel(ToQString(ui_model::DaysLabel)));
+    row->addStretch(1);
+    return row;
 }
 
 QToolButton* TFrmBackupAdd::CreateFolderButton() {
@@ -148,20 +155,18 @@ void TFrmBackupAdd::ChooseFolder(QLineEdit* edit, const QString& title) {
 }
 
 void TFrmBackupAdd::BtnAddClick() {
-    const ui_model::NewJobCheck check = ui_model::CheckNewJob(
+    const ui_model::NewJobCheck check = ui_model::AddNewJob(
+        Config,
         {EdtSourceFolder->text().toStdString(), EdtTargetFolder->text().toStdString(),
-         EdtInterval->text().toStdString()});
+         EdtInterval->text().toStdString(), EdtKeepDays->text().toStdString(),
+         RbtModeMirror->isChecked()},
+        [this](std::string_view question) { return AskYesNo(this, ToQString(question)); });
     EdtSourceFolder->setText(ToQString(check.Source));
     EdtTargetFolder->setText(ToQString(check.Target));
-    if (!check.Error.empty()) {
+    // A job added with its settings unwritten is there all the same: the error says so.
+    if (!check.Error.empty())
         ShowErrorBox(this, ToQString(check.Error));
-        return;
-    }
-    bool added = ReportErrors(this, [&] {
-        AddBackupJob(Config, check.Source, check.Target, check.Interval,
-                     RbtModeMirror->isChecked());
-    });
-    if (added)
+    if (check.Added)
         accept();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The dialog in which the user describes a new backup job: source and target folder, interval
-// in days and mode. It checks the folders, appends the job with the next ID and saves.
+// in days, the days its versions are kept, and mode. It checks the folders, appends the job
+// with the next ID and saves, and writes the job's settings.
 
 #include "jobstore/dm_config.h"
 
@@ -31,6 +32,7 @@ private:
     QLineEdit* EdtSourceFolder = nullptr;
     QLineEdit* EdtTargetFolder = nullptr;
     QLineEdit* EdtInterval = nullptr;
+    QLineEdit* EdtKeepDays = nullptr;
     QToolButton* BtnSourceFolder = nullptr;
     QToolButton* BtnTargetFolder = nullptr;
     QRadioButton* RbtModeMirror = nullptr;
@@ -42,6 +44,7 @@ private:
 
     QWidget* CreateGroupBox();
     QToolButton* CreateFolderButton();
+    QLayout* NumberRow(QLineEdit*& edit, const char* name, std::string_view text);
     void ChooseFolder(QLineEdit* edit, const QString& title);
 
     TDmConfig& Config;

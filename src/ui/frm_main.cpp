@@ -3,6 +3,7 @@
 #include "sync/sync_progress.h"
 #include "ui/frm_about.h"
 #include "ui/frm_backup_add.h"
+#include "ui/frm_restore.h"
 #include "ui/images.h"
 #include "ui/message_boxes.h"
 #include "ui/qt_text.h"
@@ -254,7 +255,7 @@ void TFrmMainVarnholt::CreateStatusBar() {
 // The menu of a job's row: what the links and the grid's keys do to a job, and where its
 // folders and its log are, reachable from the keyboard too (the menu key, Shift+F10).
 void TFrmMainVarnholt::CreateJobMenu() {
-    JobMenu = CreateMenu("JobMenu", ui_model::JobMenuItems(SyncProgress.Paused));
+    JobMenu = CreateMenu("JobMenu", Model->JobMenu());
 }
 
 QMenu* TFrmMainVarnholt::CreateMenu(const char* name,
@@ -277,6 +278,7 @@ QAction* TFrmMainVarnholt::ActionFor(const ui_model::MenuItem& item) {
     action = Named(new QAction(ToQString(item.Text), this), item.Name.data());
     action->setCheckable(item.Checkable);
     action->setChecked(item.Checked);
+    action->setEnabled(item.Enabled);
     connect(action, &QAction::triggered, this,
             [this, command = item.Command] { RunMenuCommand(command); });
     return action;
@@ -304,6 +306,12 @@ void TFrmMainVarnholt::RunMenuCommand(ui_model::MenuCommand command) {
     case MenuCommand::CopyLog:
         QGuiApplication::clipboard()->setText(DmeLog->toPlainText());
         return;
+    case MenuCommand::RunAnyway:
+        return MniRunAnywayClick();
+    case MenuCommand::Restore:
+        return MniRestoreClick();
+    case MenuCommand::OpenVersions:
+        return Model->OpenVersionsFolder();
     case MenuCommand::Separator:
         return;
     }
@@ -311,6 +319,17 @@ void TFrmMainVarnholt::RunMenuCommand(ui_model::MenuCommand command) {
 
 void TFrmMainVarnholt::MniRunNowClick() {
     Model->RunNow();
+}
+
+void TFrmMainVarnholt::MniRunAnywayClick() {
+    Model->RunAnyway();
+}
+
+void TFrmMainVarnholt::MniRestoreClick() {
+    if (std::optional<ui_model::RestoreSubject> subject = Model->RestoreSubjectOfCurrent()) {
+        TFrmRestore dialog(std::move(*subject), this);
+        dialog.exec();
+    }
 }
 
 void TFrmMainVarnholt::OpenJobFolder(JobField field) {
@@ -480,9 +499,15 @@ void TFrmMainVarnholt::ShowFromOtherInstance() {
 }
 
 void TFrmMainVarnholt::PopupMenuPopup() {
-    for (const ui_model::MenuItem& item : ui_model::TrayMenuItems(SyncProgress.Paused))
-        if (item.Checkable)
-            MenuActions.at(item.Command)->setChecked(item.Checked);
+    for (const auto& items : {ui_model::TrayMenuItems(SyncProgress.Paused), Model->JobMenu()})
+        for (const ui_model::MenuItem& item : items) {
+            if (item.Command == ui_model::MenuCommand::Separator)
+                continue;
+            QAction* action = MenuActions.at(item.Command);
+            if (item.Checkable)
+                action->setChecked(item.Checked);
+            action->setEnabled(item.Enabled);
+        }
 }
 
 void TFrmMainVarnholt::MniPauseClick() {

@@ -69,6 +69,9 @@ public:
     // The job menu's: the current job runs at once; its folder opens in the file manager.
     void MniRunNowClick();
     void OpenJobFolder(JobField field);
+    // The job menu's versions: a held job runs once whatever its plan; the restore dialog.
+    void MniRunAnywayClick();
+    void MniRestoreClick();
     // Brings the window up, restored and in front, out of an autostart's hidden state too:
     // the tray's show and another start of the program asking for the window.
     void ShowFromOtherInstance();

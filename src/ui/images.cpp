@@ -43,6 +43,10 @@ QPixmap FailureMark(int size) {
     return PictureImage(ui_model::FailureMarkPicture(), size);
 }
 
+QPixmap HeldMark(int size) {
+    return PictureImage(ui_model::HeldMarkPicture(), size);
+}
+
 QPixmap FailedTrayImage(int size) {
     return PictureImage(ui_model::TrayPicture(ui_model::FailedTrayImage), size);
 }

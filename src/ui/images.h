@@ -19,6 +19,8 @@ QPixmap FailedTrayImage(int size = 16);
 // The failure mark: a red disc with a white exclamation mark, which reads on a light and on a
 // dark background alike. Marks a failed job's row.
 QPixmap FailureMark(int size = 16);
+// A held job's mark, as large.
+QPixmap HeldMark(int size = 16);
 
 // The window's and the program's icon: image 0 at the usual sizes.
 QIcon ProgramIcon();

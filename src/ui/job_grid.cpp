@@ -21,6 +21,23 @@ const ui_model::GridColumn& ColumnOf(int column) {
     return ui_model::GridColumns().at(static_cast<std::size_t>(column));
 }
 
+QVariant ToolTipOf(const ui_model::GridRow& row) {
+    const std::string tip = ui_model::RowToolTip(row);
+    return tip.empty() ? QVariant() : QVariant(ToQString(tip));
+}
+
+QVariant MarkOf(const ui_model::GridRow& row) {
+    switch (ui_model::RowMarkOf(row)) {
+    case ui_model::RowMark::Held:
+        return QIcon(HeldMark());
+    case ui_model::RowMark::Failed:
+        return QIcon(FailureMark());
+    case ui_model::RowMark::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 JobGridModel::JobGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -58,7 +75,7 @@ QVariant JobGridModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return ToQString(row.Cells.at(static_cast<std::size_t>(index.column())));
     case Qt::ToolTipRole:
-        return row.Failed ? ToQString(row.FailureToolTip) : QVariant();
+        return ToolTipOf(row);
     default:
         return {};
     }
@@ -75,10 +92,11 @@ QVariant JobGridModel::headerData(int section, Qt::Orientation orientation, int 
         // The row indicator: a pointer at the current job.
         return section == CurrentRow ? ToQString(ui_model::CurrentRowMark) : QString();
     case Qt::DecorationRole:
-        // A failed job's mark, beside the pointer, where it hides none of the job's values.
-        return row.Failed ? QVariant(QIcon(FailureMark())) : QVariant();
+        // A held or failed job's mark, beside the pointer, where it hides none of the job's
+        // values.
+        return MarkOf(row);
     case Qt::ToolTipRole:
-        return row.Failed ? ToQString(row.FailureToolTip) : QVariant();
+        return ToolTipOf(row);
     default:
         return {};
     }

@@ -33,6 +33,10 @@ void ShowWarningBox(QWidget* parent, const QString& text) {
     ShowBox(parent, QMessageBox::Warning, text);
 }
 
+void ShowInformationBox(QWidget* parent, const QString& text) {
+    ShowBox(parent, QMessageBox::Information, text);
+}
+
 bool AskYesClose(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Question, BoxTitle, text, QMessageBox::Yes | QMessageBox::Close,
                     parent);

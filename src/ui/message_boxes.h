@@ -13,6 +13,8 @@ namespace varnholt::ui {
 void ShowErrorBox(QWidget* parent, const QString& text);
 // The same with the warning icon, for what the program could work around.
 void ShowWarningBox(QWidget* parent, const QString& text);
+// The same with the information icon, for what went well.
+void ShowInformationBox(QWidget* parent, const QString& text);
 
 // The close box's question, with the buttons Yes and Close; true only for Yes.
 bool AskYesClose(QWidget* parent, const QString& text);

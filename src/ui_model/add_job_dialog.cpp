@@ -1,9 +1,13 @@
 #include "ui_model/add_job_dialog.h"
 
 #include "jobstore/job_actions.h"
+#include "jobstore/job_settings.h"
 #include "ui_model/window_texts.h"
 
+#include <charconv>
+#include <exception>
 #include <filesystem>
+#include <optional>
 
 namespace varnholt::ui_model {
 namespace {
@@ -12,6 +16,32 @@ namespace {
 // folder the program happens to start in.
 bool IsFullPath(const std::string& folder) {
     return std::filesystem::path(folder).is_absolute();
+}
+
+// The days as typed, blanks around them allowed; nothing for anything else.
+std::optional<int> ParseKeepDays(const std::string& text) {
+    const std::string digits = TrimFolderText(text);
+    int days = 0;
+    const char* end = digits.data() + digits.size();
+    auto [stop, error] = std::from_chars(digits.data(), end, days);
+    if (digits.empty() || error != std::errc() || stop != end || days < 0)
+        return std::nullopt;
+    return days;
+}
+
+void AddChecked(TDmConfig& config, NewJobCheck& check, bool mirror) {
+    try {
+        const std::int32_t id =
+            AddBackupJob(config, check.Source, check.Target, check.Interval, mirror);
+        JobSettings settings;
+        settings.Keep.Days = check.KeepDays;
+        if (std::error_code error = WriteJobSettings(config.GetCSVPath(), id, settings))
+            check.Error = JobSettingsPath(config.GetCSVPath()) + ": " + error.message();
+        // The job is there all the same: with the default settings, which keep versions.
+        check.Added = true;
+    } catch (const std::exception& error) {
+        check.Error = error.what();
+    }
 }
 
 } // namespace
@@ -26,6 +56,18 @@ NewJobCheck CheckNewJob(const NewJobInput& input) {
     if (check.Error.empty() && !IsFullPath(check.Target))
         check.Error = TargetNotFullError;
     check.Interval = ParseIntervalText(input.Interval);
+    const std::optional<int> keepDays = ParseKeepDays(input.KeepDays);
+    if (check.Error.empty() && !keepDays)
+        check.Error = KeepDaysError;
+    check.KeepDays = keepDays.value_or(0);
+    return check;
+}
+
+NewJobCheck AddNewJob(TDmConfig& config, const NewJobInput& input,
+                      const std::function<bool(std::string_view question)>& confirm) {
+    NewJobCheck check = CheckNewJob(input);
+    if (check.Error.empty() && (check.KeepDays > 0 || confirm(KeepNoVersionsQuestion)))
+        AddChecked(config, check, input.Mirror);
     return check;
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 
 // The add-job dialog, decided without a toolkit (its texts are in window_texts.h): when its
-// notes show, and what "Add backup" makes of the three boxes before the job is added
-// (job_actions adds it).
+// notes show, what "Add backup" makes of the boxes before the job is added (job_actions adds
+// it), and the add itself with the job's settings.
+
+#include "jobstore/dm_config.h"
+#include "ui_model/window_texts.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace varnholt::ui_model {
 
@@ -18,6 +23,9 @@ struct NewJobInput {
     std::string Source;
     std::string Target;
     std::string Interval;
+    // Untouched, the dialog's own start value.
+    std::string KeepDays{StartKeepDaysText};
+    bool Mirror = true;
 };
 
 struct NewJobCheck {
@@ -26,12 +34,22 @@ struct NewJobCheck {
     std::string Source;
     std::string Target;
     std::int32_t Interval = 0;
+    int KeepDays = 0;
     // Why the job cannot be added; empty when it can.
     std::string Error;
+    // The job was added, its settings written.
+    bool Added = false;
 };
 
 // Checks the folders as typed (no blank at either end that names no folder, neither inside the
-// other, long enough, full paths) and reads the interval.
+// other, long enough, full paths) and reads the interval and the days versions are kept (a
+// whole number, 0 or more).
 NewJobCheck CheckNewJob(const NewJobInput& input);
+
+// "Add backup": checks the input, asks `confirm` (true for Yes) before a job that keeps no
+// versions, adds the job and writes its settings. Error tells why the job was not added: the
+// check's, or the job store's own refusal; neither Added nor Error when the answer was No.
+NewJobCheck AddNewJob(TDmConfig& config, const NewJobInput& input,
+                      const std::function<bool(std::string_view question)>& confirm);
 
 } // namespace varnholt::ui_model

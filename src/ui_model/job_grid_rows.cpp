@@ -37,7 +37,7 @@ const std::vector<GridColumn>& GridColumns() {
 }
 
 GridRow GridRowOf(const JobRecord& job, const platform::DateTimeFormats& formats,
-                  const JobOutcomes& outcomes) {
+                  const JobOutcomes& outcomes, const JobHolds& holds) {
     GridRow row;
     row.ID = IDOf(job);
     for (const GridColumn& column : GridColumns())
@@ -46,17 +46,37 @@ GridRow GridRowOf(const JobRecord& job, const platform::DateTimeFormats& formats
         row.Failed = true;
         row.FailureToolTip = FailureToolTip(*failure, formats);
     }
+    if (auto hold = row.ID ? holds.find(*row.ID) : holds.end(); hold != holds.end()) {
+        row.Held = true;
+        row.HoldToolTip = HoldToolTip(hold->second);
+    }
     return row;
 }
 
 std::vector<GridRow> GridRowsOf(const std::vector<JobRecord>& jobs,
                                 const platform::DateTimeFormats& formats,
-                                const JobOutcomes& outcomes) {
+                                const JobOutcomes& outcomes, const JobHolds& holds) {
     std::vector<GridRow> rows;
     rows.reserve(jobs.size());
     for (const JobRecord& job : jobs)
-        rows.push_back(GridRowOf(job, formats, outcomes));
+        rows.push_back(GridRowOf(job, formats, outcomes, holds));
     return rows;
+}
+
+RowMark RowMarkOf(const GridRow& row) {
+    return row.Held ? RowMark::Held : row.Failed ? RowMark::Failed : RowMark::None;
+}
+
+std::string RowToolTip(const GridRow& row) {
+    if (row.Held && row.Failed)
+        return row.HoldToolTip + "\n\n" + row.FailureToolTip;
+    return row.Held ? row.HoldToolTip : row.FailureToolTip;
+}
+
+std::optional<std::int32_t> JobIDOf(const std::vector<JobRecord>& jobs, int row) {
+    if (row < 0 || row >= static_cast<int>(jobs.size()))
+        return std::nullopt;
+    return IDOf(jobs[static_cast<std::size_t>(row)]);
 }
 
 std::vector<std::int32_t> JobIDs(const std::vector<JobRecord>& jobs) {

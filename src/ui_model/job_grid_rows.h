@@ -8,6 +8,7 @@
 #include "ui_model/job_outcomes.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,13 +33,28 @@ struct GridRow {
     // why in its tooltip.
     bool Failed = false;
     std::string FailureToolTip;
+    // The job is held: its row has a mark of its own, over a failure's, and its tooltip shows
+    // the hold's text.
+    bool Held = false;
+    std::string HoldToolTip;
 };
 
+// The hold's text of each held job, by ID.
+using JobHolds = std::map<std::int32_t, std::string>;
+
 GridRow GridRowOf(const JobRecord& job, const platform::DateTimeFormats& formats,
-                  const JobOutcomes& outcomes);
+                  const JobOutcomes& outcomes, const JobHolds& holds = {});
 std::vector<GridRow> GridRowsOf(const std::vector<JobRecord>& jobs,
                                 const platform::DateTimeFormats& formats,
-                                const JobOutcomes& outcomes);
+                                const JobOutcomes& outcomes, const JobHolds& holds = {});
+
+// Which mark a row shows, and its tooltip: the hold's first, then the failure's.
+enum class RowMark { None, Failed, Held };
+RowMark RowMarkOf(const GridRow& row);
+std::string RowToolTip(const GridRow& row);
+
+// The ID of the job in that row, nothing where the row is missing or the job has none.
+std::optional<std::int32_t> JobIDOf(const std::vector<JobRecord>& jobs, int row);
 
 // The IDs of the jobs, for JobOutcomes::KeepOnly.
 std::vector<std::int32_t> JobIDs(const std::vector<JobRecord>& jobs);

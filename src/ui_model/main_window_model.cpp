@@ -1,7 +1,9 @@
 #include "ui_model/main_window_model.h"
 
 #include "jobstore/job_actions.h"
+#include "jobstore/job_holds.h"
 #include "sync/sync_progress.h"
+#include "sync/version_store.h"
 #include "ui_model/shutdown.h"
 #include "ui_model/start_up.h"
 #include "util/autostart.h"
@@ -70,6 +72,9 @@ void MainWindowModel::StartBackupThread() {
         const double when = Thread->Now();
         View.Post([this, id, ok, log, when] { RecordOutcome(id, ok, log, when); });
     };
+    Thread->JobHeld = [this](std::int32_t id, const std::string& text) {
+        View.Post([this, id, text] { RecordHold(id, text); });
+    };
     Thread->PassFailed = [this](const std::string& message) {
         View.Post([this, message] { View.Notify(PassFailedNotice(message)); });
     };
@@ -98,8 +103,19 @@ void MainWindowModel::RefreshViews() {
         current = Dm->KbmBackups.Position();
     }
     LastOutcomes.KeepOnly(JobIDs(Shown));
-    View.ShowRows(GridRowsOf(Shown, Dm->DateTimeFormats(), LastOutcomes), current);
+    ReadHolds();
+    View.ShowRows(GridRowsOf(Shown, Dm->DateTimeFormats(), LastOutcomes, HeldJobs), current);
     ShowCurrentLog();
+}
+
+// The holds live in files of their own, which the daemon writes as well: read at each refresh,
+// so that the window shows a hold whoever ran the job.
+void MainWindowModel::ReadHolds() {
+    HeldJobs.clear();
+    const std::string jobFile = Dm->GetCSVPath();
+    for (std::int32_t id : JobIDs(Shown))
+        if (std::optional<std::string> hold = ReadHold(jobFile, id))
+            HeldJobs.emplace(id, std::move(*hold));
 }
 
 void MainWindowModel::CurrentRowChanged(int row) {
@@ -124,6 +140,12 @@ void MainWindowModel::RecordOutcome(std::int32_t id, bool ok, const std::string&
     ShowTrayState();
 }
 
+void MainWindowModel::RecordHold(std::int32_t id, const std::string& text) {
+    View.Notify(HeldNotice(id, text));
+    RefreshViews();
+    ShowTrayState();
+}
+
 void MainWindowModel::Tick() {
     ++TickCount;
     ShowTrayState();
@@ -137,7 +159,8 @@ void MainWindowModel::Tick() {
 // until that job runs again; its tooltip says which.
 void MainWindowModel::ShowTrayState() {
     View.ShowTray(TrayStateOf(SyncProgress.BackupRunning, TickCount, SyncProgress.StatusText.Get(),
-                              ReadCounters().FileCount, LastOutcomes));
+                              ReadCounters().FileCount, LastOutcomes,
+                              static_cast<int>(HeldJobs.size())));
 }
 
 void MainWindowModel::Report(const std::function<void()>& step) {
@@ -188,6 +211,55 @@ void MainWindowModel::OpenJobFolder(JobField field) {
     const std::optional<std::string> folder = JobFolderOf(Shown, View.CurrentRow(), field);
     if (folder && !View.OpenFolder(*folder))
         View.ShowError(CannotOpenFolderText(*folder));
+}
+
+std::optional<std::int32_t> MainWindowModel::CurrentJobID() const {
+    return JobIDOf(Shown, View.CurrentRow());
+}
+
+std::optional<std::string> MainWindowModel::CurrentTarget() const {
+    return JobFolderOf(Shown, View.CurrentRow(), JobField::Target);
+}
+
+std::vector<MenuItem> MainWindowModel::JobMenu() const {
+    const std::optional<std::int32_t> id = CurrentJobID();
+    return JobMenuItems(SyncProgress.Paused, id && HeldJobs.contains(*id));
+}
+
+void MainWindowModel::RunAnyway() {
+    // Only a held job: an approval lets its next run past every check of its plan.
+    const std::optional<std::int32_t> id = CurrentJobID();
+    if (!id || !HeldJobs.contains(*id))
+        return;
+    if (std::error_code error = Approve(Dm->GetCSVPath(), *id)) {
+        View.ShowError(HoldsFolder(Dm->GetCSVPath()) + ": " + error.message());
+        return;
+    }
+    RunNow();
+}
+
+void MainWindowModel::OpenVersionsFolder() {
+    const std::optional<std::string> target = CurrentTarget();
+    if (!target)
+        return;
+    const std::string store = StoreFolder(*target);
+    if (!platform::FolderExists(store))
+        View.ShowWarning(NoVersionsYetText(*target));
+    else if (!View.OpenFolder(store))
+        View.ShowError(CannotOpenFolderText(store));
+}
+
+std::optional<RestoreSubject> MainWindowModel::RestoreSubjectOfCurrent() {
+    const std::optional<std::int32_t> id = CurrentJobID();
+    const std::optional<std::string> target = CurrentTarget();
+    if (!id || !target)
+        return std::nullopt;
+    RestoreSubject subject{*id, *target, RunChoicesOf(ListRuns(*target), Dm->DateTimeFormats())};
+    if (subject.Runs.empty()) {
+        View.ShowWarning(NoVersionsYetText(*target));
+        return std::nullopt;
+    }
+    return subject;
 }
 
 void MainWindowModel::TogglePause() {

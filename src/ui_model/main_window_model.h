@@ -10,7 +10,9 @@
 #include "scheduler/backup_thread.h"
 #include "ui_model/job_grid_rows.h"
 #include "ui_model/job_outcomes.h"
+#include "ui_model/menus.h"
 #include "ui_model/priority.h"
+#include "ui_model/restore_dialog.h"
 #include "ui_model/tray_pixels.h"
 #include "ui_model/window_actions.h"
 #include "ui_model/window_texts.h"
@@ -105,6 +107,8 @@ public:
     // The jobs as the grid shows them, and what each one's last run came to.
     const std::vector<JobRecord>& ShownJobs() const { return Shown; }
     const JobOutcomes& Outcomes() const { return LastOutcomes; }
+    // The shown jobs that are held, with their holds' texts, as the last refresh read them.
+    const JobHolds& Holds() const { return HeldJobs; }
     // Shows the job table and the current job anew; runs on the view's thread only.
     void RefreshViews();
     // The user selected another row.
@@ -126,6 +130,17 @@ public:
     // The grid's own deletion: asks first; the job file follows at the next save.
     void DeleteRecord();
     void OpenJobFolder(JobField field);
+    // The job menu of the current job: "Run anyway" is enabled while it is held.
+    std::vector<MenuItem> JobMenu() const;
+    // Lets the current job's next run go once whatever its plan, and runs it now; only while
+    // the job is held.
+    void RunAnyway();
+    // Opens the current job's version store in the file manager; says so when the target
+    // keeps none yet.
+    void OpenVersionsFolder();
+    // The current job and its runs, for the restore dialog; nothing, and a box that says why,
+    // when the target keeps no versions yet.
+    std::optional<RestoreSubject> RestoreSubjectOfCurrent();
     void TogglePause();
     // The priority after a press on the priority panel, set on the backup thread.
     const PriorityLevel& PressPriority(PressedButton button);
@@ -153,6 +168,10 @@ private:
     void ShowCurrentLog();
     void ShowTrayState();
     void RecordOutcome(std::int32_t id, bool ok, const std::string& log, double when);
+    void RecordHold(std::int32_t id, const std::string& text);
+    void ReadHolds();
+    std::optional<std::int32_t> CurrentJobID() const;
+    std::optional<std::string> CurrentTarget() const;
     // A step of the job store; an error it throws is shown in a box.
     void Report(const std::function<void()>& step);
     void RemoveAfter(const Question& question, const std::function<void()>& removal);
@@ -164,6 +183,7 @@ private:
     std::unique_ptr<TBackupThread> Thread;
     std::vector<JobRecord> Shown;
     JobOutcomes LastOutcomes;
+    JobHolds HeldJobs;
     std::vector<std::string> CreateErrors;
     std::vector<std::string> CreateWarnings;
     std::atomic<bool> RefreshQueued{false};

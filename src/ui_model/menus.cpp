@@ -23,7 +23,7 @@ std::vector<MenuItem> TrayMenuItems(bool paused) {
     };
 }
 
-std::vector<MenuItem> JobMenuItems(bool paused) {
+std::vector<MenuItem> JobMenuItems(bool paused, bool held) {
     return {
         {MenuCommand::RunNow, RunNowItemText, "MniRunNow"},
         {MenuCommand::Remove, RemoveItemText, "MniRemove"},
@@ -31,6 +31,10 @@ std::vector<MenuItem> JobMenuItems(bool paused) {
         {MenuCommand::OpenSource, OpenSourceItemText, "MniOpenSource"},
         {MenuCommand::OpenTarget, OpenTargetItemText, "MniOpenTarget"},
         {MenuCommand::CopyLog, CopyLogItemText, "MniCopyLog"},
+        Line,
+        {MenuCommand::RunAnyway, RunAnywayItemText, "MniRunAnyway", false, false, held},
+        {MenuCommand::Restore, RestoreItemText, "MniRestore"},
+        {MenuCommand::OpenVersions, OpenVersionsItemText, "MniOpenVersions"},
         Line,
         PauseItem(paused),
     };

@@ -20,6 +20,9 @@ enum class MenuCommand {
     OpenSource,
     OpenTarget,
     CopyLog,
+    RunAnyway,
+    Restore,
+    OpenVersions,
 };
 
 struct MenuItem {
@@ -28,14 +31,17 @@ struct MenuItem {
     std::string_view Name;
     bool Checkable = false;
     bool Checked = false;
+    bool Enabled = true;
 };
 
 // "Show main window", "&Pause" (checked while the backups are paused), a line, "About",
 // "&Close".
 std::vector<MenuItem> TrayMenuItems(bool paused);
 
-// What the links and the grid's keys do to a job, and where its folders and log are; the tray
-// menu's pause switch at the end, so that it is at hand in the window as well.
-std::vector<MenuItem> JobMenuItems(bool paused);
+// What the links and the grid's keys do to a job, and where its folders and log are; then
+// its versions: "Run anyway" (enabled only while the job is held), "Restore...", "Open
+// versions folder"; the tray menu's pause switch at the end, so that it is at hand in the
+// window as well.
+std::vector<MenuItem> JobMenuItems(bool paused, bool held = false);
 
 } // namespace varnholt::ui_model

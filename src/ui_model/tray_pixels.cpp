@@ -9,6 +9,7 @@ namespace {
 constexpr std::uint32_t Clear = 0x00000000;
 constexpr std::uint32_t Light = 0xFFFFFFFF;
 constexpr std::uint32_t Red = 0xFFC81E1E;
+constexpr std::uint32_t Amber = 0xFFE09A12;
 
 std::uint32_t Opaque(Rgb colour) {
     return 0xFF000000u | static_cast<std::uint32_t>(colour.Red) << 16 |
@@ -27,9 +28,30 @@ void FillTile(Picture& picture, int image) {
                     picture[static_cast<std::size_t>(y * PictureSize + x)] = Opaque(rect.Colour);
 }
 
-// The failure mark drawn into a square of `size` pixels at (left, top): pixel centres within
-// the disc are red, those on its edge white, and the mark's stroke and dot white.
-void DrawFailureMark(Picture& picture, int left, int top, int size) {
+// Whether the pixel at (x, y) of a mark `size` pixels wide belongs to its white sign.
+using MarkSign = bool (*)(int x, int y, int size);
+
+// The exclamation mark: the stroke from a fifth to three fifths down, the dot at four fifths.
+bool ExclamationSign(int x, int y, int size) {
+    const bool middle = 2 * x + 2 >= size - 1 && 2 * x <= size;
+    const bool stroke = middle && y >= size / 5 && y < size * 3 / 5;
+    const bool dot = middle && y >= size * 3 / 4 && y < size * 3 / 4 + (size + 7) / 8;
+    return stroke || dot;
+}
+
+// The pause: two bars from a quarter to three quarters down, each an eighth wide, an eighth
+// either side of the middle.
+bool PauseSign(int x, int y, int size) {
+    const int bar = (size + 7) / 8;
+    const bool tall = y >= size / 4 && y < size * 3 / 4;
+    const bool left = x >= size / 2 - 2 * bar && x < size / 2 - bar;
+    const bool right = x >= size / 2 + bar && x < size / 2 + 2 * bar;
+    return tall && (left || right);
+}
+
+// A mark drawn into a square of `size` pixels at (left, top): pixel centres within the disc
+// take its colour, those on its edge and in its sign white.
+void DrawMark(Picture& picture, int left, int top, int size, std::uint32_t colour, MarkSign sign) {
     const double radius = size / 2.0;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
@@ -39,13 +61,16 @@ void DrawFailureMark(Picture& picture, int left, int top, int size) {
             if (distance2 > radius * radius)
                 continue;
             const bool edge = distance2 > (radius - 1) * (radius - 1);
-            // The stroke from a fifth to three fifths down, the dot at four fifths.
-            const bool middle = 2 * x + 2 >= size - 1 && 2 * x <= size;
-            const bool stroke = middle && y >= size / 5 && y < size * 3 / 5;
-            const bool dot = middle && y >= size * 3 / 4 && y < size * 3 / 4 + (size + 7) / 8;
             picture[static_cast<std::size_t>((top + y) * PictureSize + left + x)] =
-                edge || stroke || dot ? Light : Red;
+                edge || sign(x, y, size) ? Light : colour;
         }
+}
+
+Picture MarkPicture(std::uint32_t colour, MarkSign sign) {
+    Picture picture{};
+    picture.fill(Clear);
+    DrawMark(picture, 0, 0, PictureSize, colour, sign);
+    return picture;
 }
 
 } // namespace
@@ -54,24 +79,37 @@ Picture TrayPicture(int image) {
     Picture picture{};
     FillTile(picture, image == 1 ? 1 : 0);
     if (image == FailedTrayImage)
-        DrawFailureMark(picture, 6, 6, 10);
+        DrawMark(picture, 6, 6, 10, Red, ExclamationSign);
     return picture;
 }
 
 Picture FailureMarkPicture() {
-    Picture picture{};
-    picture.fill(Clear);
-    DrawFailureMark(picture, 0, 0, 16);
-    return picture;
+    return MarkPicture(Red, ExclamationSign);
 }
 
-TrayState TrayStateOf(bool running, std::int32_t tick, std::string_view threadStatus,
-                      std::int64_t files, const JobOutcomes& outcomes) {
+Picture HeldMarkPicture() {
+    return MarkPicture(Amber, PauseSign);
+}
+
+namespace {
+
+TrayState TrayStateWithoutHolds(bool running, std::int32_t tick, std::string_view threadStatus,
+                                std::int64_t files, const JobOutcomes& outcomes) {
     if (running)
         return {tick % 2 != 0 ? 1 : 0, RunningText(threadStatus, files)};
     if (std::string failure = LastFailureText(outcomes); !failure.empty())
         return {FailedTrayImage, failure};
     return {0, std::string(TrayToolTip)};
+}
+
+} // namespace
+
+TrayState TrayStateOf(bool running, std::int32_t tick, std::string_view threadStatus,
+                      std::int64_t files, const JobOutcomes& outcomes, int heldJobs) {
+    TrayState state = TrayStateWithoutHolds(running, tick, threadStatus, files, outcomes);
+    if (heldJobs > 0)
+        state.ToolTip += "\n" + HeldCountText(heldJobs);
+    return state;
 }
 
 } // namespace varnholt::ui_model

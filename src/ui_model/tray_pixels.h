@@ -24,6 +24,8 @@ Picture TrayPicture(int image);
 
 // A red disc with a white rim and a white exclamation mark.
 Picture FailureMarkPicture();
+// A held job's mark: an amber disc with a white rim and the two white bars of a pause.
+Picture HeldMarkPicture();
 
 // The tray icon: images 0 and 1 alternate at each tick while a backup runs; after a failed run,
 // the failed image until that job runs again; else image 0.
@@ -33,6 +35,6 @@ struct TrayState {
     std::string ToolTip;
 };
 TrayState TrayStateOf(bool running, std::int32_t tick, std::string_view threadStatus,
-                      std::int64_t files, const JobOutcomes& outcomes);
+                      std::int64_t files, const JobOutcomes& outcomes, int heldJobs = 0);
 
 } // namespace varnholt::ui_model

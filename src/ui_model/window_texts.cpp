@@ -43,6 +43,15 @@ std::string FailureToolTip(const JobOutcome& outcome, const platform::DateTimeFo
     return "Last run failed at " + FormatDateTime(outcome.When, formats) + ": " + outcome.Reason;
 }
 
+std::string HoldToolTip(std::string_view holdText) {
+    return "Held, nothing was changed:\n" + std::string(holdText) +
+           "\n\"Run anyway\" in the job's menu lets the run go.";
+}
+
+std::string HeldCountText(int held) {
+    return std::to_string(held) + (held == 1 ? " backup held" : " backups held");
+}
+
 std::string RunningText(std::string_view status, std::int64_t files) {
     return std::string(status) + " \u2014 " + GroupedNumber(files) +
            (files == 1 ? " file" : " files");
@@ -52,12 +61,47 @@ std::string CannotOpenFolderText(std::string_view folder) {
     return "Cannot open the folder " + std::string(folder);
 }
 
+std::string NoVersionsYetText(std::string_view target) {
+    return "No versions are kept in " + std::string(target) +
+           " yet: the first run that replaces or deletes a file there begins them.";
+}
+
 Notice RunFailedNotice(std::int32_t id, const JobOutcome& outcome) {
     return {"Backup #" + std::to_string(id) + " failed", outcome.Reason};
 }
 
 Notice PassFailedNotice(std::string_view message) {
     return {"Backup error", std::string(message)};
+}
+
+Notice HeldNotice(std::int32_t id, std::string_view holdText) {
+    return {"Backup #" + std::to_string(id) + " held", std::string(holdText)};
+}
+
+std::string RestoreCaption(std::int32_t id) {
+    return "Restore backup #" + std::to_string(id);
+}
+
+std::string RunChoiceText(std::string_view localTime, std::int64_t replaced, std::int64_t deleted,
+                          std::int64_t added) {
+    return std::string(localTime) + " \u2014 " + GroupedNumber(replaced) + " replaced, " +
+           GroupedNumber(deleted) + " deleted, " + GroupedNumber(added) + " added";
+}
+
+std::string RestoredText(std::int64_t files, std::string_view destination,
+                         const std::vector<std::string>& failures) {
+    std::string text = GroupedNumber(files) + (files == 1 ? " file" : " files") +
+                       " restored into " + std::string(destination) + ".";
+    // A box shows a few; the run log of a copy keeps each one's own reason.
+    constexpr std::size_t shown = 10;
+    if (!failures.empty())
+        text += "\n";
+    for (std::size_t i = 0; i < failures.size() && i < shown; ++i)
+        text += "\n" + failures[i];
+    if (failures.size() > shown)
+        text += "\n\u2026 and " +
+                GroupedNumber(static_cast<std::int64_t>(failures.size() - shown)) + " more";
+    return text;
 }
 
 std::string ReleaseText(std::string_view version) {

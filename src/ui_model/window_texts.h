@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varnholt::ui_model {
 
@@ -67,6 +68,15 @@ std::string FailureToolTip(const JobOutcome& outcome, const platform::DateTimeFo
 inline constexpr std::string_view FoldersHeading = "In the folders (innermost first):";
 inline constexpr std::string_view FolderPairArrow = " \u2192 ";
 
+// ---- A held job: its run found a mass change, or a target that is not its own, and changed
+// nothing
+
+// A held job's row: "Held, nothing was changed:" over the hold's own lines, then how to let
+// the run go.
+std::string HoldToolTip(std::string_view holdText);
+// "1 backup held", "3 backups held": the tray's tooltip adds it.
+std::string HeldCountText(int held);
+
 // ---- The tray icon
 
 inline constexpr std::string_view TrayToolTip = "Varnholt";
@@ -84,6 +94,9 @@ inline constexpr std::string_view RemoveItemText = "Re&move";
 inline constexpr std::string_view OpenSourceItemText = "Open &source folder";
 inline constexpr std::string_view OpenTargetItemText = "Open &target folder";
 inline constexpr std::string_view CopyLogItemText = "&Copy log";
+inline constexpr std::string_view RunAnywayItemText = "Run &anyway";
+inline constexpr std::string_view RestoreItemText = "R&estore\u2026";
+inline constexpr std::string_view OpenVersionsItemText = "Open &versions folder";
 
 // ---- Message boxes
 
@@ -98,6 +111,8 @@ inline constexpr std::string_view DeleteRecordQuestion = "Delete record?";
 
 // The job menu could not open a job's folder in the file manager.
 std::string CannotOpenFolderText(std::string_view folder);
+// "Open versions folder" and "Restore..." on a target whose store holds nothing yet.
+std::string NoVersionsYetText(std::string_view target);
 
 // ---- Notices at the tray icon
 
@@ -109,6 +124,8 @@ struct Notice {
 Notice RunFailedNotice(std::int32_t id, const JobOutcome& outcome);
 // The balloon of a pass that could not go through the jobs at all.
 Notice PassFailedNotice(std::string_view message);
+// The balloon of a held run: "Backup #4 held" and the hold's text.
+Notice HeldNotice(std::int32_t id, std::string_view holdText);
 
 // ---- The add-job dialog
 
@@ -133,6 +150,32 @@ inline constexpr std::string_view ChooseSourceTitle = "Choose source folder";
 inline constexpr std::string_view ChooseTargetTitle = "Choose target folder";
 inline constexpr std::string_view SourceNotFullError = "Source path must be a full path";
 inline constexpr std::string_view TargetNotFullError = "Target path must be a full path";
+inline constexpr std::string_view KeepDaysLabel = "Keep versions";
+inline constexpr std::string_view StartKeepDaysText = "30";
+inline constexpr std::string_view KeepDaysError =
+    "Keep versions must be a whole number of days, 0 or more";
+inline constexpr std::string_view KeepNoVersionsQuestion =
+    "Keep no versions? Replaced and deleted files will be gone for good.";
+
+// ---- The restore dialog
+
+inline constexpr std::string_view RunsLabel = "Bring the backup back as it was before the run of";
+inline constexpr std::string_view RestoreFolderLabel = "Restore into folder";
+inline constexpr std::string_view ChooseRestoreFolderTitle = "Choose the folder to restore into";
+inline constexpr std::string_view RestoreButtonText = "Restore";
+inline constexpr std::string_view NoRestoreFolderError = "Choose a folder to restore into";
+inline constexpr std::string_view RestoreFolderNotFullError =
+    "The folder to restore into must be a full path";
+// "Restore backup #4".
+std::string RestoreCaption(std::int32_t id);
+// A run in the list: "2026-12-14 10:05:03 \u2014 3 replaced, 1 deleted, 5 added", its time
+// already in the job file's formats.
+std::string RunChoiceText(std::string_view localTime, std::int64_t replaced, std::int64_t deleted,
+                          std::int64_t added);
+// "12 files restored into /home/me/Restored." and, after a blank line, the first ten
+// failures and how many more there were.
+std::string RestoredText(std::int64_t files, std::string_view destination,
+                         const std::vector<std::string>& failures);
 
 // ---- The about box (its links show the addresses of util/version.h)
 

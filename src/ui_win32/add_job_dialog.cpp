@@ -1,6 +1,5 @@
 #include "ui_win32/add_job_dialog.h"
 
-#include "jobstore/job_actions.h"
 #include "ui_model/add_job_dialog.h"
 #include "ui_model/window_texts.h"
 #include "ui_win32/control_ids.h"
@@ -13,13 +12,24 @@ namespace varnholt::ui_win32 {
 using namespace ui_model;
 
 AddJobDialog::AddJobDialog(TDmConfig& config)
-    : ModalDialog(Wide(AddDialogCaption), 407, 205), Config(config),
-      Interval(Wide(StartIntervalText)) {}
+    : ModalDialog(Wide(AddDialogCaption), 407, 233), Config(config),
+      Interval(Wide(StartIntervalText)), KeepDays(Wide(StartKeepDaysText)) {}
+
+// A short box for a number of days, its label before it and "days" after it.
+void AddJobDialog::AddDaysRow(std::string_view label, int editId, const std::wstring& text,
+                              int top) {
+    Place(AddControl(Dialog, WC_STATIC, Wide(label), SS_RIGHT | SS_CENTERIMAGE, -1),
+          {12, top, 116, 21}, Dpi);
+    AddControl(Dialog, WC_EDIT, text, WS_TABSTOP | ES_AUTOHSCROLL, editId, WS_EX_CLIENTEDGE);
+    PlaceItem(editId, {132, top, 42, 21});
+    Place(AddControl(Dialog, WC_STATIC, Wide(DaysLabel), SS_CENTERIMAGE, -1), {180, top, 40, 21},
+          Dpi);
+}
 
 void AddJobDialog::Create() {
     const DWORD edit = WS_TABSTOP | ES_AUTOHSCROLL;
     const DWORD label = SS_RIGHT | SS_CENTERIMAGE;
-    Place(AddControl(Dialog, WC_BUTTON, L"", BS_GROUPBOX, -1), {8, 4, 392, 129}, Dpi);
+    Place(AddControl(Dialog, WC_BUTTON, L"", BS_GROUPBOX, -1), {8, 4, 392, 157}, Dpi);
     const struct {
         std::string_view Label;
         int Edit;
@@ -38,27 +48,20 @@ void AddJobDialog::Create() {
         AddControl(Dialog, WC_BUTTON, Wide(BrowseButtonText), BS_PUSHBUTTON, folder.Browse);
         PlaceItem(folder.Browse, {360, folder.Top - 1, 26, 23});
     }
-    Place(AddControl(Dialog, WC_STATIC, Wide(IntervalLabel), label, -1), {12, 76, 116, 21}, Dpi);
-    AddControl(Dialog, WC_EDIT, Interval, edit, IdIntervalEdit, WS_EX_CLIENTEDGE);
-    PlaceItem(IdIntervalEdit, {132, 76, 42, 21});
-    Place(AddControl(Dialog, WC_STATIC, Wide(DaysLabel), SS_CENTERIMAGE, -1), {180, 76, 40, 21},
-          Dpi);
+    AddDaysRow(IntervalLabel, IdIntervalEdit, Interval, 76);
+    AddDaysRow(KeepDaysLabel, IdKeepDaysEdit, KeepDays, 104);
     AddControl(Dialog, WC_BUTTON, Wide(MirrorText), BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
                IdMirror);
-    PlaceItem(IdMirror, {132, 104, 62, 18});
+    PlaceItem(IdMirror, {132, 132, 62, 18});
     AddControl(Dialog, WC_BUTTON, Wide(CopyText), BS_AUTORADIOBUTTON, IdCopy);
-    PlaceItem(IdCopy, {198, 104, 196, 18});
+    PlaceItem(IdCopy, {198, 132, 196, 18});
     ::CheckRadioButton(Dialog, IdMirror, IdCopy, Mirror ? IdMirror : IdCopy);
 
     AddControl(Dialog, WC_STATIC, Wide(MirrorNote), SS_LEFT | WS_GROUP, IdNote);
-    PlaceItem(IdNote, {16, 139, 353, 29});
+    PlaceItem(IdNote, {16, 167, 353, 29});
     AddControl(Dialog, WC_STATIC, Wide(BeCarefulText), SS_LEFT, IdBeCareful);
-    PlaceItem(IdBeCareful, {16, 170, 200, 24});
-    AddControl(Dialog, WC_BUTTON, Wide(CancelText), BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP,
-               IdAddCancel);
-    PlaceItem(IdAddCancel, {232, 174, 80, 23});
-    AddControl(Dialog, WC_BUTTON, Wide(AddText), BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK);
-    PlaceItem(IDOK, {318, 174, 80, 23});
+    PlaceItem(IdBeCareful, {16, 198, 200, 24});
+    AddClosingButtons(IdAddCancel, AddText, 398, 202);
 
     SetFontOfChildren(Dialog, TextFont.Handle());
     WarningFont.Make(16, false, Dpi);
@@ -111,18 +114,17 @@ void AddJobDialog::Browse(int editId, std::string_view title) {
 
 void AddJobDialog::Add() {
     const NewJobCheck check =
-        CheckNewJob({Utf8(TextOf(Item(IdSourceEdit))), Utf8(TextOf(Item(IdTargetEdit))),
-                     Utf8(TextOf(Item(IdIntervalEdit)))});
+        AddNewJob(Config,
+                  {Utf8(TextOf(Item(IdSourceEdit))), Utf8(TextOf(Item(IdTargetEdit))),
+                   Utf8(TextOf(Item(IdIntervalEdit))), Utf8(TextOf(Item(IdKeepDaysEdit))),
+                   ::IsDlgButtonChecked(Dialog, IdMirror) == BST_CHECKED},
+                  [this](std::string_view question) { return AskYesNo(Dialog, question); });
     ::SetWindowTextW(Item(IdSourceEdit), Wide(check.Source).c_str());
     ::SetWindowTextW(Item(IdTargetEdit), Wide(check.Target).c_str());
-    if (!check.Error.empty()) {
+    // A job added with its settings unwritten is there all the same: the error says so.
+    if (!check.Error.empty())
         ShowErrorBox(Dialog, check.Error);
-        return;
-    }
-    const bool mirror = ::IsDlgButtonChecked(Dialog, IdMirror) == BST_CHECKED;
-    if (!ReportErrors(Dialog, [&] {
-            AddBackupJob(Config, check.Source, check.Target, check.Interval, mirror);
-        }))
+    if (!check.Added)
         return;
     Remember();
     End(IDOK);
@@ -132,6 +134,7 @@ void AddJobDialog::Remember() {
     Source = TextOf(Item(IdSourceEdit));
     Target = TextOf(Item(IdTargetEdit));
     Interval = TextOf(Item(IdIntervalEdit));
+    KeepDays = TextOf(Item(IdKeepDaysEdit));
     Mirror = ::IsDlgButtonChecked(Dialog, IdMirror) == BST_CHECKED;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The add-job dialog: two folders with their pickers, the interval, Mirror or Copy. "Add
-// backup" checks the boxes (ui_model/add_job_dialog.h) and adds the job; the dialog keeps
-// what its boxes held for the next time it opens.
+// The add-job dialog: two folders with their pickers, the interval, the days versions are
+// kept, Mirror or Copy. "Add backup" checks the boxes (ui_model/add_job_dialog.h) and adds the
+// job with its settings; the dialog keeps what its boxes held for the next time it opens.
 
 #include "jobstore/dm_config.h"
 #include "ui_win32/modal_dialog.h"
@@ -20,6 +20,7 @@ protected:
 private:
     void ShowModeNotes();
     void Browse(int editId, std::string_view title);
+    void AddDaysRow(std::string_view label, int editId, const std::wstring& text, int top);
     void Add();
     // Keeps the boxes' texts and the mode for the next opening.
     void Remember();
@@ -29,6 +30,7 @@ private:
     std::wstring Source;
     std::wstring Target;
     std::wstring Interval;
+    std::wstring KeepDays;
     bool Mirror = true;
 };
 

@@ -42,6 +42,14 @@ enum AddDialogId : int {
     IdAddCancel,
     IdNote,
     IdBeCareful,
+    IdKeepDaysEdit,
+};
+
+// The restore dialog's controls. "Restore" is the default button, IDOK.
+enum RestoreDialogId : int {
+    IdRunList = 500,
+    IdRestoreFolderEdit,
+    IdRestoreFolderBrowse,
 };
 
 // The about box's links.

@@ -11,7 +11,21 @@ namespace varnholt::ui_win32 {
 namespace {
 
 constexpr int NoMark = -1;
+// Their places in the image list.
 constexpr int FailureMark = 0;
+constexpr int HeldMark = 1;
+
+int MarkOf(const ui_model::GridRow& row) {
+    switch (ui_model::RowMarkOf(row)) {
+    case ui_model::RowMark::Held:
+        return HeldMark;
+    case ui_model::RowMark::Failed:
+        return FailureMark;
+    case ui_model::RowMark::None:
+        break;
+    }
+    return NoMark;
+}
 
 } // namespace
 
@@ -38,14 +52,17 @@ JobList::~JobList() {
 }
 
 void JobList::SizeColumns(const platform::DateTimeFormats& formats, UINT dpi) {
-    // The failure mark, in the small icon size of this DPI.
+    // The failure and held marks, in the small icon size of this DPI.
     const int markSize = Scaled(16, dpi);
     if (Marks != nullptr)
         ImageList_Destroy(Marks);
-    Marks = ImageList_Create(markSize, markSize, ILC_COLOR32, 1, 1);
-    HICON mark = MakeIcon(ui_model::FailureMarkPicture(), markSize);
-    ImageList_AddIcon(Marks, mark);
-    ::DestroyIcon(mark);
+    Marks = ImageList_Create(markSize, markSize, ILC_COLOR32, 2, 1);
+    for (const ui_model::Picture& picture :
+         {ui_model::FailureMarkPicture(), ui_model::HeldMarkPicture()}) {
+        HICON mark = MakeIcon(picture, markSize);
+        ImageList_AddIcon(Marks, mark);
+        ::DestroyIcon(mark);
+    }
     ListView_SetImageList(List, Marks, LVSIL_SMALL);
 
     const int character = std::max(1, TextWidth(List, L"x"));
@@ -91,9 +108,9 @@ void JobList::Show(const std::vector<ui_model::GridRow>& rows, int current) {
         LVITEMW item{};
         item.mask = LVIF_IMAGE;
         item.iItem = row;
-        item.iImage = shown.Failed ? FailureMark : NoMark;
+        item.iImage = MarkOf(shown);
         ListView_SetItem(List, &item);
-        ToolTips.push_back(Wide(shown.FailureToolTip));
+        ToolTips.push_back(Wide(ui_model::RowToolTip(shown)));
     }
     if (current >= 0 && current < count) {
         ListView_SetItemState(List, current, LVIS_SELECTED | LVIS_FOCUSED,

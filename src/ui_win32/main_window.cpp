@@ -320,6 +320,15 @@ void MainWindow::MenuCommand(int command) {
     case MenuCommand::CopyLog:
         CopyLog();
         break;
+    case MenuCommand::RunAnyway:
+        Model->RunAnyway();
+        break;
+    case MenuCommand::Restore:
+        Restore();
+        break;
+    case MenuCommand::OpenVersions:
+        Model->OpenVersionsFolder();
+        break;
     case MenuCommand::Separator:
         break;
     }

@@ -105,6 +105,7 @@ private:
     void TrayClick();
     void ShowFromOtherInstance();
     void ShowJobMenu(POINT at);
+    void Restore();
 
     // main_window_close.cpp: the close box, the tray's Close, the end of the session
     void CloseFor(ui_model::CloseRequest request);

@@ -10,6 +10,7 @@
 #include "ui_win32/main_window.h"
 #include "ui_win32/popup_menu.h"
 #include "ui_win32/priority_panel.h"
+#include "ui_win32/restore_dialog.h"
 #include "ui_win32/tray_icon.h"
 
 #include <shellapi.h>
@@ -82,7 +83,14 @@ void MainWindow::ShowFromOtherInstance() {
 void MainWindow::ShowJobMenu(POINT at) {
     if (Jobs->CurrentRow() < 0)
         return;
-    ShowPopupMenu(Window, ui_model::JobMenuItems(SyncProgress.Paused), at);
+    ShowPopupMenu(Window, Model->JobMenu(), at);
+}
+
+void MainWindow::Restore() {
+    if (std::optional<ui_model::RestoreSubject> subject = Model->RestoreSubjectOfCurrent()) {
+        RestoreDialog dialog(std::move(*subject));
+        dialog.Run(Window);
+    }
 }
 
 } // namespace varnholt::ui_win32

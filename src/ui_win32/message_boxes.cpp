@@ -37,6 +37,10 @@ void ShowWarningBox(HWND owner, std::string_view text) {
     ShowBox(owner, text, MB_OK | MB_ICONWARNING);
 }
 
+void ShowInformationBox(HWND owner, std::string_view text) {
+    ShowBox(owner, text, MB_OK | MB_ICONINFORMATION);
+}
+
 bool AskYesClose(HWND owner, std::string_view text) {
     RelabelHook = ::SetWindowsHookExW(WH_CBT, RelabelNoButton, nullptr, ::GetCurrentThreadId());
     const int answer = ShowBox(owner, text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1);

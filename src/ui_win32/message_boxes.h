@@ -11,6 +11,7 @@ namespace varnholt::ui_win32 {
 
 void ShowErrorBox(HWND owner, std::string_view text);
 void ShowWarningBox(HWND owner, std::string_view text);
+void ShowInformationBox(HWND owner, std::string_view text);
 // Yes and Close (the No button relabelled), Yes the default: true for Yes.
 bool AskYesClose(HWND owner, std::string_view text);
 bool AskYesNo(HWND owner, std::string_view text);

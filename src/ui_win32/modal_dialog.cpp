@@ -1,5 +1,8 @@
 #include "ui_win32/modal_dialog.h"
 
+#include "ui_model/window_texts.h"
+#include "ui_win32/controls.h"
+
 #include <array>
 
 namespace varnholt::ui_win32 {
@@ -65,6 +68,14 @@ INT_PTR ModalDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         return FALSE;
     }
+}
+
+void ModalDialog::AddClosingButtons(int cancelId, std::string_view okText, int right, int top) {
+    AddControl(Dialog, WC_BUTTON, Wide(ui_model::CancelText), BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP,
+               cancelId);
+    PlaceItem(cancelId, {right - 166, top, 80, 23});
+    AddControl(Dialog, WC_BUTTON, Wide(okText), BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK);
+    PlaceItem(IDOK, {right - 80, top, 80, 23});
 }
 
 } // namespace varnholt::ui_win32

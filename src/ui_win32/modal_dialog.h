@@ -8,6 +8,7 @@
 #include "ui_win32/fonts.h"
 
 #include <string>
+#include <string_view>
 
 namespace varnholt::ui_win32 {
 
@@ -37,6 +38,9 @@ protected:
     void End(INT_PTR code) { ::EndDialog(Dialog, code); }
     HWND Item(int id) const { return ::GetDlgItem(Dialog, id); }
     void PlaceItem(int id, Box box) const { Place(Item(id), box, Dpi); }
+    // "Cancel" and the default button (IDOK) side by side, their row at `top` and its right
+    // end at `right`, each starting a tab stop.
+    void AddClosingButtons(int cancelId, std::string_view okText, int right, int top);
 
     HWND Dialog = nullptr;
     UINT Dpi = 96;

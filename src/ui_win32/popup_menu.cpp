@@ -13,8 +13,9 @@ void ShowPopupMenu(HWND window, const std::vector<ui_model::MenuItem>& items, PO
             continue;
         }
         const UINT checked = item.Checkable && item.Checked ? MF_CHECKED : MF_UNCHECKED;
-        ::AppendMenuW(menu, MF_STRING | checked, static_cast<UINT_PTR>(MenuCommandId(item.Command)),
-                      Wide(item.Text).c_str());
+        const UINT enabled = item.Enabled ? MF_ENABLED : MF_GRAYED;
+        ::AppendMenuW(menu, MF_STRING | checked | enabled,
+                      static_cast<UINT_PTR>(MenuCommandId(item.Command)), Wide(item.Text).c_str());
     }
     ::SetForegroundWindow(window);
     ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr);

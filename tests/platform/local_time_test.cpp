@@ -1,8 +1,11 @@
 #include "platform/local_time.h"
 
+#include "platform/file_system.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -63,6 +66,26 @@ TEST(LocalTime, PosixLocaleGivesFourDigitYears) {
         ::unsetenv("LC_ALL");
     EXPECT_EQ(formats.ShortDate, "%m/%d/%Y");
     EXPECT_EQ(formats.LongTime, "%H:%M:%S");
+}
+
+// A run's time shows on the wall clock of its own date: a summer run in summer time.
+TEST(LocalTime, AUtcMomentTakesTheZoneRulesOfItsOwnDate) {
+    std::optional<std::string> old;
+    if (const char* value = std::getenv("TZ"))
+        old = value;
+    ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    ::tzset();
+    const CalendarTime winter = LocalOfUtc({1768478400, 0}); // 15 Jan, 12:00 UTC
+    const CalendarTime summer = LocalOfUtc({1784116800, 0}); // 15 Jul, 12:00 UTC
+    const UtcTime summerBack = UtcOfLocal({2026, 7, 15, 14, 0, 0, 0});
+    if (old)
+        ::setenv("TZ", old->c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+    EXPECT_EQ(winter, (CalendarTime{2026, 1, 15, 13, 0, 0, 0}));
+    EXPECT_EQ(summer, (CalendarTime{2026, 7, 15, 14, 0, 0, 0}));
+    EXPECT_EQ(summerBack, (UtcTime{1784116800, 0}));
 }
 #endif
 

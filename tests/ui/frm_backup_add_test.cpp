@@ -1,6 +1,7 @@
 // The add-job dialog driven through its real widgets, over a real job file.
 
 #include "jobstore/job_actions.h"
+#include "jobstore/job_settings.h"
 #include "sync/folder_overlap.h"
 #include "ui/frm_backup_add.h"
 #include "ui/frm_main.h"
@@ -159,6 +160,39 @@ private slots:
         QVERIFY(jobs[0][JobField::LastUpdate].index() == 0);
     }
 
+    // The days versions are kept go to the job's settings; keeping none asks first, and No
+    // leaves the dialog open with nothing added.
+    void keepDaysAreStoredAndNoneAsksFirst_data() {
+        QTest::addColumn<QString>("keepDays");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("added");
+        QTest::newRow("start value") << "30" << int(QMessageBox::NoButton) << 0 << 1;
+        QTest::newRow("none, no") << "0" << int(QMessageBox::No) << 1 << 0;
+        QTest::newRow("none, yes") << "0" << int(QMessageBox::Yes) << 1 << 1;
+    }
+    void keepDaysAreStoredAndNoneAsksFirst() {
+        QFETCH(QString, keepDays);
+        QFETCH(int, answer);
+        QFETCH(int, questions);
+        QFETCH(int, added);
+        QCOMPARE(FindControl<QLineEdit>(*Dialog, "EdtKeepDays")->text(), QStringLiteral("30"));
+        ModalAnswerer boxes;
+        if (questions > 0)
+            boxes.Answer(static_cast<QMessageBox::StandardButton>(answer));
+        Fill("/home/me", "/srv/nas/me");
+        FindControl<QLineEdit>(*Dialog, "EdtKeepDays")->setText(keepDays);
+        QSignalSpy accepted(Dialog.get(), &QDialog::accepted);
+        Dialog->BtnAddClick();
+        QCOMPARE(int(boxes.Texts.size()), questions);
+        if (questions > 0)
+            QCOMPARE(boxes.Texts[0], ToQString(ui_model::KeepNoVersionsQuestion));
+        QCOMPARE(accepted.count(), added);
+        QCOMPARE(int(JobsInFile().size()), added);
+        if (added > 0)
+            QCOMPARE(ReadJobSettings(Config->GetCSVPath(), 1).Keep.Days, keepDays.toInt());
+    }
+
     void mirrorNotesFollowTheMode() {
         Dialog->show();
         QVERIFY(FindControl<QLabel>(*Dialog, "LblInfo")->isVisible() &&
@@ -187,6 +221,7 @@ private slots:
                             FindControl<QLineEdit>(*Dialog, "EdtSourceFolder"),
                             FindControl<QLineEdit>(*Dialog, "EdtTargetFolder"),
                             FindControl<QLineEdit>(*Dialog, "EdtInterval"),
+                            FindControl<QLineEdit>(*Dialog, "EdtKeepDays"),
                             FindControl<QRadioButton>(*Dialog, "RbtModeMirror")};
         for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

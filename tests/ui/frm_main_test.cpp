@@ -2,6 +2,7 @@
 // widgets, over a real job file and a running backup thread.
 
 #include "jobstore/job_actions.h"
+#include "jobstore/job_holds.h"
 #include "platform/autostart.h"
 #include "platform/executable_path.h"
 #include "platform/thread_priority.h"
@@ -281,7 +282,8 @@ private slots:
         for (QAction* action : menu->actions())
             texts << action->text();
         QCOMPARE(texts, QStringList({"&Run now", "Re&move", "", "Open &source folder",
-                                     "Open &target folder", "&Copy log", "", "&Pause"}));
+                                     "Open &target folder", "&Copy log", "", "Run &anyway",
+                                     "R&estore\u2026", "Open &versions folder", "", "&Pause"}));
 
         // The menu key opens it for the current row; a right click on a row makes that row
         // the current one first.
@@ -587,6 +589,35 @@ private slots:
         window->TimLiTimer();
         QVERIFY(!FindControl<QLabel>(*window, "LblStatus")->text().contains(failure));
         QCOMPARE(window->TrayImageIndex(), 0);
+    }
+
+    // A held job is marked with the hold's text, the tray counts it, and only its menu offers
+    // "Run anyway".
+    void aHeldJobIsMarkedAndOnlyItsMenuOffersRunAnyway() {
+        SeedTwoJobs();
+        QVERIFY(!WriteHold(TDmConfig().GetCSVPath(), 2, "would delete 60 of 100 files"));
+        auto window = NewWindow();
+        auto* model = FindControl<JobGridModel>(*window, "DtsBackups");
+        QVERIFY(!model->headerData(1, Qt::Vertical, Qt::DecorationRole).isNull());
+        QVERIFY(model->headerData(0, Qt::Vertical, Qt::DecorationRole).isNull());
+        QVERIFY(model->index(1, 4)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(QStringLiteral(
+                        "Held, nothing was changed:\nwould delete 60 of 100 files\n")));
+        QVERIFY(model->index(0, 4).data(Qt::ToolTipRole).isNull());
+        window->TimLiTimer();
+        QVERIFY(FindControl<QSystemTrayIcon>(*window, "TrayIcon")
+                    ->toolTip()
+                    .endsWith(QStringLiteral("\n1 backup held")));
+
+        auto* menu = FindControl<QMenu>(*window, "JobMenu");
+        auto* runAnyway = FindControl<QAction>(*window, "MniRunAnyway");
+        emit menu->aboutToShow();
+        QVERIFY(!runAnyway->isEnabled());
+        FindControl<JobGridView>(*window, "DgsBackups")->selectRow(1);
+        emit menu->aboutToShow();
+        QVERIFY(runAnyway->isEnabled());
     }
 
     void theLogReadsReasonsFirstAndTheStoredLogStaysAsItWas() {

@@ -101,5 +101,33 @@ TEST(JobGridRows, WidestDateHasTheWidestDayMonthAndHour) {
     EXPECT_EQ(WidestDateText(Formats), "2088-12-28 23:58:58");
 }
 
+TEST(JobGridRows, AHeldJobCarriesItsOwnMarkOverAFailureAndTheHoldsTextInItsTooltip) {
+    JobOutcomes outcomes;
+    outcomes.Record(3, false, "source folder not reachable: /home/ann/\r\n",
+                    At(2026, 12, 13, 14, 2));
+    const std::string hold = "would delete 60 of 100 files\n  a.jpg";
+    const JobHolds holds{{2, hold}, {3, hold}, {9, hold}};
+    const std::vector<GridRow> rows = GridRowsOf(
+        {MakeJob(2, {}, {}), MakeJob(3, {}, {}), MakeJob(4, {}, {})}, Formats, outcomes, holds);
+    ASSERT_EQ(rows.size(), 3u);
+    const struct {
+        RowMark Mark;
+        std::string ToolTip;
+    } expected[] = {
+        {RowMark::Held, HoldToolTip(hold)},
+        {RowMark::Held, HoldToolTip(hold) + "\n\n" + rows[1].FailureToolTip},
+        {RowMark::None, ""},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(RowMarkOf(rows[i]), expected[i].Mark) << i;
+        EXPECT_EQ(RowToolTip(rows[i]), expected[i].ToolTip) << i;
+    }
+    EXPECT_EQ(HoldToolTip(hold), "Held, nothing was changed:\nwould delete 60 of 100 files\n  "
+                                 "a.jpg\n\"Run anyway\" in the job's menu lets the run go.");
+    EXPECT_TRUE(rows[1].Failed);
+    EXPECT_EQ(JobIDOf({MakeJob(2, {}, {})}, 0), 2);
+    EXPECT_EQ(JobIDOf({MakeJob(2, {}, {})}, 1), std::nullopt);
+}
+
 } // namespace
 } // namespace varnholt::ui_model

@@ -3,12 +3,16 @@
 // a running backup thread.
 
 #include "jobstore/job_actions.h"
+#include "jobstore/job_holds.h"
+#include "jobstore/job_settings.h"
 #include "platform/autostart.h"
 #include "support/app_data_folder.h"
 #include "support/autostart_entry.h"
 #include "support/eventually.h"
 #include "support/temp_folder.h"
 #include "sync/sync_progress.h"
+#include "sync/version_store.h"
+#include "ui_model/add_job_dialog.h"
 #include "ui_model/main_window_model.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +110,15 @@ protected:
         TDmConfig config;
         config.LoadBackups();
         return config.Jobs().size();
+    }
+    std::string JobFile() { return TDmConfig().GetCSVPath(); }
+    // The model with the jobs shown and no backup thread, which might take an approval or
+    // run a job before the test looks.
+    std::unique_ptr<MainWindowModel> Shown(RecordingView& view) {
+        auto model = std::make_unique<MainWindowModel>(view);
+        model->LoadJobs();
+        model->RefreshViews();
+        return model;
     }
     std::unique_ptr<MainWindowModel> Started(RecordingView& view,
                                              const std::vector<std::string>& arguments = {}) {
@@ -335,6 +348,181 @@ TEST_F(MainWindowModelTest, PriorityPressesMoveTheThreadsLevel) {
     EXPECT_EQ(BackupThread.load()->Priority(), platform::ThreadPriority::Lower);
     EXPECT_EQ(model->PressPriority(PressedButton::Right).Digit, 5);
     EXPECT_EQ(BackupThread.load()->Priority(), platform::ThreadPriority::Lowest);
+}
+
+// A hold is read from its file at every refresh and told by the backup thread: the row is
+// marked with the hold's text, the tray counts the held jobs, the job's menu offers "Run
+// anyway", and a balloon tells of each new hold.
+TEST_F(MainWindowModelTest, AHeldJobIsMarkedCountedAndToldAndOnlyItCanRunAnyway) {
+    RecordingView view;
+    SeedJobs({"a", "b"});
+    const std::string hold = "would delete 60 of 100 files";
+    ASSERT_FALSE(WriteHold(JobFile(), 2, hold));
+    auto model = Started(view);
+    ASSERT_EQ(view.Rows.size(), 2u);
+    EXPECT_FALSE(view.Rows[0].Held);
+    EXPECT_TRUE(view.Rows[1].Held);
+    EXPECT_EQ(view.Rows[1].HoldToolTip, HoldToolTip(hold));
+    model->Tick();
+    EXPECT_EQ(view.Tray.ToolTip, "Varnholt\n1 backup held");
+    auto runAnyway = [&] {
+        for (const MenuItem& item : model->JobMenu())
+            if (item.Command == MenuCommand::RunAnyway)
+                return item.Enabled;
+        return false;
+    };
+    EXPECT_FALSE(runAnyway());
+    view.Selected = 1;
+    EXPECT_TRUE(runAnyway());
+
+    ASSERT_FALSE(WriteHold(JobFile(), 1, "the source is empty"));
+    BackupThread.load()->JobHeld(1, "the source is empty");
+    EXPECT_TRUE(view.Notices.empty()) << "told on the view's thread";
+    view.RunPosted();
+    ASSERT_EQ(view.Notices.size(), 1u);
+    EXPECT_EQ(view.Notices[0].Title, "Backup #1 held");
+    EXPECT_EQ(view.Notices[0].Text, "the source is empty");
+    EXPECT_TRUE(view.Rows[0].Held);
+    EXPECT_EQ(view.Tray.ToolTip, "Varnholt\n2 backups held");
+}
+
+// "Run anyway" is `approve` and `force` at once, and only for a held job.
+TEST_F(MainWindowModelTest, RunAnywayApprovesAndForcesAHeldJobOnly) {
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        std::filesystem::remove_all(Temp / "config");
+        {
+            TDmConfig config;
+            AddBackupJob(config, Temp / "a", Temp / "a-copy", 7, true);
+            config.KbmBackups.Edit();
+            config.KbmBackups.FieldByName("LastUpdate").SetAsDateTime(45000.5);
+            config.KbmBackups.Post();
+            config.SaveBackups();
+        }
+        if (held) {
+            ASSERT_FALSE(WriteHold(JobFile(), 1, "would delete 60 of 100 files"));
+        }
+        RecordingView view;
+        auto model = Shown(view);
+        model->RunAnyway();
+        EXPECT_TRUE(view.Errors.empty());
+        EXPECT_EQ(TakeApproval(JobFile(), 1), held);
+        TDmConfig saved;
+        saved.LoadBackups();
+        ASSERT_EQ(saved.Jobs().size(), 1u);
+        EXPECT_EQ(std::holds_alternative<std::monostate>(saved.Jobs()[0][JobField::LastUpdate]),
+                  held);
+    }
+}
+
+TEST_F(MainWindowModelTest, TheVersionsFolderOpensOnceTheTargetKeepsVersions) {
+    RecordingView view;
+    SeedJobs({"a"});
+    auto model = Shown(view);
+    const std::string target = Temp / "a-copy/";
+    model->OpenVersionsFolder();
+    EXPECT_TRUE(view.Opened.empty());
+    EXPECT_EQ(view.Warnings, std::vector<std::string>{NoVersionsYetText(target)});
+    EXPECT_FALSE(model->RestoreSubjectOfCurrent());
+    EXPECT_EQ(view.Warnings.size(), 2u);
+
+    std::filesystem::create_directories(StoreFolder(target));
+    model->OpenVersionsFolder();
+    EXPECT_EQ(view.Opened, std::vector<std::string>{StoreFolder(target)});
+    EXPECT_TRUE(view.Errors.empty());
+}
+
+// The restore dialog's runs come newest first; restoring at one brings back the backup as it
+// was before that run, into the folder chosen, never into the backup itself.
+TEST_F(MainWindowModelTest, RestoreBringsBackTheStateBeforeTheChosenRun) {
+    RecordingView view;
+    SeedJobs({"a"});
+    const std::string target = Temp / "a-copy/";
+    WriteFile(target + "kept.txt", "kept");
+    WriteFile(target + "f.txt", "first");
+    const std::vector<std::string> contents{"second", "third"};
+    for (std::size_t run = 0; run < contents.size(); ++run) {
+        RunVersions versions;
+        ASSERT_FALSE(
+            versions.Begin(target, {1700000000 + static_cast<std::int64_t>(run) * 60, 0}, 1));
+        ASSERT_FALSE(versions.MoveAside("f.txt", VersionEvent::Replaced));
+        WriteFile(target + "f.txt", contents[run]);
+        ASSERT_FALSE(versions.Finish());
+    }
+    auto model = Shown(view);
+    const std::optional<RestoreSubject> subject = model->RestoreSubjectOfCurrent();
+    ASSERT_TRUE(subject);
+    EXPECT_EQ(subject->JobId, 1);
+    EXPECT_EQ(subject->Target, target);
+    ASSERT_EQ(subject->Runs.size(), 2u);
+    EXPECT_EQ(subject->Runs[0].Time.Seconds, 1700000060);
+    EXPECT_NE(subject->Runs[0].Text.find(" \u2014 1 replaced, 0 deleted, 0 added"),
+              std::string::npos)
+        << subject->Runs[0].Text;
+
+    const struct {
+        std::size_t Run;
+        std::string Content;
+    } cases[] = {{0, "second"}, {1, "first"}};
+    for (const auto& c : cases) {
+        const std::string destination = Temp / ("restored" + std::to_string(c.Run));
+        const RestoreResult result = RestoreInto(target, subject->Runs[c.Run].Time, destination);
+        EXPECT_TRUE(result.Ok) << result.Text;
+        EXPECT_EQ(result.Text, "2 files restored into " + destination + ".");
+        EXPECT_EQ(ReadFile(destination + "/f.txt"), c.Content);
+        EXPECT_EQ(ReadFile(destination + "/kept.txt"), "kept");
+    }
+
+    for (const std::string& refused : {target, target + "inside", std::string(Temp / "")}) {
+        const RestoreResult result = RestoreInto(target, subject->Runs[0].Time, refused);
+        EXPECT_FALSE(result.Ok) << refused;
+        EXPECT_NE(result.Text.find("overlaps the backup"), std::string::npos) << result.Text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(target + "inside"));
+    EXPECT_EQ(RestoreInto(target, subject->Runs[0].Time, "").Text, NoRestoreFolderError);
+    EXPECT_EQ(RestoreInto(target, subject->Runs[0].Time, "relative").Text,
+              RestoreFolderNotFullError);
+}
+
+// The add keeps versions for the days typed, asks before keeping none, and tells the job
+// store's refusal as it comes.
+TEST_F(MainWindowModelTest, AddingAJobKeepsItsDaysAndAsksBeforeKeepingNone) {
+    const struct {
+        const char* Name;
+        std::string KeepDays;
+        bool Answer;
+        bool JobFileBlocked;
+        std::vector<std::string> Asked;
+        bool Added;
+        int Days;
+    } cases[] = {
+        {"30", "30", false, false, {}, true, 30},
+        {"0, no", "0", false, false, {std::string(KeepNoVersionsQuestion)}, false, 0},
+        {"0, yes", "0", true, false, {std::string(KeepNoVersionsQuestion)}, true, 0},
+        {"not a number", "x", true, false, {}, false, 0},
+        {"refused", "5", true, true, {}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(Temp / "config");
+        if (c.JobFileBlocked)
+            WriteFile(Temp / "config/zan/Varnholt", "a file where the folder goes");
+        TDmConfig config;
+        std::vector<std::string> asked;
+        const NewJobCheck check =
+            AddNewJob(config, {Temp / "src", Temp / "dst", "7", c.KeepDays, true},
+                      [&](std::string_view question) {
+                          asked.emplace_back(question);
+                          return c.Answer;
+                      });
+        EXPECT_EQ(asked, c.Asked);
+        EXPECT_EQ(check.Added, c.Added);
+        EXPECT_EQ(check.Error.empty(), c.Added || c.Asked.size() == 1) << check.Error;
+        if (c.Added) {
+            EXPECT_EQ(JobsInFile(), 1u);
+            EXPECT_EQ(ReadJobSettings(config.GetCSVPath(), 1).Keep.Days, c.Days);
+        }
+    }
 }
 
 } // namespace

@@ -57,5 +57,20 @@ TEST(TrayPixels, TheFailureMarkIsARedDiscWithAWhiteMark) {
         EXPECT_EQ(At(mark, c.X, c.Y), c.Colour) << c.X << "," << c.Y;
 }
 
+TEST(TrayPixels, TheHeldMarkIsAnAmberDiscWithTwoWhiteBars) {
+    const Picture mark = HeldMarkPicture();
+    const std::uint32_t amber = 0xFFE09A12;
+    const struct {
+        int X;
+        int Y;
+        std::uint32_t Colour;
+    } cases[] = {
+        {0, 0, 0u},      {15, 15, 0u},  {8, 0, White}, {4, 8, White},  {5, 4, White},
+        {11, 11, White}, {7, 8, amber}, {8, 8, amber}, {4, 12, amber}, {3, 8, amber},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(At(mark, c.X, c.Y), c.Colour) << c.X << "," << c.Y;
+}
+
 } // namespace
 } // namespace varnholt::ui_model

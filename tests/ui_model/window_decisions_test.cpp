@@ -32,13 +32,20 @@ TEST(WindowDecisions, MenusListTheirItemsWithThePauseCheckMark) {
               (std::vector<std::string>{"Show main window", "&Pause", "-", "About", "&Close"}));
     EXPECT_EQ(Texts(JobMenuItems(false)),
               (std::vector<std::string>{"&Run now", "Re&move", "-", "Open &source folder",
-                                        "Open &target folder", "&Copy log", "-", "&Pause"}));
+                                        "Open &target folder", "&Copy log", "-", "Run &anyway",
+                                        "R&estore\u2026", "Open &versions folder", "-", "&Pause"}));
     for (bool paused : {false, true}) {
         for (const auto& items : {TrayMenuItems(paused), JobMenuItems(paused)}) {
             EXPECT_TRUE(PauseOf(items).Checkable);
             EXPECT_EQ(PauseOf(items).Checked, paused);
         }
     }
+}
+
+TEST(WindowDecisions, OnlyAHeldJobCanBeRunAnyway) {
+    for (bool held : {false, true})
+        for (const MenuItem& item : JobMenuItems(false, held))
+            EXPECT_EQ(item.Enabled, item.Command != MenuCommand::RunAnyway || held) << item.Name;
 }
 
 TEST(WindowDecisions, OnlyTheCloseBoxAsksAndOnlyYesKeepsTheProgramRunning) {
@@ -141,6 +148,30 @@ TEST(WindowDecisions, NewJobIsCheckedAsTypedAndItsIntervalRead) {
     }
     EXPECT_TRUE(ModeNotesShown(true));
     EXPECT_FALSE(ModeNotesShown(false));
+}
+
+TEST(WindowDecisions, TheDaysVersionsAreKeptAreAWholeNumberZeroOrMore) {
+    const struct {
+        std::string Text;
+        int Days;
+        std::string_view Error;
+    } cases[] = {
+        {"30", 30, ""},
+        {" 0 ", 0, ""},
+        {"365", 365, ""},
+        {"", 0, KeepDaysError},
+        {"-1", 0, KeepDaysError},
+        {"7x", 0, KeepDaysError},
+        {"99999999999", 0, KeepDaysError},
+    };
+    for (const auto& c : cases) {
+        NewJobInput input{Full("/home/ann"), Full("/mnt/nas/ann"), "7"};
+        EXPECT_EQ(input.KeepDays, "30");
+        input.KeepDays = c.Text;
+        const NewJobCheck check = CheckNewJob(input);
+        EXPECT_EQ(check.KeepDays, c.Days) << c.Text;
+        EXPECT_EQ(check.Error, c.Error) << c.Text;
+    }
 }
 
 TEST(WindowDecisions, AboutTextsAndTheStart) {

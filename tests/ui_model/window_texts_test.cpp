@@ -54,5 +54,35 @@ TEST(WindowTexts, TrayBlinksWhileRunningAndShowsTheLastFailureOtherwise) {
     }
 }
 
+TEST(WindowTexts, TheTrayTooltipCountsTheHeldJobs) {
+    const struct {
+        bool Running;
+        int Held;
+        std::string ToolTip;
+    } cases[] = {
+        {false, 0, "Varnholt"},
+        {false, 1, "Varnholt\n1 backup held"},
+        {true, 3, "Backup #3 is running \u2014 1,234 files\n3 backups held"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrayStateOf(c.Running, 3, "Backup #3 is running", 1234, {}, c.Held).ToolTip,
+                  c.ToolTip);
+    EXPECT_EQ(HeldNotice(4, "would delete 60 files").Title, "Backup #4 held");
+    EXPECT_EQ(HeldNotice(4, "would delete 60 files").Text, "would delete 60 files");
+}
+
+TEST(WindowTexts, TheRestoreTellsItsFilesAndAtMostTenFailures) {
+    std::vector<std::string> failures;
+    for (int i = 1; i <= 12; ++i)
+        failures.push_back("cannot restore f" + std::to_string(i));
+    EXPECT_EQ(RestoredText(1, "/r", {}), "1 file restored into /r.");
+    const std::string text = RestoredText(1234, "/r", failures);
+    EXPECT_EQ(text.rfind("1,234 files restored into /r.\n\ncannot restore f1\n", 0), 0u) << text;
+    EXPECT_NE(text.find("cannot restore f10\n\u2026 and 2 more"), std::string::npos) << text;
+    EXPECT_EQ(text.find("f11"), std::string::npos) << text;
+    EXPECT_EQ(RunChoiceText("2026-12-14 10:05:03", 3, 1, 1500),
+              "2026-12-14 10:05:03 \u2014 3 replaced, 1 deleted, 1,500 added");
+}
+
 } // namespace
 } // namespace varnholt::ui_model
