@@ -227,10 +227,9 @@ bool DeleteBackupFile(const PathString& Path, LineSink& Log) {
 }
 
 bool TakeFromBackup(SyncRun& Run, const PathString& Path, const TZanFileObj& Entry) {
-    const bool tree = Entry.IsFolder() && !Entry.IsLink;
-    if (Run.KeepsVersions() && !(Entry.IsFolder() && Entry.IsLink))
-        return tree ? MoveTreeAside(Run, Path) : MoveFileAside(Run, Path);
-    return Entry.IsFolder() ? DeleteFolderTree(Path, Run.Log) : DeleteBackupFile(Path, Run.Log);
+    if (!Run.KeepsVersions() || (Entry.IsFolder() && Entry.IsLink))
+        return Entry.IsFolder() ? DeleteFolderTree(Path, Run.Log) : DeleteBackupFile(Path, Run.Log);
+    return Entry.IsFolder() ? MoveTreeAside(Run, Path) : MoveFileAside(Run, Path);
 }
 
 } // namespace varnholt

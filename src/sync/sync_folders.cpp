@@ -180,7 +180,7 @@ int PairWalk::Compare(std::size_t s, std::size_t t) const {
 // One step of the merge; false when it failed.
 bool PairWalk::Step(int comparison, std::size_t s, std::size_t t) {
     if (comparison <= 0 && Holds(PassedOver, s))
-        return true; // and of the two names alike, the target's is its reserved folder
+        return true; // a target entry of the same name is the reserved one, settled already
     if (comparison == 0)
         return BothHold(Sources[s], Targets[t]);
     if (comparison < 0)

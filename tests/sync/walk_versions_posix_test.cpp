@@ -232,22 +232,10 @@ protected:
 };
 
 TEST_F(SyncFoldersVersionsKilledTest, KilledRunLeavesEveryOldFileInTheBackupOrInTheStore) {
-    std::chrono::nanoseconds longest{};
-    for (int i = 0; i < 2; ++i) {
-        ChildRun run = RunInChild(std::nullopt);
-        ASSERT_EQ(run.ExitStatus, 0);
-        ASSERT_EQ(Lost(), std::vector<std::string>{});
-        longest = std::max(longest, run.Elapsed);
-    }
-    std::mt19937 random(20261214);
-    const double span = static_cast<double>(longest.count());
-    int killed = 0;
-    for (int trial = 0; trial < 20; ++trial) {
-        const std::chrono::nanoseconds delay(static_cast<std::int64_t>(
-            std::uniform_real_distribution<double>(0, span * 1.2)(random)));
-        killed += RunInChild(delay).Killed;
-        EXPECT_EQ(Lost(), std::vector<std::string>{}) << "trial " << trial;
-    }
+    const int killed = KillAtRandomMoments(
+        [&](std::optional<std::chrono::nanoseconds> delay) { return RunInChild(delay); },
+        [&](int trial) { EXPECT_EQ(Lost(), std::vector<std::string>{}) << "trial " << trial; }, 20,
+        1.2);
     EXPECT_GT(killed, 0) << "no kill came while the run went on";
 }
 

@@ -163,6 +163,33 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Added new/b.txt", "AddedFolder new", "Replaced a.txt"}}),
     CaseName());
 
+TEST_F(SyncFoldersVersionsTest, ACopyThatFailsMovesNothingAsideAndTheNextOneDoes) {
+    Put("a.txt", "old a");
+    PutSource("a.txt", "new a");
+    const TreeState before = StateOf(Target);
+    ASSERT_FALSE(Versions.Begin(Target, RunTime, 7));
+    SyncOptions options;
+    options.Versions = &Versions;
+    platform::InjectFault(platform::FaultPoint::Write, std::errc::io_error);
+
+    const bool result = SyncFolders(Source, Target, SyncMirror, options);
+
+    platform::ClearFaults();
+    ASSERT_FALSE(Versions.Finish());
+    EXPECT_FALSE(result);
+    EXPECT_EQ(StateOf(Target), before);
+    EXPECT_EQ(EventsOf(Target, Versions.Stamp()), std::vector<std::string>{});
+    EXPECT_FALSE(stdfs::exists(RunFolder(Target, Versions.Stamp())));
+
+    RunVersions next;
+    ASSERT_FALSE(next.Begin(Target, {RunTime.Seconds + 60, 0}, 7));
+    options.Versions = &next;
+    EXPECT_TRUE(SyncFolders(Source, Target, SyncMirror, options)) << SyncProgress.RunLog.Get();
+    ASSERT_FALSE(next.Finish());
+    EXPECT_EQ(ReadFile(VersionPath(Target, next.Stamp(), "a.txt")), "old a");
+    EXPECT_EQ(ReadFile(Below(Target, "a.txt")), "new a");
+}
+
 // The reserved folder of a target, with what a store and a marker hold, as a run finds it.
 class SyncFoldersReservedTest : public SyncFoldersVersionsTest {
 protected:
