@@ -233,8 +233,9 @@ constexpr std::int64_t TornCopyAge = 24 * 60 * 60;
 // Whatever was not put in place goes.
 class FileCopy {
 public:
-    FileCopy(const PathString& source, const PathString& target, CopyMethod& method, LineSink& log)
-        : SourceFile(source), TargetFile(target), Method(method), Log(log),
+    FileCopy(const PathString& source, const PathString& target, CopyMethod& method, LineSink& log,
+             const SetOldAside& setAside)
+        : SourceFile(source), TargetFile(target), Method(method), Log(log), SetAside(setAside),
           Replacing(fs::EntryExists(target)) {}
     ~FileCopy() { Discard(); }
     FileCopy(const FileCopy&) = delete;
@@ -318,6 +319,8 @@ private:
         std::int32_t attr = 0;
         if (!fs::GetAttributes(SourceFile, attr))
             fs::SetAttributes(Leftover, attr);
+        if (!SetAsideOldFile())
+            return false;
         if (std::error_code error = WithWriteAccess(TargetFile, [&] {
                 return RetryIfReadOnly(TargetFile,
                                        [&] { return fs::ReplaceFile(Leftover, TargetFile); });
@@ -326,6 +329,18 @@ private:
             return false;
         }
         Leftover.clear();
+        return true;
+    }
+
+    // Only a complete copy sets the old file aside: a copy that failed before leaves the
+    // backup as it was, and so does a failure here.
+    bool SetAsideOldFile() {
+        if (!Replacing || !SetAside)
+            return true;
+        if (std::error_code error = SetAside(TargetFile)) {
+            LogNotMovedAside(Log, TargetFile, error);
+            return false;
+        }
         return true;
     }
 
@@ -339,6 +354,7 @@ private:
     const PathString& TargetFile;
     CopyMethod& Method;
     LineSink& Log;
+    const SetOldAside& SetAside;
     const bool Replacing;
     PathString Leftover; // the temporary file while it is not in place
 };
@@ -374,7 +390,7 @@ bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile) {
 }
 
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method,
-                  bool* TargetFull, LineSink& Log) {
+                  bool* TargetFull, LineSink& Log, const SetOldAside& SetAside) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFile));
     if (SourceFile == TargetFile) {
         Log.Add(OntoItselfLine(SourceFile));
@@ -382,7 +398,7 @@ bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, Co
     }
     try {
         CopyBufferScope buffer;
-        FileCopy copy(SourceFile, TargetFile, Method, Log);
+        FileCopy copy(SourceFile, TargetFile, Method, Log, SetAside);
         bool copied = copy.Run();
         if (TargetFull != nullptr)
             *TargetFull = !copied && copy.TargetFull;

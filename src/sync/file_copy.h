@@ -6,8 +6,10 @@
 #include "sync/run_log.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace varnholt {
 
@@ -52,9 +54,13 @@ enum class CopyMethod { Kernel, Buffered };
 // the copy fails either way. CopiedFiles counts the copies put in place, CopiedBytes their
 // bytes (those of a copy that was not kept show only while it flows).
 // TargetFull, where given, tells whether a failed copy failed for want of room on the target.
-// The lines that say why a copy failed go to Log.
+// The lines that say why a copy failed go to Log. SetAside, where given, takes the old backup
+// file away (into the version store) once the new copy is complete, just before the copy takes
+// its name; where it fails, the copy fails and the old file stays.
+using SetOldAside = std::function<std::error_code(const PathString& TargetFile)>;
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method,
-                  bool* TargetFull = nullptr, LineSink& Log = SharedRunLog());
+                  bool* TargetFull = nullptr, LineSink& Log = SharedRunLog(),
+                  const SetOldAside& SetAside = {});
 // A copy on its own, by the kernel where it can.
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile);
 

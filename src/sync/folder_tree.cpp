@@ -59,6 +59,28 @@ bool RemoveTree(const PathString& Folder, LineSink& log) {
     return result;
 }
 
+bool MoveFileAside(SyncRun& run, const PathString& path) {
+    if (std::error_code error = run.MoveAside(path, VersionEvent::Deleted)) {
+        LogNotMovedAside(run.Log, path, error);
+        return false;
+    }
+    ++SyncProgress.DeletedFiles;
+    return true;
+}
+
+// What went counts as deleted, as the removal of the tree counts it.
+bool MoveTreeAside(SyncRun& run, const PathString& folder) {
+    const TreeCount before = CountFolderTree(folder);
+    const std::error_code error = run.MoveFolderAside(folder);
+    const bool stays = fs::EntryExists(folder);
+    const TreeCount after = stays ? CountFolderTree(folder) : TreeCount{};
+    SyncProgress.DeletedFiles += before.Files - after.Files;
+    SyncProgress.DeletedFolders += before.Folders - after.Folders + (stays ? 0 : 1);
+    if (error)
+        LogNotMovedAside(run.Log, folder, error);
+    return !error;
+}
+
 } // namespace
 
 void CopyFolderMode(const PathString& TargetFolder, std::int32_t SourceAttr,
@@ -98,7 +120,8 @@ bool CopyEntry(LevelWalk& walk, const PathString& SourceFolder, const TZanFileLi
     const SyncAction copy{ActionKind::Copy, JoinPath(target, entry.Name), entry.Size};
     return TargetHoldsSize(run.Log, source, entry.Size, *walk.Level.Target) &&
            run.Carry(&copy, [&] {
-               return walk.Copies.Start({source, copy.Path, std::nullopt});
+               return run.RecordAdded(copy.Path, entry) &&
+                      walk.Copies.Start({source, copy.Path, std::nullopt});
            });
 }
 
@@ -157,7 +180,9 @@ bool CopyFolderTree(SyncRun& Run, const FolderLevel& Above, const PathString& So
     const FolderLevel here = Above.Below(sources.Identity());
     const PathString target = StripSeparator(TargetFolder);
     const SyncAction create{ActionKind::CreateFolder, target};
-    if (!Run.Carry(&create, [&] { return MakeCopyFolder(Run.Log, target); }))
+    if (!Run.Carry(&create, [&] {
+            return Run.RecordAddedFolder(target) && MakeCopyFolder(Run.Log, target);
+        }))
         return false;
     const bool result = CopyEntries(Run, here, SourceFolder, sources, target);
     if (result && !SyncProgress.SyncAbort && here.Target->KeptAttributes != 0)
@@ -199,6 +224,12 @@ bool DeleteFolderTree(const PathString& FolderGiven, LineSink& Log) {
 
 bool DeleteBackupFile(const PathString& Path, LineSink& Log) {
     return RemoveFile(Path, Log);
+}
+
+bool TakeFromBackup(SyncRun& Run, const PathString& Path, const TZanFileObj& Entry) {
+    if (!Run.KeepsVersions() || (Entry.IsFolder() && Entry.IsLink))
+        return Entry.IsFolder() ? DeleteFolderTree(Path, Run.Log) : DeleteBackupFile(Path, Run.Log);
+    return Entry.IsFolder() ? MoveTreeAside(Run, Path) : MoveFileAside(Run, Path);
 }
 
 } // namespace varnholt

@@ -44,6 +44,12 @@ bool DeleteFolderTree(const PathString& Folder, LineSink& Log = SharedRunLog());
 // back afterwards. A failure is told in Log.
 bool DeleteBackupFile(const PathString& Path, LineSink& Log = SharedRunLog());
 
+// Takes an entry of the backup out of the run's way: a file or link, or a folder with
+// everything below it. Where the run keeps versions, its files move into the version store,
+// file by file, and what cannot move stays, told in the run log; otherwise they are removed as
+// above. A link to a folder is removed itself either way: it holds nothing of the backup.
+bool TakeFromBackup(SyncRun& Run, const PathString& Path, const TZanFileObj& Entry);
+
 // Gives a target folder the permission bits (Windows: attributes) of its source folder where
 // they differ in what the target keeps. Set once the folder's content is in, so that a
 // read-only folder does not block its own copy.

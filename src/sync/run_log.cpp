@@ -115,6 +115,12 @@ std::string CaseTwinLine(const PathString& path, const PathString& twin) {
                         "of them"});
 }
 
+std::string ReservedNameLine(const PathString& path) {
+    return ComposeLine({"cannot copy ", PathToText(path),
+                        ": the target keeps its own files in a folder of this name, so it is "
+                        "passed over"});
+}
+
 std::string NoSpaceLine(const PathString& path) {
     return ComposeLine({"no space left on the target: ", PathToText(path)});
 }
@@ -214,6 +220,10 @@ void LogThrown(std::string_view what, const PathString& path) {
 
 void LogCaseTwin(LineSink& Log, const PathString& path, const PathString& twin) {
     Log.Add(CaseTwinLine(path, twin));
+}
+
+void LogNotMovedAside(LineSink& Log, const PathString& path, std::error_code error) {
+    LogReason(Log, "move aside", path, error);
 }
 
 namespace {

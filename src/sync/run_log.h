@@ -55,6 +55,9 @@ std::string CopyFailedLine(const PathString& SourceFile, const PathString& Targe
                            std::string_view why);
 std::string OntoItselfLine(const PathString& SourceFile);
 std::string CaseTwinLine(const PathString& path, const PathString& twin);
+// A source entry at the top named as the target's reserved folder, which holds the target's
+// own files: passed over, and the run does not fail for it.
+std::string ReservedNameLine(const PathString& path);
 std::string NoSpaceLine(const PathString& path);
 std::string SourceNotReachableLine(const PathString& SourceFolder);
 std::string TargetNotReachableLine(const PathString& TargetFolder);
@@ -142,6 +145,10 @@ void LogThrown(std::string_view what, const PathString& path);
 
 // A source entry whose name is that of `twin` but for letter case, on a target that keeps one.
 void LogCaseTwin(LineSink& Log, const PathString& path, const PathString& twin);
+
+// A backup file (or folder) the run would replace or delete that could not be moved into the
+// version store: it stays where it is, and the step fails.
+void LogNotMovedAside(LineSink& Log, const PathString& path, std::error_code error);
 
 enum class RunLogLineKind {
     Step,    // the walk's "C ||| SOURCE ||| TARGET"

@@ -10,6 +10,7 @@
 #include "sync/run_log.h"
 #include "sync/sync_progress.h"
 #include "sync/sync_run.h"
+#include "sync/version_store.h"
 #include "sync/write_access.h"
 
 #include <algorithm>
@@ -40,6 +41,7 @@ public:
 
     // The folder's result, which waits for the copies of its files.
     bool Go() {
+        PassReserved();
         PassUnreadable();
         if (!Merge() || !DeleteTail())
             return Walk.Result;
@@ -47,6 +49,7 @@ public:
     }
 
 private:
+    void PassReserved();
     void PassUnreadable();
     bool Merge();
     bool DeleteTail();
@@ -62,9 +65,10 @@ private:
     bool MakeRoomForSwap(const TZanFileObj& S, const TZanFileObj& T);
     bool RenameToSourceSpelling(const TZanFileObj& S, const TZanFileObj& T);
     bool DeleteTargetEntry(const TZanFileObj& entry);
-    bool IsSettled(std::size_t index) const {
-        return !Settled.empty() &&
-               std::find(Settled.begin(), Settled.end(), index) != Settled.end();
+    bool IsSettled(std::size_t index) const { return Holds(Settled, index); }
+    static bool Holds(const std::vector<std::size_t>& indices, std::size_t index) {
+        return !indices.empty() &&
+               std::find(indices.begin(), indices.end(), index) != indices.end();
     }
 
     SyncRun& Run;
@@ -79,8 +83,36 @@ private:
     // Target entries dealt with out of merge order, as the other half of a swap or as the
     // backup of an unreadable source entry.
     std::vector<std::size_t> Settled;
+    // Source entries the walk does not take, for the name they have.
+    std::vector<std::size_t> PassedOver;
     std::size_t TailStart = 0; // the first target entry after the last source entry
 };
+
+// The reserved folder's name, in any letter case where the target finds names so.
+bool IsReservedName(const PathString& name, const platform::TargetCapabilities& caps) {
+    auto same = [&caps](char c, char reserved) {
+        return c == reserved ||
+               (caps.IgnoresCase && c >= 'A' && c <= 'Z' && c - 'A' + 'a' == reserved);
+    };
+    return std::equal(name.begin(), name.end(), ReservedFolderName.begin(),
+                      ReservedFolderName.end(), same);
+}
+
+// The target's own folder in its root holds the versions and the marker, no backup: it is
+// never compared, replaced or deleted. A source entry of its name there cannot be backed up
+// beside it; it is passed over with a line, and the run does not fail for it.
+void PairWalk::PassReserved() {
+    if (Here.Up != nullptr)
+        return;
+    for (std::size_t t = 0; t < Targets.Count(); ++t)
+        if (IsReservedName(Targets[t].Name, Caps))
+            Settled.push_back(t);
+    for (std::size_t s = 0; s < Sources.Count(); ++s)
+        if (IsReservedName(Sources[s].Name, Caps)) {
+            PassedOver.push_back(s);
+            Run.Log.Add(ReservedNameLine(JoinPath(SourceFolder, Sources[s].Name)));
+        }
+}
 
 // A source entry that cannot be read is no absent entry (a link to an unplugged disk, a share
 // not mounted, a file kept only in the cloud): what the backup holds under its name stays, and
@@ -147,6 +179,8 @@ int PairWalk::Compare(std::size_t s, std::size_t t) const {
 
 // One step of the merge; false when it failed.
 bool PairWalk::Step(int comparison, std::size_t s, std::size_t t) {
+    if (comparison <= 0 && Holds(PassedOver, s))
+        return true; // a target entry of the same name is the reserved one, settled already
     if (comparison == 0)
         return BothHold(Sources[s], Targets[t]);
     if (comparison < 0)
@@ -215,6 +249,8 @@ bool PairWalk::CopyToTarget(ActionKind kind, const TZanFileObj& S, const PathStr
         return false;
     const SyncAction copy{kind, JoinPath(TargetFolder, targetName), S.Size};
     return Run.Carry(&copy, [&] {
+        if (kind == ActionKind::Copy && !Run.RecordAdded(copy.Path, S))
+            return false;
         if (atOnce)
             return Run.CopyFile(source, copy.Path, Run.Log) == CopyOutcome::Copied;
         return Walk.Copies.Start({source, copy.Path, step});
@@ -267,9 +303,7 @@ bool PairWalk::DeleteTargetEntry(const TZanFileObj& entry) {
         action.Files = below.Files;
         action.Folders = below.Folders;
     }
-    return Run.Carry(&action, [&] {
-        return entry.IsFolder() ? DeleteFolderTree(path, Run.Log) : DeleteBackupFile(path, Run.Log);
-    });
+    return Run.Carry(&action, [&] { return TakeFromBackup(Run, path, entry); });
 }
 
 // The two listings of a folder pair, read at once, the target's on the run's helper: on a

@@ -5,6 +5,7 @@
 #include "sync/folder_overlap.h"
 #include "sync/run_log.h"
 #include "sync/sync_progress.h"
+#include "sync/version_store.h"
 
 #include <utility>
 
@@ -70,10 +71,50 @@ CopyOutcome SyncRun::CopyFile(const PathString& sourceFile, const PathString& ta
                               LineSink& log) {
     CopyMethod method = Copying;
     bool full = false;
-    const bool copied = CopyFileData(sourceFile, targetFile, method, &full, log);
+    const SetOldAside setAside = [this](const PathString& file) {
+        return MoveAside(file, VersionEvent::Replaced);
+    };
+    const bool copied = CopyFileData(sourceFile, targetFile, method, &full, log,
+                                     KeepsVersions() ? setAside : SetOldAside());
     if (method != CopyMethod::Kernel)
         Copying = method;
     return copied ? CopyOutcome::Copied : full ? CopyOutcome::TargetFull : CopyOutcome::Failed;
+}
+
+PathString SyncRun::BelowTarget(const PathString& path) const {
+    const PathString top = platform::AddSeparator(TargetFolder);
+    return path.starts_with(top) ? path.substr(top.size()) : path;
+}
+
+std::error_code SyncRun::MoveAside(const PathString& path, VersionEvent kind) {
+    return KeepsVersions() ? Options.Versions->MoveAside(BelowTarget(path), kind)
+                           : std::error_code();
+}
+
+std::error_code SyncRun::MoveFolderAside(const PathString& path) {
+    return KeepsVersions() ? Options.Versions->MoveFolderAside(BelowTarget(path))
+                           : std::error_code();
+}
+
+namespace {
+
+bool Recorded(LineSink& log, const PathString& path, std::error_code error) {
+    if (error)
+        LogReason(log, "record the new entry", path, error);
+    return !error;
+}
+
+} // namespace
+
+bool SyncRun::RecordAdded(const PathString& path, const TZanFileObj& source) {
+    return !KeepsVersions() || Recorded(Log, path,
+                                        Options.Versions->RecordAdded(
+                                            BelowTarget(path), source.Size, source.ExactTime));
+}
+
+bool SyncRun::RecordAddedFolder(const PathString& path) {
+    return !KeepsVersions() ||
+           Recorded(Log, path, Options.Versions->RecordAddedFolder(BelowTarget(path)));
 }
 
 void CountVisited(const TZanFileObj& entry) {

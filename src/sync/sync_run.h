@@ -14,6 +14,7 @@
 #include "sync/run_log.h"
 #include "sync/sync_action.h"
 #include "sync/target_probe.h"
+#include "sync/version_manifest.h"
 
 #include <atomic>
 #include <cstdint>
@@ -95,12 +96,29 @@ public:
                                                        std::uint64_t device);
 
     // Copies one file by the run's copy method, which the copy may turn to read and write;
-    // the lines that say why it failed go to `log`. Safe on any thread.
+    // the lines that say why it failed go to `log`. A file it replaces is moved into the
+    // version store first, where the run keeps versions. Safe on any thread.
     CopyOutcome CopyFile(const PathString& sourceFile, const PathString& targetFile, LineSink& log);
+
+    // True when the run keeps the versions of what it replaces or deletes. The record is
+    // written only by steps carried out, so a dry run, which carries out none, writes nothing.
+    bool KeepsVersions() const { return Options.Versions != nullptr; }
+    // The run's record of the entry at `path` in the target (see RunVersions); nothing where
+    // the run keeps no versions. Safe on any thread.
+    std::error_code MoveAside(const PathString& path, VersionEvent kind);
+    std::error_code MoveFolderAside(const PathString& path);
+    // Tells the record of a new file (the source's size and time) or folder that comes in at
+    // `path`, before it does: false, with a line in the run log, where it cannot be told, and
+    // then it must not come in. Walk thread only.
+    bool RecordAdded(const PathString& path, const TZanFileObj& source);
+    bool RecordAddedFolder(const PathString& path);
     // The workers of the run's copies in flight; null where it copies one file at a time.
     CopyWorkers* Workers() { return CopyThreads ? &*CopyThreads : nullptr; }
 
 private:
+    // The path below the job's target folder, as the version store names it.
+    PathString BelowTarget(const PathString& path) const;
+
     const PathString TargetFolder;
     platform::FolderIdentity TargetIdentity;
     bool Watching = false;

@@ -133,6 +133,11 @@ std::error_code RunVersions::Append(VersionEvent kind, const PathString& relativ
 }
 
 std::error_code RunVersions::MoveAside(const PathString& relative, VersionEvent kind) {
+    std::lock_guard lock(Guard);
+    return MoveAsideLocked(relative, kind);
+}
+
+std::error_code RunVersions::MoveAsideLocked(const PathString& relative, VersionEvent kind) {
     if (!KeepsVersion(kind))
         return std::make_error_code(std::errc::invalid_argument);
     fs::EntryInfo entry;
@@ -161,6 +166,11 @@ std::error_code RunVersions::MoveFile(const PathString& relative, const fs::Entr
 }
 
 std::error_code RunVersions::MoveFolderAside(const PathString& relative) {
+    std::lock_guard lock(Guard);
+    return MoveFolderAsideLocked(relative);
+}
+
+std::error_code RunVersions::MoveFolderAsideLocked(const PathString& relative) {
     const PathString folder = fs::JoinPath(Target, relative);
     std::vector<fs::EntryInfo> entries;
     std::error_code first = ReadEntries(folder, entries);
@@ -171,9 +181,9 @@ std::error_code RunVersions::MoveFolderAside(const PathString& relative) {
     for (const fs::EntryInfo& entry : entries) {
         const PathString child = fs::JoinPath(relative, entry.Name);
         // A link moves itself, whatever it leads to, as the removal of a tree takes it.
-        std::error_code error = entry.IsFolder ? MoveFolderAside(child)
+        std::error_code error = entry.IsFolder ? MoveFolderAsideLocked(child)
                                 : entry.IsLink ? MoveFile(child, entry, VersionEvent::Deleted)
-                                               : MoveAside(child, VersionEvent::Deleted);
+                                               : MoveAsideLocked(child, VersionEvent::Deleted);
         if (!first)
             first = error;
     }
@@ -184,14 +194,17 @@ std::error_code RunVersions::MoveFolderAside(const PathString& relative) {
 
 std::error_code RunVersions::RecordAdded(const PathString& relative, std::int64_t size,
                                          const UtcTime& modified) {
+    std::lock_guard lock(Guard);
     return Append(VersionEvent::Added, relative, size, modified);
 }
 
 std::error_code RunVersions::RecordAddedFolder(const PathString& relative) {
+    std::lock_guard lock(Guard);
     return Append(VersionEvent::AddedFolder, relative, 0, {});
 }
 
 std::error_code RunVersions::Finish() {
+    std::lock_guard lock(Guard);
     std::error_code error = WriteError;
     if (!ManifestFile.IsOpen())
         return error;

@@ -16,6 +16,7 @@
 #include "sync/version_manifest.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -47,7 +48,9 @@ UtcTime UtcNow();
 // The record of one run in the target's store. Of every path, the manifest line comes before
 // the file is moved: a run killed in between leaves a line whose version is not there, which
 // counts as a step that never happened, while the other order could leave a version that no
-// line tells of.
+// line tells of. A run's copies in flight replace files on several threads: each call of a
+// begun record may come from any of them, and goes whole (its line and its move) before the
+// next.
 class RunVersions {
 public:
     // Opens the run's record: makes the reserved folder (hidden on Windows) and the manifest.
@@ -78,6 +81,8 @@ public:
     std::error_code Finish();
 
 private:
+    std::error_code MoveAsideLocked(const PathString& relative, VersionEvent kind);
+    std::error_code MoveFolderAsideLocked(const PathString& relative);
     std::error_code Append(VersionEvent kind, const PathString& relative, std::int64_t size,
                            const UtcTime& modified);
     std::error_code MoveFile(const PathString& relative, const platform::EntryInfo& entry,
@@ -87,6 +92,7 @@ private:
     Manifest Record; // the header alone: the events go straight to the file
     platform::File ManifestFile;
     std::error_code WriteError; // once a line failed, no later line may follow it
+    std::mutex Guard;           // over everything above, once the record is begun
 };
 
 } // namespace varnholt

@@ -24,4 +24,12 @@ int ForkWithPipe(int channel[2]);
 ChildRun RunKilledAfter(const std::function<int()>& action,
                         std::optional<std::chrono::nanoseconds> delay);
 
+// Kills a run at moments spread over its length. `run` starts it as RunKilledAfter does: first
+// twice unkilled, each of which must end with status 0, to learn how long it takes; then
+// `trials` times killed after a random delay of up to `reach` times the longest. After each,
+// `check` looks at what the run left (the trial's number; -1 for an unkilled run). Gives how
+// many runs the kill came in.
+int KillAtRandomMoments(const std::function<ChildRun(std::optional<std::chrono::nanoseconds>)>& run,
+                        const std::function<void(int trial)>& check, int trials, double reach);
+
 } // namespace varnholt::test

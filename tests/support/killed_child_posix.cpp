@@ -1,7 +1,9 @@
 #include "support/killed_child.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <random>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +61,28 @@ ChildRun RunKilledAfter(const std::function<int()>& action,
     outcome.Killed = WIFSIGNALED(status);
     outcome.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
+}
+
+int KillAtRandomMoments(const std::function<ChildRun(std::optional<std::chrono::nanoseconds>)>& run,
+                        const std::function<void(int trial)>& check, int trials, double reach) {
+    std::chrono::nanoseconds longest{};
+    for (int i = 0; i < 2; ++i) {
+        ChildRun unkilled = run(std::nullopt);
+        if (unkilled.ExitStatus != 0)
+            throw std::runtime_error("the run failed in the child without a kill");
+        check(-1);
+        longest = std::max(longest, unkilled.Elapsed);
+    }
+    std::mt19937 random(20261214);
+    const double span = static_cast<double>(longest.count()) * reach;
+    int killed = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        const std::chrono::nanoseconds delay(
+            static_cast<std::int64_t>(std::uniform_real_distribution<double>(0, span)(random)));
+        killed += run(delay).Killed;
+        check(trial);
+    }
+    return killed;
 }
 
 } // namespace varnholt::test

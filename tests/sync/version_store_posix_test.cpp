@@ -178,25 +178,16 @@ protected:
 
 TEST_F(VersionStoreKilledTest, KilledMovesLeaveEveryFileInOnePlaceAndRestorable) {
     const std::string stamp = RunStamp(RunTime);
-    std::chrono::nanoseconds longest{};
-    for (int i = 0; i < 2; ++i) {
-        ChildRun run = MoveAllInChild(std::nullopt);
-        ASSERT_EQ(run.ExitStatus, 0);
-        ASSERT_TRUE(Misplaced(stamp).empty());
-        longest = std::max(longest, run.Elapsed);
-    }
-    std::mt19937 random(20261214);
-    const double span = static_cast<double>(longest.count());
-    int killed = 0;
-    for (int trial = 0; trial < 20; ++trial) {
-        const std::chrono::nanoseconds delay(static_cast<std::int64_t>(
-            std::uniform_real_distribution<double>(0, span * 1.2)(random)));
-        killed += MoveAllInChild(delay).Killed;
-        EXPECT_EQ(Misplaced(stamp), std::vector<std::string>{}) << "trial " << trial;
-        const std::string destination = Temp / ("restored" + std::to_string(trial));
-        EXPECT_TRUE(RestoreState(Target, BeforeTheRun, destination).Failures.empty());
-        EXPECT_EQ(StateOf(destination), Before) << "trial " << trial;
-    }
+    int restores = 0;
+    const int killed = KillAtRandomMoments(
+        [&](std::optional<std::chrono::nanoseconds> delay) { return MoveAllInChild(delay); },
+        [&](int trial) {
+            EXPECT_EQ(Misplaced(stamp), std::vector<std::string>{}) << "trial " << trial;
+            const std::string destination = Temp / ("restored" + std::to_string(++restores));
+            EXPECT_TRUE(RestoreState(Target, BeforeTheRun, destination).Failures.empty());
+            EXPECT_EQ(StateOf(destination), Before) << "trial " << trial;
+        },
+        20, 1.2);
     EXPECT_GT(killed, 0) << "no kill came while the moves went on";
 }
 
