@@ -168,15 +168,19 @@ BackupResult RunBackup(const BackupRequest& request) {
     if (!request.Options.DryRun)
         planOptions.Observer = nullptr;
     const std::string logBefore = SyncProgress.RunLog.Get();
+    const ProgressCounters countsBefore = ReadCounters();
     RunPlan plan = PlanRun(request.Source, request.Target, planFlags, planOptions);
     if (SyncProgress.SyncAbort)
         return {};
     if (plan.Steps == 0)
         return {Unchanged(request, plan), {}};
     const std::string reason = request.Approved ? "" : HoldReason(request, emptySource, plan);
-    // The plan's lines are the run's own: the walk that changes the target writes them anew.
-    if (!request.Options.DryRun)
+    // The plan's lines and counts are the run's own: the walk that changes the target writes
+    // them anew, and a held run changed nothing.
+    if (!request.Options.DryRun) {
         SyncProgress.RunLog.Set(logBefore);
+        RestoreCounters(countsBefore);
+    }
     if (!reason.empty()) {
         HoldReport hold = ReportOf(plan, reason);
         LogHold(hold, request.JobId);
@@ -184,7 +188,6 @@ BackupResult RunBackup(const BackupRequest& request) {
     }
     if (request.Options.DryRun)
         return {plan.Succeeded ? BackupOutcome::Done : BackupOutcome::Failed, {}};
-    ResetProgress(SyncProgress.StatusText.Get());
     return {Go(request, runFlags), {}};
 }
 

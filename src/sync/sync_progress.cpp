@@ -9,12 +9,7 @@ SyncProgressState SyncProgress;
 void ResetProgress(std::string statusText) {
     SyncProgress.StatusText.Set(std::move(statusText));
     SyncProgress.CurrentPath.Clear();
-    SyncProgress.FolderCount = 0;
-    SyncProgress.FileCount = 0;
-    SyncProgress.CopiedFiles = 0;
-    SyncProgress.CopiedBytes = 0;
-    SyncProgress.DeletedFiles = 0;
-    SyncProgress.DeletedFolders = 0;
+    RestoreCounters({});
 }
 
 void ClearProgress() {
@@ -30,6 +25,15 @@ ProgressCounters ReadCounters() {
     return {SyncProgress.FolderCount.load(),  SyncProgress.FileCount.load(),
             SyncProgress.CopiedFiles.load(),  SyncProgress.CopiedBytes.load(),
             SyncProgress.DeletedFiles.load(), SyncProgress.DeletedFolders.load()};
+}
+
+void RestoreCounters(const ProgressCounters& counters) {
+    SyncProgress.FolderCount = counters.FolderCount;
+    SyncProgress.FileCount = counters.FileCount;
+    SyncProgress.CopiedFiles = counters.CopiedFiles;
+    SyncProgress.CopiedBytes = counters.CopiedBytes;
+    SyncProgress.DeletedFiles = counters.DeletedFiles;
+    SyncProgress.DeletedFolders = counters.DeletedFolders;
 }
 
 void AppendLogLine(std::string& lines, std::string_view text) {

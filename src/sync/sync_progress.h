@@ -63,6 +63,8 @@ struct ProgressCounters {
     std::int64_t DeletedFolders = 0;
 };
 ProgressCounters ReadCounters();
+// Sets the counters back to what ReadCounters gave: a walk that only planned counts nothing.
+void RestoreCounters(const ProgressCounters& counters);
 
 // Sets the status text and starts the counters and the current path afresh; the run log,
 // the pause flag, the running flag and the abort flags stay as they are.

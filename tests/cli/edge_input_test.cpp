@@ -4,6 +4,7 @@
 
 #include "cli/cli.h"
 #include "cli_test_support.h"
+#include "jobstore/job_settings.h"
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "support/temp_folder.h"
@@ -326,12 +327,14 @@ private:
 TEST_F(EdgeInputTest, FullTargetDiskFailsTheRunAndKeepsTheOldFilesWhole) {
     const std::string oldBig(200 * 1024, 'o');
     const std::string newBig(300 * 1024, 'n');
-    // The job file lives off the full disk; a job run writes it twice before the copy.
+    // The job file lives off the full disk; a job run writes it twice before the copy, and
+    // the target's marker once. The job keeps no versions here: a full disk is what is tried,
+    // and the run is let go as the backup it now is (a target of no job is otherwise held).
     const struct {
         const char* Name;
         bool ViaRun;
         int WritesBeforeTheCopy;
-    } commands[] = {{"sync", false, 0}, {"run", true, 2}};
+    } commands[] = {{"sync", false, 0}, {"run", true, 3}};
     for (const auto& command : commands) {
         SCOPED_TRACE(command.Name);
         stdfs::remove_all(Temp / "config");
@@ -345,12 +348,14 @@ TEST_F(EdgeInputTest, FullTargetDiskFailsTheRunAndKeepsTheOldFilesWhole) {
             WriteFile(Temp / side + "/same.txt", "unchanged");
             SetModified(Temp / side + "/same.txt", 1600000000);
         }
-        if (command.ViaRun)
+        if (command.ViaRun) {
             WriteFile(JobFile(), Header + JobLine(1, Temp / "src", Temp / "disk/dst"));
+            WriteFile(JobSettingsPath(JobFile()), "[job 1]\nkeep_days = 0\n");
+        }
 
         disk.RunFull(command.WritesBeforeTheCopy);
-        CliResult full =
-            command.ViaRun ? RunCli({"run"}) : RunCli({"sync", Temp / "src", Temp / "disk/dst"});
+        CliResult full = command.ViaRun ? RunCli({"run", "--yes"})
+                                        : RunCli({"sync", Temp / "src", Temp / "disk/dst"});
         disk.FreeSpace();
         EXPECT_EQ(full.Status, cli::ExitFailed) << full.Out << full.Err;
         if (!command.ViaRun) {
@@ -359,14 +364,14 @@ TEST_F(EdgeInputTest, FullTargetDiskFailsTheRunAndKeepsTheOldFilesWhole) {
                 << full.Out;
             EXPECT_NE(full.Err.find("the run failed"), std::string::npos) << full.Err;
         }
-        EXPECT_EQ(TreeOf(Temp / "disk/dst"), (std::set<std::string>{"big.bin", "same.txt"}))
+        EXPECT_EQ(BackupTreeOf(Temp / "disk/dst"), (std::set<std::string>{"big.bin", "same.txt"}))
             << "no temporary file is left; the walk went on past the failure";
         EXPECT_EQ(ReadFile(Temp / "disk/dst/big.bin"), oldBig) << "the old file is whole";
 
         CliResult freed =
             command.ViaRun ? RunCli({"run"}) : RunCli({"sync", Temp / "src", Temp / "disk/dst"});
         EXPECT_EQ(freed.Status, cli::ExitOk) << freed.Out << freed.Err;
-        EXPECT_EQ(TreeOf(Temp / "disk/dst"), (std::set<std::string>{"big.bin", "same.txt"}));
+        EXPECT_EQ(BackupTreeOf(Temp / "disk/dst"), (std::set<std::string>{"big.bin", "same.txt"}));
         EXPECT_EQ(ReadFile(Temp / "disk/dst/big.bin"), newBig);
 
 #ifndef _WIN32

@@ -262,6 +262,8 @@ TEST_P(BackupThreadModeTest, ModeIsStoredAndChoosesTheWalk) {
     WriteFile(Temp / "src/a.txt", "abc");
     WriteFile(Temp / "dst/extra.txt", "old");
     AddJob(1, std::nullopt, c.Mode, 1, JobFolder("src"), JobFolder("dst"));
+    // A target of no job that a mirror would change is held until approved.
+    ASSERT_FALSE(Approve(Store->GetCSVPath(), 1));
 
     Thread->RunOnePass();
 
@@ -522,7 +524,7 @@ TEST_F(BackupThreadTest, JobCutShortByTerminationStaysRunningAndTheNextStartBegi
     RequestPass(*Thread, 2);
     EXPECT_EQ(FinishedIds(), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5}));
     Terminate(*Thread);
-    EXPECT_EQ(TreeOf(Temp / "t3"), TreeOf(Temp / "s3"));
+    EXPECT_EQ(BackupTreeOf(Temp / "t3"), TreeOf(Temp / "s3"));
     EXPECT_EQ(TextOf(SavedJobs().at(3), JobField::Status), " ");
 }
 

@@ -152,7 +152,7 @@ TEST_F(BackupThreadStressTest, PassesAndJobChangesInterleaveAndLeaveAWholeTable)
             continue;
         const std::string source = FieldValueText(job[JobField::Source], {});
         const std::string target = FieldValueText(job[JobField::Target], {});
-        ASSERT_EQ(TreeOf(target), TreeOf(source)) << Dump(job);
+        ASSERT_EQ(BackupTreeOf(target), TreeOf(source)) << Dump(job);
         for (const std::string& entry : TreeOf(source))
             if (!entry.ends_with("/")) {
                 EXPECT_EQ(ReadFile(target + entry), ReadFile(source + entry)) << entry;

@@ -45,4 +45,10 @@ std::set<std::string> TreeOf(const std::string& root) {
     return tree;
 }
 
+std::set<std::string> BackupTreeOf(const std::string& root) {
+    std::set<std::string> tree = TreeOf(root);
+    std::erase_if(tree, [](const std::string& path) { return path.starts_with(".varnholt/"); });
+    return tree;
+}
+
 } // namespace varnholt::test

@@ -33,6 +33,9 @@ std::string ReadFile(const std::string& path);
 // Every entry below root as a relative path; folders end with '/', and '/' separates the
 // levels on every OS. Links are not followed.
 std::set<std::string> TreeOf(const std::string& root);
+// The same without the backup's own folder at the top (".varnholt": its marker and versions),
+// for comparing a job's backup with its source.
+std::set<std::string> BackupTreeOf(const std::string& root);
 // Sets the modification time to the given seconds since the epoch (of a link, the link's own).
 void SetModified(const std::string& path, std::int64_t seconds);
 // Sets the modification time to the given seconds and nanoseconds since the epoch, links

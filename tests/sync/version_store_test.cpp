@@ -109,7 +109,9 @@ TEST_P(RestoreStateTest, GivesBackTheTreeAsItWasAtTheTime) {
     ASSERT_NE(States[1], States[2]);
     const std::string destination = Temp / "restored";
 
-    RestoreOutcome outcome = RestoreState(Target, c.Time, destination, {Native(c.Under), false});
+    RestoreOptions options;
+    options.Under = Native(c.Under);
+    RestoreOutcome outcome = RestoreState(Target, c.Time, destination, options);
 
     EXPECT_TRUE(outcome.Failures.empty()) << outcome.Failures.front();
     TreeState expected = c.Under.empty() ? States[c.State] : StateUnder(States[c.State], c.Under);
@@ -133,7 +135,9 @@ TEST_F(VersionStoreTest, DryRunListsWhatARestoreWritesAndWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(RunTwice());
     const std::string destination = Temp / "restored";
 
-    RestoreOutcome outcome = RestoreState(Target, Plus(FirstRun, -1), destination, {"", true});
+    RestoreOptions options;
+    options.DryRun = true;
+    RestoreOutcome outcome = RestoreState(Target, Plus(FirstRun, -1), destination, options);
 
     TreeState listed;
     for (const RestoreStep& step : outcome.Steps) {

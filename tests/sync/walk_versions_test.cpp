@@ -223,6 +223,10 @@ struct ReservedCase {
     bool DryRun = false;
 };
 
+void PrintTo(const ReservedCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class SyncFoldersReservedCases : public SyncFoldersReservedTest,
                                  public ::testing::WithParamInterface<ReservedCase> {};
 
