@@ -123,7 +123,7 @@ warm() { find "$@" -type f -exec cat {} + >/dev/null; }
 # Both targets must equal the source, or the timings would compare different work.
 check_same() {
     local what=$1 a=$2 b=$3
-    if ! diff -rq "$a" "$b" >"$LOGS/diff.log" 2>&1; then
+    if ! diff -rq -x .varnholt "$a" "$b" >"$LOGS/diff.log" 2>&1; then
         echo "WARNING: after $what, $b differs from $a:" >&2
         head -n 10 "$LOGS/diff.log" >&2
         MISMATCH=1

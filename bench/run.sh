@@ -2,7 +2,9 @@
 # Times `varnholt-cli sync` against rsync and cp on the same machine and file system:
 #   1. initial mirror of a tree of small files into an empty target (vs cp -a, rsync -a)
 #   2. rescan of an already synced tree with nothing to do (vs rsync; find as a floor)
-#   3. rescan after 1% of the files changed (vs rsync)
+#   3. rescan after 1% of the files changed (vs rsync); the same change as a job's run, its
+#      versions kept (30 days) against none kept (--keep-days 0), and a job's run with
+#      nothing to do against the plain rescan of 2
 #   4. one large file (vs plain cp, rsync)
 #   5. peak memory for a single folder holding very many tiny files (initial and rescan)
 # and prints the medians next to the goals. It only reports: a missed goal does not fail.
@@ -56,7 +58,7 @@ install_missing() {
 
 # ---------------------------------------------------------------- work folder
 
-OWN=(src tgt large flat logs) # everything this script makes inside BENCH_DIR
+OWN=(src tgt large flat logs jobs) # everything this script makes inside BENCH_DIR
 
 cleanup() {
     local status=$?
@@ -156,6 +158,37 @@ scenario_change() {
     check_same "the ${CHANGE_PCT}% change" "$SRC" "$v"
 }
 
+# A job of each kind in a job list of its own: its versions kept for 30 days, or none.
+job_cli() {
+    local kind=$1
+    shift
+    XDG_CONFIG_HOME=$BENCH_DIR/jobs/$kind "$CLI" "$@"
+}
+
+scenario_versions() {
+    log "3b. ${CHANGE_PCT}% changed, run as a job: versions kept and none (then nothing to do)"
+    local kind days rep
+    for kind in keep none; do
+        days=30
+        [[ $kind == none ]] && days=0
+        mkdir -p "$BENCH_DIR/jobs/$kind"
+        untimed job_cli "$kind" add "$SRC" "$BENCH_DIR/tgt/j$kind" --keep-days "$days"
+        untimed job_cli "$kind" run
+    done
+    for rep in $(seq "$REPS"); do
+        "${MAKE_TREE[@]}" change "$SRC" "$CHANGE_PCT" "$((SEED * 2000 + rep))" >/dev/null
+        for kind in keep none; do
+            untimed job_cli "$kind" force 1
+            timed "versions.$kind" job_cli "$kind" run
+        done
+    done
+    for rep in $(seq "$REPS"); do
+        untimed job_cli keep force 1
+        timed versions.unchanged job_cli keep run
+    done
+    check_same "the job's ${CHANGE_PCT}% change" "$SRC" "$BENCH_DIR/tgt/jkeep"
+}
+
 scenario_large() {
     log "4. one large file of $LARGE_MB MiB (warm-up, then $REPS reps)"
     local dir=$BENCH_DIR/large rep
@@ -232,6 +265,8 @@ report() {
     row "2. no-change rescan" rescan.varnholt "rsync" rescan.rsync 0.7
     row "2. no-change rescan" rescan.varnholt "find" rescan.find ""
     row "3. ${CHANGE_PCT}% changed ($CHANGED files)" change.varnholt "rsync" change.rsync ""
+    row "3. job run, versions kept" versions.keep "none kept" versions.none 1.1
+    row "3. job run, nothing to do" versions.unchanged "2. sync" rescan.varnholt 1.1
     row "4. large file ($LARGE_MB MiB)" large.varnholt "cp" large.cp 1.1
     row "4. large file ($LARGE_MB MiB)" large.varnholt "rsync" large.rsync ""
     memory_row "5. peak memory, initial" flat.initial.varnholt flat.initial.rsync 64
@@ -258,6 +293,7 @@ make_source_tree
 scenario_initial
 scenario_rescan
 scenario_change
+scenario_versions
 rm -rf "$BENCH_DIR/tgt" # frees the space the large file needs
 scenario_large
 scenario_flat
