@@ -159,6 +159,11 @@ BackupOutcome Unchanged(const BackupRequest& request, const RunPlan& plan) {
 } // namespace
 
 BackupResult RunBackup(const BackupRequest& request) {
+    // A first run into an empty target can neither be held nor lose anything: it goes without
+    // a plan, so the first backup of a large tree costs one walk and no list of its files.
+    const bool firstRun = !fs::FolderExists(request.Target) || !HoldsEntries(request.Target);
+    if (firstRun && !request.Options.DryRun && ForeignMarkerReason(request).empty())
+        return {Go(request, request.Flags), {}};
     const std::string emptySource =
         EmptySourceRefusal(request.Source, request.Target, request.Flags);
     // The plan looks past an empty source, so that its hold tells what the run would delete.

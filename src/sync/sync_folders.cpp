@@ -375,15 +375,19 @@ bool WalkFolder(SyncRun& run, const FolderLevel& above, const PathString& Source
 
 // Whether anything at all stands in the folder; one that cannot be read counts as holding
 // something, since nothing is known of it.
+} // namespace
+
 bool HoldsEntries(const PathString& folder) {
     platform::FolderReader reader;
     if (reader.Open(folder, platform::FollowLinks::No))
         return true;
+    const PathString reserved(ReservedFolderName.begin(), ReservedFolderName.end());
     platform::EntryInfo entry;
-    return reader.Next(entry) || reader.Error();
+    while (reader.Next(entry))
+        if (entry.Name != reserved)
+            return true;
+    return static_cast<bool>(reader.Error());
 }
-
-} // namespace
 
 std::string EmptySourceRefusal(const PathString& SourceFolder, const PathString& TargetFolder,
                                std::uint8_t Flags) {

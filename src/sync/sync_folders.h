@@ -19,6 +19,10 @@ inline constexpr std::uint8_t SyncCopy = 2;
 // With it, a mirror run over an empty source empties the target, as asked.
 inline constexpr std::uint8_t SyncAllowEmptySource = 4;
 
+// True when the folder holds an entry besides the target's reserved folder, or cannot be
+// listed (then it may well hold some).
+bool HoldsEntries(const PathString& folder);
+
 // Why a mirror run must not begin, or "": the source folder holds nothing while its backup holds
 // something. An unmounted share or an unplugged disk looks like this, and mirroring it would
 // delete the whole backup. Only SyncAllowEmptySource lets such a run go on.
