@@ -141,7 +141,11 @@ void MainWindowModel::RecordOutcome(std::int32_t id, bool ok, const std::string&
 }
 
 void MainWindowModel::RecordHold(std::int32_t id, const std::string& text) {
-    View.Notify(HeldNotice(id, text));
+    // A held job plans again at every check: the same hold is told once.
+    if (std::string& told = ToldHolds[id]; told != text) {
+        told = text;
+        View.Notify(HeldNotice(id, text));
+    }
     RefreshViews();
     ShowTrayState();
 }

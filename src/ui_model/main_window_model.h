@@ -184,6 +184,7 @@ private:
     std::vector<JobRecord> Shown;
     JobOutcomes LastOutcomes;
     JobHolds HeldJobs;
+    JobHolds ToldHolds; // the last hold told of each job
     std::vector<std::string> CreateErrors;
     std::vector<std::string> CreateWarnings;
     std::atomic<bool> RefreshQueued{false};

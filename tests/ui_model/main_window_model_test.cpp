@@ -384,6 +384,14 @@ TEST_F(MainWindowModelTest, AHeldJobIsMarkedCountedAndToldAndOnlyItCanRunAnyway)
     EXPECT_EQ(view.Notices[0].Text, "the source is empty");
     EXPECT_TRUE(view.Rows[0].Held);
     EXPECT_EQ(view.Tray.ToolTip, "Varnholt\n2 backups held");
+
+    // Held again at the next check for the same reason: no second balloon; another reason is.
+    BackupThread.load()->JobHeld(1, "the source is empty");
+    view.RunPosted();
+    EXPECT_EQ(view.Notices.size(), 1u);
+    BackupThread.load()->JobHeld(1, "the target belongs to job 2");
+    view.RunPosted();
+    EXPECT_EQ(view.Notices.size(), 2u);
 }
 
 // "Run anyway" is `approve` and `force` at once, and only for a held job.
