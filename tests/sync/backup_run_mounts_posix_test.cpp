@@ -13,7 +13,6 @@
 
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -85,10 +84,6 @@ class BackupRunMountTest : public EngineTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        Mount = std::make_unique<MountedFileSystem>(GetParam().Kind);
-        if (!Mount->Unavailable().empty())
-            GTEST_SKIP() << Mount->Unavailable();
-        Target = Mount->Path() + "/backup";
         unsigned n = 0;
         for (const char* name :
              {"keep.txt", "replace/a.txt", "replace/b.bin", "delete-me.txt", "gone/x.txt",
@@ -96,11 +91,6 @@ protected:
             ++n;
             Write(name, Pattern(1000 + 300 * n, n));
         }
-    }
-
-    void TearDown() override {
-        Mount.reset();
-        EngineTest::TearDown();
     }
 
     // A source file with bytes of its own and a time with odd nanoseconds, which no file
@@ -121,7 +111,6 @@ protected:
         return RunBackup(request);
     }
 
-    std::unique_ptr<MountedFileSystem> Mount;
     const std::string Source = Temp / "source";
     std::string Target;
     int Written = 0;
@@ -129,6 +118,10 @@ protected:
 
 TEST_P(BackupRunMountTest, TheSecondRunKeepsWhatItReplacesAndDeletesAndARestoreBringsItBack) {
     const std::int64_t step = GetParam().TimeStepNs;
+    MountedFileSystem mount(GetParam().Kind);
+    if (!mount.Unavailable().empty())
+        GTEST_SKIP() << mount.Unavailable();
+    Target = mount.Path() + "/backup";
     ASSERT_EQ(Run(FirstRun).Outcome, BackupOutcome::Done) << SyncProgress.RunLog.Get();
     const Tree first = TreeAt(Source);
     ASSERT_EQ(Differences(TreeAt(Target), first, step), std::vector<std::string>{});
