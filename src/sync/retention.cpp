@@ -30,6 +30,29 @@ std::error_code RemoveVersion(const PathString& file, const PathString& runFolde
     return {};
 }
 
+// Removes the folders below `folder` that hold no file at any depth; true when `folder` itself
+// is left holding nothing.
+bool RemoveEmptyFoldersBelow(const PathString& folder) {
+    std::vector<PathString> subfolders;
+    bool empty = true;
+    {
+        fs::FolderReader reader;
+        if (reader.Open(folder, fs::FollowLinks::No))
+            return false;
+        fs::EntryInfo entry;
+        while (reader.Next(entry)) {
+            if (entry.IsFolder)
+                subfolders.push_back(fs::JoinPath(folder, entry.Name));
+            else
+                empty = false;
+        }
+    }
+    for (const PathString& subfolder : subfolders)
+        if (!RemoveEmptyFoldersBelow(subfolder) || fs::RemoveFolder(subfolder))
+            empty = false;
+    return empty;
+}
+
 struct VersionPlace {
     std::size_t Run = 0;
     const ManifestEvent* Event = nullptr;
@@ -78,8 +101,14 @@ PruneOutcome PruneVersions(const PathString& target, const UtcTime& now, int kee
         }
     }
     for (const Manifest& run : runs) {
-        if (young(run) || KeepsAnyVersion(target, run))
+        if (young(run))
             continue;
+        if (KeepsAnyVersion(target, run)) {
+            // A version's file goes before the folders it leaves empty: a prune killed in
+            // between leaves them, and no later prune meets that version again to take them.
+            RemoveEmptyFoldersBelow(RunFolder(target, run.Stamp));
+            continue;
+        }
         // The folder before the manifest: a prune cut short leaves a manifest whose versions
         // are gone, which the next one removes, and never a folder no manifest tells of.
         // What is left in the folder is no version (folders a failed move made, at most).
