@@ -28,13 +28,10 @@ const char* KindWords(ActionKind kind) {
 
 // The path below the target folder; "." for the folder itself.
 std::string BelowTarget(const PathString& path, const PathString& targetFolder) {
-    const PathString top = platform::StripSeparator(targetFolder);
-    if (path == top)
+    if (path == platform::StripSeparator(targetFolder))
         return ".";
-    if (path.size() > top.size() && path.starts_with(top) &&
-        path[top.size()] == platform::PathSeparator)
-        return platform::PathToText(path.substr(top.size() + 1));
-    return platform::PathToText(path);
+    const PathString below = platform::PathBelow(targetFolder, path);
+    return platform::PathToText(below.empty() ? path : below);
 }
 
 } // namespace

@@ -19,6 +19,11 @@ PathString AddSeparator(PathString path) {
     return path;
 }
 
+PathString PathBelow(const PathString& folder, const PathString& path) {
+    const PathString top = AddSeparator(folder);
+    return path.starts_with(top) ? path.substr(top.size()) : PathString();
+}
+
 PathString StripSeparator(PathString path) {
     if (path.size() > 1 && path.back() == PathSeparator && !IsRootPath(path))
         path.pop_back();

@@ -34,6 +34,9 @@ bool IsRootPath(const PathString& path);
 
 // The path with one final separator, added when it does not end with this OS's own one.
 PathString AddSeparator(PathString path);
+// The part of `path` below `folder` (with or without its final separator), without a leading
+// separator; empty for the folder itself or a path outside it.
+PathString PathBelow(const PathString& folder, const PathString& path);
 // The path without its final separator of this OS's own; a root stays as it is.
 PathString StripSeparator(PathString path);
 // The path without any final separators of any kind the OS reads; a root stays as it is.

@@ -1,5 +1,6 @@
 #include "sync/run_plan.h"
 
+#include "platform/path_text.h"
 #include "sync/folder_tree.h"
 #include "sync/sync_folders.h"
 #include "sync/version_store.h"
@@ -21,12 +22,6 @@ std::int64_t Nanoseconds(const fs::UtcTime& time) {
     return time.Seconds * 1'000'000'000 + time.Nanoseconds;
 }
 
-// The path of a target entry below the target, or empty for the target itself.
-PathString RelativeTo(const PathString& target, const PathString& path) {
-    const PathString root = fs::JoinPath(fs::StripSeparator(target), PathString());
-    return path.starts_with(root) ? path.substr(root.size()) : PathString();
-}
-
 bool InReservedFolder(const PathString& relative) {
     const PathString reserved(ReservedFolderName);
     return relative == reserved ||
@@ -39,7 +34,7 @@ public:
     PlanTally(RunPlan& plan, const PathString& target) : Plan(plan), Target(target) {}
 
     void Take(const SyncAction& action) {
-        const PathString relative = RelativeTo(Target, action.Path);
+        const PathString relative = fs::PathBelow(Target, action.Path);
         // The walk of another version may step into our own folder; it is never the user's.
         if (InReservedFolder(relative))
             return;
@@ -149,7 +144,7 @@ void PairMovedFiles(RunPlan& plan, const PathString& source, const PathString& t
     CopiedFiles copied;
     for (const PathString& path : plan.Copies) {
         fs::EntryInfo entry;
-        if (!fs::DescribeEntry(fs::JoinPath(source, RelativeTo(target, path)), entry))
+        if (!fs::DescribeEntry(fs::JoinPath(source, fs::PathBelow(target, path)), entry))
             copied.Add(entry);
     }
     auto pair = [&](const fs::EntryInfo& entry) {

@@ -82,8 +82,7 @@ CopyOutcome SyncRun::CopyFile(const PathString& sourceFile, const PathString& ta
 }
 
 PathString SyncRun::BelowTarget(const PathString& path) const {
-    const PathString top = platform::AddSeparator(TargetFolder);
-    return path.starts_with(top) ? path.substr(top.size()) : path;
+    return platform::PathBelow(TargetFolder, path);
 }
 
 std::error_code SyncRun::MoveAside(const PathString& path, VersionEvent kind) {

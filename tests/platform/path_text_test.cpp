@@ -55,6 +55,20 @@ TEST(PathTextTest, FinalSeparatorsAreAddedAndStrippedButARootKeepsItsOwn) {
     EXPECT_EQ(platform::StripSeparator(""), "");
 }
 
+TEST(PathTextTest, ThePartBelowAFolderIsEmptyForTheFolderItselfAndForPathsOutsideIt) {
+    const struct {
+        const char* Folder;
+        const char* Path;
+        const char* Below;
+    } cases[] = {
+        {"/t", "/t/a/b", "a/b"}, {"/t/", "/t/a", "a"}, {"/t", "/t", ""},
+        {"/t", "/t/", ""},       {"/t", "/tx/a", ""},  {"/", "/a", "a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::PathBelow(Native(c.Folder), Native(c.Path)), Native(c.Below))
+            << c.Folder << " " << c.Path;
+}
+
 TEST(PathTextTest, AJoinPutsOneSeparatorWhereTheFolderHasNone) {
     const struct {
         const char* Folder;
