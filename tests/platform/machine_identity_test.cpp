@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 
 #ifndef _WIN32
@@ -30,7 +32,10 @@ TEST(FreeSpaceTest, TellsTheRoomLeftAndFailsForAFolderNotThere) {
     TempFolder temp;
     std::int64_t bytes = -1;
     ASSERT_EQ(platform::FreeSpace(temp.Path(), bytes), std::error_code());
-    EXPECT_EQ(static_cast<std::uintmax_t>(bytes), std::filesystem::space(temp.Path()).available);
+    // Tests running beside this one write to the same disk: the two readings agree to within
+    // what they may have written meanwhile.
+    const auto available = static_cast<std::int64_t>(std::filesystem::space(temp.Path()).available);
+    EXPECT_LT(std::abs(bytes - available), std::int64_t{256} << 20) << bytes << " vs " << available;
     EXPECT_TRUE(platform::FreeSpace(temp / "missing", bytes));
 }
 
