@@ -3,12 +3,16 @@
 #include "platform/free_space.h"
 #include "sync/run_log.h"
 #include "sync/run_plan.h"
+#include "sync/store_size.h"
 #include "sync/sync_folders.h"
 #include "sync/sync_progress.h"
 #include "sync/target_marker.h"
+#include "sync/version_listing.h"
 #include "sync/version_store.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace varnholt {
 namespace {
@@ -91,21 +95,12 @@ bool ClaimTarget(const BackupRequest& request) {
     return true;
 }
 
-// The store's files (the versions and the runs' manifests), in bytes.
-std::int64_t StoreBytes(const PathString& target) {
-    std::int64_t bytes = 0;
-    ForEachFileBelow(VersionsFolder(target),
-                     [&](const PathString&, const fs::EntryInfo& entry) { bytes += entry.Size; });
-    return bytes;
-}
-
 // False, with a warning line, when the store takes more than its share of the free space.
-bool StoreFits(const BackupRequest& request) {
+bool StoreFits(const BackupRequest& request, const StoreChange& change) {
+    const std::int64_t storeBytes = UpdateStoreSize(request.Target, change);
     std::int64_t freeBytes = 0;
-    if (fs::FreeSpace(request.Target, freeBytes))
-        return true;
-    const std::int64_t storeBytes = StoreBytes(request.Target);
-    if (storeBytes * 100 <= freeBytes * request.StorePercent)
+    if (fs::FreeSpace(request.Target, freeBytes) ||
+        storeBytes * 100 <= freeBytes * request.StorePercent)
         return true;
     AddLogLine(StoreRoomLine(storeBytes, freeBytes, request.StorePercent));
     return false;
@@ -120,7 +115,10 @@ BackupOutcome Go(const BackupRequest& request, std::uint8_t flags) {
     // the walk says why it fails.
     const bool keeps = KeepsVersions(request.Keep.Days) && fs::FolderExists(request.Target);
     RunVersions versions;
+    StoreChange change;
     if (keeps) {
+        const std::vector<std::string> runs = RunStamps(request.Target);
+        change.LastRun = runs.empty() ? "" : runs.back();
         // Never on without the store: a run that cannot keep what it replaces must not replace.
         if (std::error_code error =
                 versions.Begin(request.Target, TimeNow(request), request.JobId)) {
@@ -143,7 +141,10 @@ BackupOutcome Go(const BackupRequest& request, std::uint8_t flags) {
         PruneVersions(request.Target, TimeNow(request), request.Keep.Days, request.Keep.Versions);
     if (pruned.Error)
         LogReason("remove old versions in", VersionsFolder(request.Target), pruned.Error);
-    return StoreFits(request) ? BackupOutcome::Done : BackupOutcome::Failed;
+    change.Run = versions.Stamp();
+    change.Added = versions.Bytes();
+    change.Removed = pruned.RemovedBytes;
+    return StoreFits(request, change) ? BackupOutcome::Done : BackupOutcome::Failed;
 }
 
 // A run with nothing to do. An up-to-date backup without a marker is adopted on the way: it

@@ -85,8 +85,15 @@ PruneOutcome PruneVersions(const PathString& target, const UtcTime& now, int kee
         if (error && !outcome.Error)
             outcome.Error = error;
     };
-    const std::vector<Manifest> runs = ReadRuns(target);
     const UtcTime cutoff{now.Seconds - std::int64_t{keepDays} * SecondsPerDay, now.Nanoseconds};
+    // A stamp names its run's time to the millisecond: one sorted after the cutoff's own stamp
+    // is younger than the cutoff.
+    if (KeepsVersions(keepDays)) {
+        const std::vector<std::string> stamps = RunStamps(target);
+        if (stamps.empty() || stamps.front() > RunStamp(cutoff))
+            return outcome;
+    }
+    const std::vector<Manifest> runs = ReadRuns(target);
     auto young = [&](const Manifest& run) { return KeepsVersions(keepDays) && run.Time > cutoff; };
     for (const auto& [path, versions] : VersionsByPath(target, runs)) {
         for (std::size_t newer = 0; newer < versions.size(); ++newer) {
@@ -97,6 +104,7 @@ PruneOutcome PruneVersions(const PathString& target, const UtcTime& now, int kee
             std::error_code error =
                 RemoveVersion(VersionPath(target, run.Stamp, path), RunFolder(target, run.Stamp));
             outcome.PrunedVersions += !error;
+            outcome.RemovedBytes += error ? 0 : versions[newer].Event->Size;
             fail(error);
         }
     }
@@ -116,9 +124,12 @@ PruneOutcome PruneVersions(const PathString& target, const UtcTime& now, int kee
         std::error_code error = fs::FolderExists(folder) && !DeleteFolderTree(folder)
                                     ? std::make_error_code(std::errc::directory_not_empty)
                                     : std::error_code();
-        if (!error)
-            error = fs::DeleteFile(ManifestPath(target, run.Stamp));
+        fs::EntryInfo manifest;
+        const PathString manifestPath = ManifestPath(target, run.Stamp);
+        if (!error && !(error = fs::DescribeEntry(manifestPath, manifest)))
+            error = fs::DeleteFile(manifestPath);
         outcome.RemovedRuns += !error;
+        outcome.RemovedBytes += error ? 0 : manifest.Size;
         fail(error);
     }
     return outcome;

@@ -24,6 +24,7 @@ inline bool KeepsVersions(int keepDays) {
 struct PruneOutcome {
     std::int64_t PrunedVersions = 0;
     std::int64_t RemovedRuns = 0;
+    std::int64_t RemovedBytes = 0; // of the versions and manifests removed
     // The first failure; what could not be removed stays for the next prune.
     std::error_code Error;
 };
@@ -34,6 +35,7 @@ struct PruneOutcome {
 // goes with its manifest (what it recorded of new files with it: a restore is exact back to
 // the oldest run kept). A run that keeps some versions keeps its whole manifest: the lines of
 // the versions pruned read as steps that never happened. Run between runs, never during one.
+// While every run is younger than keepDays, nothing is read but the names of the runs.
 PruneOutcome PruneVersions(const PathString& target, const UtcTime& now, int keepDays,
                            int keepVersions);
 

@@ -137,7 +137,17 @@ std::int64_t HoldThreshold(std::int64_t minFiles, int percent, std::int64_t back
 }
 
 void CountBackupFiles(RunPlan& plan, const PathString& target) {
-    plan.BackupFiles = CountFolderTree(target).Files - CountFolderTree(StoreFolder(target)).Files;
+    plan.BackupFiles = 0;
+    fs::FolderReader reader;
+    if (reader.Open(target, fs::FollowLinks::No))
+        return;
+    fs::EntryInfo entry;
+    while (reader.Next(entry)) {
+        if (!entry.IsFolder || entry.IsLink)
+            ++plan.BackupFiles;
+        else if (entry.Name != ReservedFolderName)
+            plan.BackupFiles += CountFolderTree(fs::JoinPath(target, entry.Name)).Files;
+    }
 }
 
 void PairMovedFiles(RunPlan& plan, const PathString& source, const PathString& target) {

@@ -8,23 +8,28 @@ namespace varnholt {
 
 namespace fs = platform;
 
-std::vector<Manifest> ReadRuns(const PathString& target) {
-    std::vector<Manifest> runs;
+std::vector<std::string> RunStamps(const PathString& target) {
+    std::vector<std::string> stamps;
     fs::FolderReader reader;
     if (reader.Open(VersionsFolder(target)))
-        return runs;
+        return stamps;
     fs::EntryInfo entry;
-    while (reader.Next(entry)) {
+    while (reader.Next(entry))
+        if (!entry.IsFolder && entry.Name.ends_with(ManifestSuffix))
+            stamps.push_back(entry.Name.substr(0, entry.Name.size() - ManifestSuffix.size()));
+    // Stamps sort as their times do, and tell apart two runs of one time.
+    std::sort(stamps.begin(), stamps.end());
+    return stamps;
+}
+
+std::vector<Manifest> ReadRuns(const PathString& target) {
+    std::vector<Manifest> runs;
+    for (const std::string& stamp : RunStamps(target)) {
         std::string content;
         Manifest run;
-        if (!entry.IsFolder && entry.Name.ends_with(ManifestSuffix) &&
-            !fs::ReadWholeFile(fs::JoinPath(VersionsFolder(target), entry.Name), content) &&
-            ParseManifest(content, run))
+        if (!fs::ReadWholeFile(ManifestPath(target, stamp), content) && ParseManifest(content, run))
             runs.push_back(std::move(run));
     }
-    // Stamps sort as their times do, and tell apart two runs of one time.
-    std::sort(runs.begin(), runs.end(),
-              [](const Manifest& a, const Manifest& b) { return a.Stamp < b.Stamp; });
     return runs;
 }
 

@@ -10,6 +10,10 @@
 
 namespace varnholt {
 
+// The stamps of the runs in the target's store, oldest first: the names of their manifests,
+// none read. None where the target has no store.
+std::vector<std::string> RunStamps(const PathString& target);
+
 // The manifests of the target's store, oldest run first; one that cannot be read is passed
 // over. None where the target has no store.
 std::vector<Manifest> ReadRuns(const PathString& target);

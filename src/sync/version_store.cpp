@@ -101,6 +101,7 @@ std::error_code RunVersions::Begin(const PathString& target, const UtcTime& time
     Record.JobId = jobId;
     Record.Time = ToMillisecond(time);
     WriteError.clear();
+    StoredBytes = 0;
     if (std::error_code error = fs::CreateFolderPath(VersionsFolder(target)))
         return error;
     // Hidden only so that the user's own tools pass it over: a store left visible works the
@@ -117,8 +118,13 @@ std::error_code RunVersions::Begin(const PathString& target, const UtcTime& time
     }
     if (error)
         return error;
-    std::string header = ManifestHeader(Record);
-    return WriteError = ManifestFile.Write(header.data(), header.size());
+    return Write(ManifestHeader(Record));
+}
+
+std::error_code RunVersions::Write(const std::string& text) {
+    if (!(WriteError = ManifestFile.Write(text.data(), text.size())))
+        StoredBytes += static_cast<std::int64_t>(text.size());
+    return WriteError;
 }
 
 std::error_code RunVersions::Append(VersionEvent kind, const PathString& relative,
@@ -128,8 +134,7 @@ std::error_code RunVersions::Append(VersionEvent kind, const PathString& relativ
     if (WriteError)
         return WriteError;
     // Written straight to the system, unbuffered: a kill of this process loses no line.
-    std::string line = ManifestLine({kind, ToManifestPath(relative), size, modified});
-    return WriteError = ManifestFile.Write(line.data(), line.size());
+    return Write(ManifestLine({kind, ToManifestPath(relative), size, modified}));
 }
 
 std::error_code RunVersions::MoveAside(const PathString& relative, VersionEvent kind) {
@@ -158,6 +163,7 @@ std::error_code RunVersions::MoveFile(const PathString& relative, const fs::Entr
         return error;
     if (std::error_code error = WithWriteAccess(from, [&] { return fs::MoveEntry(from, to); }))
         return error;
+    StoredBytes += entry.Size;
     // Opening up a read-only file for the move must not change the version it becomes.
     std::int32_t attr = 0;
     if (!entry.IsLink && !fs::GetAttributes(to, attr) && attr != entry.Attr)

@@ -59,6 +59,8 @@ public:
     std::error_code Begin(const PathString& target, const UtcTime& time, std::int32_t jobId);
     const std::string& Stamp() const { return Record.Stamp; }
     const UtcTime& Time() const { return Record.Time; }
+    // What the run put into the store: the files it moved aside and its manifest, in bytes.
+    std::int64_t Bytes() const { return StoredBytes; }
 
     // Moves the backup file at `relative` (below the target, the walk's separators) into the
     // run's folder, as Replaced before a new copy takes its place or as Deleted. Fails, and
@@ -83,6 +85,7 @@ public:
 private:
     std::error_code MoveAsideLocked(const PathString& relative, VersionEvent kind);
     std::error_code MoveFolderAsideLocked(const PathString& relative);
+    std::error_code Write(const std::string& text); // to the manifest
     std::error_code Append(VersionEvent kind, const PathString& relative, std::int64_t size,
                            const UtcTime& modified);
     std::error_code MoveFile(const PathString& relative, const platform::EntryInfo& entry,
@@ -92,7 +95,8 @@ private:
     Manifest Record; // the header alone: the events go straight to the file
     platform::File ManifestFile;
     std::error_code WriteError; // once a line failed, no later line may follow it
-    std::mutex Guard;           // over everything above, once the record is begun
+    std::int64_t StoredBytes = 0;
+    std::mutex Guard; // over everything above, once the record is begun
 };
 
 } // namespace varnholt

@@ -275,6 +275,41 @@ TEST_F(BackupRunTest, StoreAboveItsShareOfTheFreeSpaceWarnsAndFailsButTheBackupS
     EXPECT_EQ(StateOf(Target), StateOf(Source));
 }
 
+// The bytes of the files in the store, counted file by file.
+std::int64_t WalkedStoreBytes(const std::string& target) {
+    std::int64_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             Below(target, std::string(ReservedFolderName) + "/versions")))
+        if (entry.is_regular_file())
+            bytes += static_cast<std::int64_t>(entry.file_size());
+    return bytes;
+}
+
+// The bytes the store-size summary holds, without the run it counts to.
+std::int64_t SummaryBytes(const std::string& target) {
+    return std::stoll(ReadFile(Below(target, std::string(ReservedFolderName) + "/store-size")));
+}
+
+TEST_F(BackupRunTest, StoreSizeCarriedFromRunToRunIsTheStoresOwnThroughPrunesAndBadSummaries) {
+    FirstBackup();
+    BackupRequest request = Request();
+    request.Keep = {2, 1};
+    const std::string summary = Below(Target, std::string(ReservedFolderName) + "/store-size");
+    for (int day = 1; day <= 6; ++day) {
+        Clock += Day;
+        for (int i = 0; i < 5; ++i)
+            Rewrite(Random, Source, "docs/file" + std::to_string(i) + ".txt", day);
+        std::filesystem::remove(Below(Source, "music/file" + std::to_string(day) + ".txt"));
+        if (day == 4) // a summary of another run, as a run killed before its own leaves it
+            WriteFile(summary, "7 2000-01-01T00-00-00.000Z\n");
+        if (day == 5)
+            WriteFile(summary, "12");
+        ASSERT_EQ(Run(request), BackupOutcome::Done) << SyncProgress.RunLog.Get();
+        EXPECT_EQ(SummaryBytes(Target), WalkedStoreBytes(Target)) << "day " << day;
+    }
+    EXPECT_LT(ListVersions(Target, "docs/file0.txt").size(), 6u); // the prune took some
+}
+
 TEST(TargetMarkerTest, ReadsBackWhatItWroteWhateverTheNames) {
     for (const std::string& source :
          {std::string("/home/anna"), std::string("/odd\nname\\ = x\r")}) {
