@@ -517,6 +517,32 @@ private slots:
         QVERIFY(std::filesystem::exists(Environment.JobFilePath()));
     }
 
+    void escapeOrTheBoxCloseButtonHidesAndTheBackupsGoOn_data() {
+        QTest::addColumn<bool>("escape"); // else the box's own close button
+        QTest::newRow("Escape") << true;
+        QTest::newRow("close button") << false;
+    }
+    void escapeOrTheBoxCloseButtonHidesAndTheBackupsGoOn() {
+        QFETCH(bool, escape);
+        auto window = NewWindow();
+        window->show();
+        ModalAnswerer boxes;
+        QSignalSpy closed(window.get(), &TFrmMainVarnholt::Closed);
+        boxes.OnDialog([escape](QWidget* box) {
+            if (escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->close();
+        });
+        window->close();
+        QCOMPARE(boxes.Texts, QStringList{ToQString(ui_model::MinimizeQuestion)});
+        QCOMPARE(boxes.Pending(), 0);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->ShutDown());
+        QVERIFY(BackupThread.load() != nullptr && !BackupThread.load()->Finished());
+        QCOMPARE(closed.count(), 0);
+    }
+
     void trayMenuCloseEndsWithoutAsking() {
         SeedTwoJobs();
         auto window = NewWindow();
