@@ -543,6 +543,31 @@ private slots:
         QCOMPARE(closed.count(), 0);
     }
 
+    void shiftF10AndTheMenuKeyOpenTheJobMenuAtTheCurrentRow_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    }
+    void shiftF10AndTheMenuKeyOpenTheJobMenuAtTheCurrentRow() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        SeedTwoJobs();
+        auto window = NewWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* grid = FindControl<JobGridView>(*window, "DgsBackups");
+        auto* menu = FindControl<QMenu>(*window, "JobMenu");
+        grid->setCurrentIndex(grid->model()->index(1, 4));
+        // F10 alone opens nothing.
+        QTest::keyClick(grid, Qt::Key_F10);
+        QVERIFY(!menu->isVisible());
+        QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers::fromInt(modifiers));
+        QTRY_VERIFY(menu->isVisible());
+        menu->hide();
+        QCOMPARE(grid->currentIndex().row(), 1);
+    }
+
     void trayMenuCloseEndsWithoutAsking() {
         SeedTwoJobs();
         auto window = NewWindow();
