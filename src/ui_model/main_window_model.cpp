@@ -193,7 +193,7 @@ void MainWindowModel::CheckNow() {
 void MainWindowModel::RemoveAfter(const Question& question, const std::function<void()>& removal) {
     if (!AsksBeforeRemove(Dm->KbmBackups.RecordCount()))
         return;
-    if (View.Ask(question))
+    if (View.Ask(question) == Answer::Yes)
         Report(removal);
 }
 
