@@ -6,6 +6,7 @@
 #include "platform/path_text.h"
 #include "sync/folder_overlap.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace varnholt {
@@ -183,6 +184,7 @@ bool RemoveBackup(TDmConfig& config) {
     ForgetJobSettings(config.GetCSVPath(), id);
     ClearHold(config.GetCSVPath(), id);
     TakeApproval(config.GetCSVPath(), id);
+    ForgetLastOutcome(config.GetCSVPath(), id);
     return true;
 }
 
@@ -234,6 +236,14 @@ bool RecordJobOutcome(TDmConfig& config, std::int32_t id, bool ok, const std::st
     }
     config.SaveBackups();
     return true;
+}
+
+bool KeepLastOutcome(TDmConfig& config, std::int32_t id, const LastOutcome& outcome) {
+    auto unit = config.LockUnit();
+    const std::vector<JobRecord> jobs = config.Jobs();
+    const bool there = std::any_of(jobs.begin(), jobs.end(),
+                                   [id](const JobRecord& job) { return JobOf(job).ID == id; });
+    return there && !WriteLastOutcome(config.GetCSVPath(), id, outcome);
 }
 
 } // namespace varnholt

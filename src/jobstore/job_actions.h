@@ -7,6 +7,7 @@
 
 #include "jobstore/dm_config.h"
 #include "jobstore/job.h"
+#include "jobstore/last_outcome.h"
 
 #include <cstdint>
 #include <optional>
@@ -62,8 +63,8 @@ std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const st
 // check, and saves. Does nothing on an empty table: a blank job must never be stored.
 bool ForceBackup(TDmConfig& config);
 
-// Removes KbmBackups' current job and saves; its settings and its hold beside the job file
-// go with it. Does nothing on an empty table.
+// Removes KbmBackups' current job and saves; its settings, its hold and its last outcome
+// beside the job file go with it. Does nothing on an empty table.
 bool RemoveBackup(TDmConfig& config);
 
 // A job as the backup thread runs it: read after its start step.
@@ -90,5 +91,10 @@ std::optional<JobRun> BeginDueJob(TDmConfig& config, double now);
 // (removed while it ran). Throws JobStoreError when the save fails.
 bool RecordJobOutcome(TDmConfig& config, std::int32_t id, bool ok, const std::string& log,
                       double now);
+
+// Keeps the outcome of the job's run beside the job file, in one unit with the check that the
+// job is still there, so that a job removed meanwhile leaves no outcome behind. False when the
+// job is gone or the file could not be written.
+bool KeepLastOutcome(TDmConfig& config, std::int32_t id, const LastOutcome& outcome);
 
 } // namespace varnholt

@@ -228,9 +228,15 @@ void TBackupThread::RunJobIfDue() {
         JobStarted(run->ID);
     const RunSettings settings = ReadRunSettings(Config.GetCSVPath());
     TellRefusals(settings.Refusals);
+    // The counters add up the whole pass: the job's own are what its run added.
+    const ProgressCounters before = ReadCounters();
     const BackupResult result = RunJob(*run, settings);
-    if (Terminated())
-        return; // the outcome of a run cut short is never recorded
+    if (Terminated()) {
+        // The job keeps its state of before the run; only the outcome file tells that it was
+        // stopped, and how far it came.
+        KeepOutcome(run->ID, RunResult::Stopped, before, "");
+        return;
+    }
     for (const std::string& refusal : settings.Refusals)
         AddLogLine(MessageLine(refusal));
     // A held run changed nothing: without a last update the job stays due, and its next run
@@ -241,6 +247,11 @@ void TBackupThread::RunJobIfDue() {
     TellSaveNotes();
     if (!recorded)
         return; // the job was removed while it ran
+    KeepOutcome(run->ID,
+                ok                                      ? RunResult::Ok
+                : result.Outcome == BackupOutcome::Held ? RunResult::Held
+                                                        : RunResult::Failed,
+                before, ok ? "" : FirstReason(log));
     if (result.Outcome == BackupOutcome::Held) {
         if (JobHeld)
             JobHeld(run->ID, HoldText(result.Hold));
@@ -248,6 +259,23 @@ void TBackupThread::RunJobIfDue() {
     }
     if (JobFinished)
         JobFinished(run->ID, ok, log);
+}
+
+void TBackupThread::KeepOutcome(std::int32_t id, RunResult result, const ProgressCounters& before,
+                                const std::string& reason) {
+    const std::string jobFile = Config.GetCSVPath();
+    const ProgressCounters after = ReadCounters();
+    LastOutcome outcome = NextOutcome(ReadLastOutcome(jobFile, id), Now(), result);
+    outcome.FilesChecked = after.FileCount - before.FileCount;
+    outcome.FilesCopied = after.CopiedFiles - before.CopiedFiles;
+    outcome.BytesCopied = after.CopiedBytes - before.CopiedBytes;
+    outcome.FilesDeleted = after.DeletedFiles - before.DeletedFiles;
+    outcome.Reason = reason;
+    // A failed run with no line at all says why all the same.
+    if (result == RunResult::Failed && outcome.Reason.empty())
+        outcome.Reason = NoReasonText;
+    // An outcome that cannot be kept costs the next start its memory of this run, not the run.
+    KeepLastOutcome(Config, id, outcome);
 }
 
 } // namespace varnholt

@@ -6,6 +6,7 @@
 
 #include "jobstore/dm_config.h"
 #include "jobstore/job_actions.h"
+#include "jobstore/last_outcome.h"
 #include "jobstore/run_settings.h"
 #include "platform/thread_priority.h"
 #include "sync/backup_run.h"
@@ -111,6 +112,9 @@ private:
     void CountDownTick();
     void ApplyPriority();
     void TellSaveNotes();
+    // Keeps the outcome of the job's run, its counters those added since `before`.
+    void KeepOutcome(std::int32_t id, RunResult result, const ProgressCounters& before,
+                     const std::string& reason);
 
     TDmConfig& Config;
     std::thread Worker;

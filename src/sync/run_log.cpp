@@ -285,6 +285,14 @@ std::string OneLineText(std::string_view text) {
     return LineEndsAs(text, "\u240D", "\u240A");
 }
 
+std::string FirstReason(std::string_view log) {
+    const std::vector<std::string_view> lines = SplitRunLog(log);
+    for (std::string_view text : lines)
+        if (RunLogLine line = ParseRunLogLine(text); line.Kind != RunLogLineKind::Step)
+            return OneLineText(line.Text);
+    return lines.empty() ? std::string() : OneLineText(ParseRunLogLine(lines.front()).Text);
+}
+
 LineSink& SharedRunLog() {
     static SharedLog log;
     return log;

@@ -178,4 +178,8 @@ std::vector<std::string_view> SplitRunLog(std::string_view log);
 // U+240A), so that a name never breaks the line it stands in and the break stays visible.
 std::string OneLineText(std::string_view text);
 
+// The first line that says why the run failed: the first reason line, or where there is
+// none the first line of the log; empty for an empty log. One line, as OneLineText shows it.
+std::string FirstReason(std::string_view log);
+
 } // namespace varnholt

@@ -171,12 +171,12 @@ std::error_code RunVersions::MoveFile(const PathString& relative, const fs::Entr
     return {};
 }
 
-std::error_code RunVersions::MoveFolderAside(const PathString& relative, MovedTree& moved) {
+std::error_code RunVersions::MoveFolderAside(const PathString& relative) {
     std::lock_guard lock(Guard);
-    return MoveFolderAsideLocked(relative, moved);
+    return MoveFolderAsideLocked(relative);
 }
 
-std::error_code RunVersions::MoveFolderAsideLocked(const PathString& relative, MovedTree& moved) {
+std::error_code RunVersions::MoveFolderAsideLocked(const PathString& relative) {
     const PathString folder = fs::JoinPath(Target, relative);
     std::vector<fs::EntryInfo> entries;
     std::error_code first = ReadEntries(folder, entries);
@@ -187,16 +187,14 @@ std::error_code RunVersions::MoveFolderAsideLocked(const PathString& relative, M
     for (const fs::EntryInfo& entry : entries) {
         const PathString child = fs::JoinPath(relative, entry.Name);
         // A link moves itself, whatever it leads to, as the removal of a tree takes it.
-        std::error_code error = entry.IsFolder ? MoveFolderAsideLocked(child, moved)
+        std::error_code error = entry.IsFolder ? MoveFolderAsideLocked(child)
                                 : entry.IsLink ? MoveFile(child, entry, VersionEvent::Deleted)
                                                : MoveAsideLocked(child, VersionEvent::Deleted);
-        moved.Files += !entry.IsFolder && !error;
         if (!first)
             first = error;
     }
     if (!first)
         first = WithWriteAccess(folder, [&] { return fs::RemoveFolder(folder); });
-    moved.Folders += !first;
     return first;
 }
 

@@ -12,7 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QShowEvent>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace varnholt::ui {
@@ -45,21 +45,14 @@ TFrmBackupAdd::TFrmBackupAdd(TDmConfig& config, QWidget* parent) : QDialog(paren
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnAdd, &QPushButton::clicked, this, &TFrmBackupAdd::BtnAddClick);
 
-    // Each folder's button right after its box, so that the keyboard reaches the pickers.
     setTabOrder(BtnCancel, BtnAdd);
     setTabOrder(BtnAdd, EdtSourceFolder);
-    setTabOrder(EdtSourceFolder, BtnSourceFolder);
-    setTabOrder(BtnSourceFolder, EdtTargetFolder);
-    setTabOrder(EdtTargetFolder, BtnTargetFolder);
-    setTabOrder(BtnTargetFolder, EdtInterval);
+    setTabOrder(EdtSourceFolder, EdtTargetFolder);
+    setTabOrder(EdtTargetFolder, EdtInterval);
     setTabOrder(EdtInterval, EdtKeepDays);
     setTabOrder(EdtKeepDays, RbtModeMirror);
     setTabOrder(RbtModeMirror, RbtModeCopy);
-}
-
-void TFrmBackupAdd::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    EdtSourceFolder->setFocus();
+    BtnCancel->setFocus();
 }
 
 QWidget* TFrmBackupAdd::CreateGroupBox() {
@@ -125,8 +118,17 @@ QToolButton* TFrmBackupAdd::CreateFolderButton() {
     button->setAutoRaise(true);
     button->setIcon(QIcon(FolderImage()));
     button->setIconSize(QSize(16, 16));
-    button->setFocusPolicy(Qt::StrongFocus);
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+void TFrmBackupAdd::keyPressEvent(QKeyEvent* event) {
+    // No button answers Esc.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFrmBackupAdd::RbtModeClick() {

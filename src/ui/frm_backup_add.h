@@ -26,8 +26,7 @@ public:
     void RbtModeClick();
 
 protected:
-    // Every opening starts at the source folder's box.
-    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLineEdit* EdtSourceFolder = nullptr;

@@ -358,18 +358,17 @@ void TFrmMainVarnholt::Post(std::function<void()> step) {
     QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
 }
 
-ui_model::Answer TFrmMainVarnholt::Ask(const ui_model::Question& question) {
-    using ui_model::Answer;
+bool TFrmMainVarnholt::Ask(const ui_model::Question& question) {
     const QString text = ToQString(question.Text);
     switch (question.Buttons) {
     case ui_model::AnswerButtons::YesClose:
         return AskYesClose(this, text);
     case ui_model::AnswerButtons::YesNo:
-        return AskYesNo(this, text) ? Answer::Yes : Answer::No;
+        return AskYesNo(this, text);
     case ui_model::AnswerButtons::OkCancel:
-        return AskOkCancel(this, text) ? Answer::Yes : Answer::No;
+        return AskOkCancel(this, text);
     }
-    return Answer::Dismissed;
+    return false;
 }
 
 void TFrmMainVarnholt::ShowError(std::string_view text) {

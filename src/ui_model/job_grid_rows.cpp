@@ -1,5 +1,6 @@
 #include "ui_model/job_grid_rows.h"
 
+#include "jobstore/job.h"
 #include "ui_model/readable_log.h"
 #include "ui_model/window_texts.h"
 
@@ -29,6 +30,26 @@ const JobOutcome* FailureOf(const JobRecord& job, const JobOutcomes& outcomes) {
     return outcome != nullptr && outcome->Failed ? outcome : nullptr;
 }
 
+const std::optional<LastOutcome>* KeptOf(const JobRecord& job, const JobOutcomes& outcomes) {
+    std::optional<std::int32_t> id = IDOf(job);
+    const JobOutcome* outcome = id ? outcomes.Of(*id) : nullptr;
+    return outcome != nullptr && outcome->Kept ? &outcome->Kept : nullptr;
+}
+
+// A job whose date was cleared by a force after a run that went through: its cell says it
+// waits, and when that run ended. A job that never ran well keeps its empty cell, and a running
+// one (Status "R") waits no more.
+std::string LastUpdateText(const JobRecord& job, const platform::DateTimeFormats& formats,
+                           const JobOutcomes& outcomes) {
+    const FieldValue& date = job[JobField::LastUpdate];
+    const auto* status = std::get_if<std::string>(&job[JobField::Status]);
+    const std::optional<LastOutcome>* kept = KeptOf(job, outcomes);
+    if (!std::holds_alternative<std::monostate>(date) || kept == nullptr || !(*kept)->LastSuccess ||
+        (status != nullptr && *status == StatusRunning))
+        return FieldValueText(date, formats);
+    return WaitingToRunText(*(*kept)->LastSuccess, formats);
+}
+
 } // namespace
 
 const std::vector<GridColumn>& GridColumns() {
@@ -41,7 +62,9 @@ GridRow GridRowOf(const JobRecord& job, const platform::DateTimeFormats& formats
     GridRow row;
     row.ID = IDOf(job);
     for (const GridColumn& column : GridColumns())
-        row.Cells.push_back(FieldValueText(job[column.Field], formats));
+        row.Cells.push_back(column.Field == JobField::LastUpdate
+                                ? LastUpdateText(job, formats, outcomes)
+                                : FieldValueText(job[column.Field], formats));
     if (const JobOutcome* failure = FailureOf(job, outcomes)) {
         row.Failed = true;
         row.FailureToolTip = FailureToolTip(*failure, formats);
@@ -104,12 +127,19 @@ std::optional<std::string> JobFolderOf(const std::vector<JobRecord>& jobs, int r
     return *folder;
 }
 
-std::string LogBoxText(const JobRecord& job, const JobOutcomes& outcomes) {
+std::string LogBoxText(const JobRecord& job, const JobOutcomes& outcomes,
+                       const platform::DateTimeFormats& formats) {
     std::string log;
     if (const auto* text = std::get_if<std::string>(&job[JobField::Log]))
         log = ReadableLog(*text);
     if (const JobOutcome* failure = FailureOf(job, outcomes); log.empty() && failure != nullptr)
         log = failure->Reason;
+    // The run's summary closes the box, below the reasons a failed run gives first.
+    if (const std::optional<LastOutcome>* kept = KeptOf(job, outcomes)) {
+        if (!log.empty() && !log.ends_with("\n"))
+            log += "\r\n";
+        log += RunSummaryText(**kept, formats);
+    }
     return log;
 }
 

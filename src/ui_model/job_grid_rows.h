@@ -67,7 +67,8 @@ std::string WidestDateText(const platform::DateTimeFormats& formats);
 std::optional<std::string> JobFolderOf(const std::vector<JobRecord>& jobs, int row, JobField field);
 
 // The log box under the grid: the job's log made readable; a failed run whose log is empty
-// says why all the same.
-std::string LogBoxText(const JobRecord& job, const JobOutcomes& outcomes);
+// says why all the same; then the summary of the job's last run, where one was kept.
+std::string LogBoxText(const JobRecord& job, const JobOutcomes& outcomes,
+                       const platform::DateTimeFormats& formats = {"%Y-%m-%d", "%H:%M:%S"});
 
 } // namespace varnholt::ui_model

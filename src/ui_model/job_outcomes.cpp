@@ -7,7 +7,7 @@
 
 namespace varnholt::ui_model {
 void JobOutcomes::Record(std::int32_t id, bool ok, std::string_view log, double when) {
-    JobOutcome outcome{!ok, when, ok ? std::string() : FirstReason(log)};
+    JobOutcome outcome{!ok, when, ok ? std::string() : FirstReason(log), std::nullopt};
     if (outcome.Failed && outcome.Reason.empty())
         outcome.Reason = NoReason;
     Outcomes[id] = std::move(outcome);
@@ -15,6 +15,28 @@ void JobOutcomes::Record(std::int32_t id, bool ok, std::string_view log, double 
         LastFailed = id;
     else if (LastFailed == id)
         LastFailed.reset();
+}
+
+bool NotifiesFailure(const JobOutcome* before, const JobOutcome& now) {
+    return now.Failed && (before == nullptr || !before->Failed || before->Reason != now.Reason);
+}
+
+bool JobOutcomes::Take(std::int32_t id, const LastOutcome& kept) {
+    auto known = Outcomes.find(id);
+    if (known != Outcomes.end() && known->second.Kept == kept)
+        return false;
+    const bool failed = kept.Result == RunResult::Failed;
+    JobOutcome outcome{failed, kept.Ended, failed ? kept.Reason : std::string(), kept};
+    if (failed && outcome.Reason.empty())
+        outcome.Reason = NoReason;
+    const bool news = NotifiesFailure(known == Outcomes.end() ? nullptr : &known->second, outcome);
+    Outcomes[id] = std::move(outcome);
+    // Read at start, the failure that ended last is the one named.
+    if (failed && (!LastFailed || Outcomes[*LastFailed].When <= kept.Ended))
+        LastFailed = id;
+    else if (!failed && LastFailed == id)
+        LastFailed.reset();
+    return news;
 }
 
 void JobOutcomes::Started(std::int32_t id) {

@@ -2,6 +2,7 @@
 
 #include "jobstore/job_actions.h"
 #include "jobstore/job_holds.h"
+#include "jobstore/last_outcome.h"
 #include "sync/sync_progress.h"
 #include "sync/version_store.h"
 #include "ui_model/shutdown.h"
@@ -66,7 +67,10 @@ void MainWindowModel::StartBackupThread() {
     // Told on the backup thread, shown on the view's. A run cut short by the shutdown reports
     // nothing.
     Thread->JobStarted = [this](std::int32_t id) {
-        View.Post([this, id] { LastOutcomes.Started(id); });
+        View.Post([this, id] {
+            RunningHere = id;
+            LastOutcomes.Started(id);
+        });
     };
     Thread->JobFinished = [this](std::int32_t id, bool ok, const std::string& log) {
         const double when = Thread->Now();
@@ -103,6 +107,7 @@ void MainWindowModel::RefreshViews() {
         current = Dm->KbmBackups.Position();
     }
     LastOutcomes.KeepOnly(JobIDs(Shown));
+    ReadOutcomes();
     ReadHolds();
     View.ShowRows(GridRowsOf(Shown, Dm->DateTimeFormats(), LastOutcomes, HeldJobs), current);
     ShowCurrentLog();
@@ -118,6 +123,27 @@ void MainWindowModel::ReadHolds() {
             HeldJobs.emplace(id, std::move(*hold));
 }
 
+// The outcomes too: whoever ran a job, its last outcome is shown, and a failure that is news
+// is told, but for those read at start, which were told before. The outcome of the job that
+// this program's backup thread runs is taken when the thread tells that its run ended.
+void MainWindowModel::ReadOutcomes() {
+    const std::string jobFile = Dm->GetCSVPath();
+    bool changed = false;
+    for (std::int32_t id : JobIDs(Shown)) {
+        std::optional<LastOutcome> kept = ReadLastOutcome(jobFile, id);
+        const JobOutcome* known = LastOutcomes.Of(id);
+        if (!kept || id == RunningHere || (known != nullptr && known->Kept == kept))
+            continue;
+        changed = true;
+        if (LastOutcomes.Take(id, *kept) && OutcomesRead)
+            View.Notify(RunFailedNotice(id, *LastOutcomes.Of(id)));
+    }
+    // The tray names the last failure as soon as it is known; at start the first tick shows it.
+    if (changed && OutcomesRead)
+        ShowTrayState();
+    OutcomesRead = true;
+}
+
 void MainWindowModel::CurrentRowChanged(int row) {
     Dm->KbmBackups.MoveTo(row);
     ShowCurrentLog();
@@ -127,20 +153,34 @@ void MainWindowModel::ShowCurrentLog() {
     const int row = View.CurrentRow();
     std::string log;
     if (row >= 0 && row < static_cast<int>(Shown.size()))
-        log = LogBoxText(Shown[static_cast<std::size_t>(row)], LastOutcomes);
+        log = LogBoxText(Shown[static_cast<std::size_t>(row)], LastOutcomes, Dm->DateTimeFormats());
     View.ShowLog(log);
 }
 
+namespace {
+// The kept outcome's time is written to the second, and read a moment before the thread told.
+constexpr double FewSeconds = 5.0 / 86400;
+} // namespace
+
 void MainWindowModel::RecordOutcome(std::int32_t id, bool ok, const std::string& log, double when) {
-    LastOutcomes.Record(id, ok, log, when);
-    // Told before the refresh, which forgets a job removed while it ran.
-    if (!ok)
-        View.Notify(RunFailedNotice(id, *LastOutcomes.Of(id)));
+    // The backup thread kept the outcome beside the job file before it told: the refresh reads
+    // it, and tells a failure that is news.
+    RunningHere.reset();
     RefreshViews();
+    const JobOutcome* read = LastOutcomes.Of(id);
+    if (read == nullptr || !read->Kept || read->When < when - FewSeconds) {
+        // It could not be kept: the window still knows it for this program's life.
+        JobOutcome before = read != nullptr ? *read : JobOutcome{};
+        LastOutcomes.Record(id, ok, log, when);
+        if (NotifiesFailure(read != nullptr ? &before : nullptr, *LastOutcomes.Of(id)))
+            View.Notify(RunFailedNotice(id, *LastOutcomes.Of(id)));
+        RefreshViews();
+    }
     ShowTrayState();
 }
 
 void MainWindowModel::RecordHold(std::int32_t id, const std::string& text) {
+    RunningHere.reset();
     // A held job plans again at every check: the same hold is told once.
     if (std::string& told = ToldHolds[id]; told != text) {
         told = text;
@@ -193,7 +233,7 @@ void MainWindowModel::CheckNow() {
 void MainWindowModel::RemoveAfter(const Question& question, const std::function<void()>& removal) {
     if (!AsksBeforeRemove(Dm->KbmBackups.RecordCount()))
         return;
-    if (View.Ask(question) == Answer::Yes)
+    if (View.Ask(question))
         Report(removal);
 }
 

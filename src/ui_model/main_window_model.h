@@ -28,7 +28,7 @@
 
 namespace varnholt::ui_model {
 
-// The buttons of a question box; the first of them answers Yes, the second No.
+// The buttons of a question box; the answer is true for the first of them.
 enum class AnswerButtons { YesClose, YesNo, OkCancel };
 
 struct Question {
@@ -57,9 +57,8 @@ public:
     // perhaps held: it must only queue.
     virtual void Post(std::function<void()> step) = 0;
 
-    // A modal question: Yes for its first button (Yes, OK), No for its second, Dismissed when
-    // the box was put away with Escape or its close button.
-    virtual Answer Ask(const Question& question) = 0;
+    // A modal question: true for Yes or OK.
+    virtual bool Ask(const Question& question) = 0;
     virtual void ShowError(std::string_view text) = 0;
     virtual void ShowWarning(std::string_view text) = 0;
     // A notification at the tray icon.
@@ -171,6 +170,7 @@ private:
     void RecordOutcome(std::int32_t id, bool ok, const std::string& log, double when);
     void RecordHold(std::int32_t id, const std::string& text);
     void ReadHolds();
+    void ReadOutcomes();
     std::optional<std::int32_t> CurrentJobID() const;
     std::optional<std::string> CurrentTarget() const;
     // A step of the job store; an error it throws is shown in a box.
@@ -193,6 +193,8 @@ private:
     std::int32_t TickCount = 0;
     bool Autostarted = false;
     bool Done = false;
+    bool OutcomesRead = false; // the outcomes kept beside the job file were read at start
+    std::optional<std::int32_t> RunningHere; // the job the backup thread runs, told on this thread
 };
 
 } // namespace varnholt::ui_model

@@ -23,12 +23,4 @@ std::string ReadableLog(std::string_view log) {
     return reasons + std::string(FoldersHeading) + "\r\n" + folders;
 }
 
-std::string FirstReason(std::string_view log) {
-    const std::vector<std::string_view> lines = SplitRunLog(log);
-    for (std::string_view text : lines)
-        if (RunLogLine line = ParseRunLogLine(text); line.Kind != RunLogLineKind::Step)
-            return OneLineText(line.Text);
-    return lines.empty() ? std::string() : OneLineText(ParseRunLogLine(lines.front()).Text);
-}
-
 } // namespace varnholt::ui_model

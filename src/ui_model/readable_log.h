@@ -7,6 +7,8 @@
 // shown as it was written, but for a line break in it, which shows as its picture (see
 // OneLineText): each line of the log stays one line of the window.
 
+#include "sync/run_log.h"
+
 #include <string>
 #include <string_view>
 
@@ -15,8 +17,7 @@ namespace varnholt::ui_model {
 // The whole log rearranged for reading, with CR LF line ends; empty for an empty log.
 std::string ReadableLog(std::string_view log);
 
-// The first line that says why the run failed: the first reason line, or where there is
-// none the first line of the log; empty for an empty log.
-std::string FirstReason(std::string_view log);
+// The first reason of a run's log (sync/run_log.h), as the window names it.
+using varnholt::FirstReason;
 
 } // namespace varnholt::ui_model

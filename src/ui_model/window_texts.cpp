@@ -3,6 +3,7 @@
 #include "jobstore/date_time_text.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace varnholt::ui_model {
 
@@ -27,9 +28,25 @@ std::string FolderCountsText(const ProgressCounters& counters) {
            "; files: " + std::to_string(counters.FileCount);
 }
 
+std::string ReadableSize(std::int64_t bytes) {
+    if (bytes < 1024)
+        return std::to_string(bytes) + " B";
+    static constexpr const char* units[] = {"KiB", "MiB", "GiB", "TiB"};
+    double value = static_cast<double>(bytes) / 1024;
+    std::size_t unit = 0;
+    // 1023.96 KiB would read "1024.0 KiB": the next unit takes over where the rounding would.
+    while (unit + 1 < std::size(units) && value >= 1023.95) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    return text;
+}
+
 std::string CopiedText(const ProgressCounters& counters) {
     return "copied files: " + std::to_string(counters.CopiedFiles) + "; " +
-           std::to_string(counters.CopiedBytes) + " B";
+           ReadableSize(counters.CopiedBytes);
 }
 
 std::string FailureText(std::int32_t id, const JobOutcome& outcome) {
@@ -41,6 +58,32 @@ std::string FailureText(std::int32_t id, const JobOutcome& outcome) {
 
 std::string FailureToolTip(const JobOutcome& outcome, const platform::DateTimeFormats& formats) {
     return "Last run failed at " + FormatDateTime(outcome.When, formats) + ": " + outcome.Reason;
+}
+
+std::string RunSummaryText(const LastOutcome& outcome, const platform::DateTimeFormats& formats) {
+    std::string result;
+    switch (outcome.Result) {
+    case RunResult::Ok:
+        result = "OK";
+        break;
+    case RunResult::Failed:
+        result = "failed: " + (outcome.Reason.empty() ? std::string(NoReason) : outcome.Reason);
+        break;
+    case RunResult::Held:
+        result = "held";
+        break;
+    case RunResult::Stopped:
+        result = "stopped";
+        break;
+    }
+    return FormatDateTime(outcome.Ended, formats) + " \u2014 " +
+           GroupedNumber(outcome.FilesChecked) + " files checked, " +
+           GroupedNumber(outcome.FilesCopied) + " copied (" + ReadableSize(outcome.BytesCopied) +
+           "), " + GroupedNumber(outcome.FilesDeleted) + " deleted, " + result;
+}
+
+std::string WaitingToRunText(double lastSuccess, const platform::DateTimeFormats& formats) {
+    return "waiting to run, last " + FormatDateTime(lastSuccess, formats);
 }
 
 std::string HoldToolTip(std::string_view holdText) {

@@ -9,11 +9,13 @@
 // with the job table's fields (jobstore/job_table.cpp) and cannot drift from the file. The job
 // store's own error texts, shown in boxes as they come, live with the job store.
 
+#include "jobstore/last_outcome.h"
 #include "platform/local_time.h"
 #include "sync/sync_progress.h"
 #include "ui_model/job_outcomes.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,14 +49,18 @@ inline constexpr std::string_view PausedLine = "\r\nPaused...";
 // failure until its job runs again.
 std::string StatusText(std::string_view threadStatus, bool paused, const JobOutcomes& outcomes);
 
-// "folders: 12; files: 345" and "copied files: 6; 7890 B".
+// A size as people read it: "512 B", then "1.5 KiB", "3.1 MiB", "2.0 GiB", "1.2 TiB" with one
+// decimal. Every size the window shows is written so.
+std::string ReadableSize(std::int64_t bytes);
+
+// "folders: 12; files: 345" and "copied files: 6; 7.7 KiB".
 std::string FolderCountsText(const ProgressCounters& counters);
 std::string CopiedText(const ProgressCounters& counters);
 
 // ---- A job's last run
 
 // Said when a failed run left no line at all.
-inline constexpr std::string_view NoReason = "source or target folder not reachable";
+inline constexpr std::string_view NoReason = NoReasonText;
 
 // "Backup #4 failed at 14:02: source folder not reachable: /mnt/nas/Photos"
 std::string FailureText(std::int32_t id, const JobOutcome& outcome);
@@ -62,6 +68,12 @@ std::string FailureText(std::int32_t id, const JobOutcome& outcome);
 std::string LastFailureText(const JobOutcomes& outcomes);
 // A failed job's row: "Last run failed at DATE TIME: REASON", the date in the job file's formats.
 std::string FailureToolTip(const JobOutcome& outcome, const platform::DateTimeFormats& formats);
+// The log box's line of the last run: "13.12.2026 18:46:02 — 22,000 files checked, 12 copied
+// (3.1 MiB), 0 deleted, OK", the date as the grid shows dates.
+std::string RunSummaryText(const LastOutcome& outcome, const platform::DateTimeFormats& formats);
+// The last-update cell of a job whose date was cleared so that it runs at the next check, with
+// when its last run that went through ended: "waiting to run, last DATE TIME".
+std::string WaitingToRunText(double lastSuccess, const platform::DateTimeFormats& formats);
 
 // The log box: the reasons first, then this heading over the folders the failures were met
 // in, each as "  SOURCE → TARGET".

@@ -24,17 +24,16 @@ void MainWindow::Post(std::function<void()> step) {
         delete posted;
 }
 
-ui_model::Answer MainWindow::Ask(const ui_model::Question& question) {
-    using ui_model::Answer;
+bool MainWindow::Ask(const ui_model::Question& question) {
     switch (question.Buttons) {
     case ui_model::AnswerButtons::YesClose:
         return AskYesClose(Window, question.Text);
     case ui_model::AnswerButtons::YesNo:
-        return AskYesNo(Window, question.Text) ? Answer::Yes : Answer::No;
+        return AskYesNo(Window, question.Text);
     case ui_model::AnswerButtons::OkCancel:
-        return AskOkCancel(Window, question.Text) ? Answer::Yes : Answer::No;
+        return AskOkCancel(Window, question.Text);
     }
-    return Answer::Dismissed;
+    return false;
 }
 
 void MainWindow::ShowError(std::string_view text) {

@@ -3,6 +3,7 @@
 #include "jobstore/job_holds.h"
 #include "jobstore/job_settings.h"
 #include "jobstore/job_store_support.h"
+#include "jobstore/last_outcome.h"
 #include "support/eventually.h"
 #include "support/temp_folder.h"
 #include "sync/sync_progress.h"
@@ -358,6 +359,26 @@ TEST_F(BackupThreadTest, PassRunsDueJobsInTableOrderEachWithItsOwnLog) {
     EXPECT_EQ(TextOf(saved.at(3), JobField::Log), line3);
     EXPECT_EQ(TextOf(saved.at(4), JobField::Log), line4);
     EXPECT_EQ(ReadFile(Temp / "t1/b.txt"), "defg");
+
+    // Each job's outcome is kept beside the job file with its own share of the counters.
+    const std::optional<LastOutcome> kept1 = ReadLastOutcome(CsvPath(), 1);
+    ASSERT_TRUE(kept1);
+    EXPECT_EQ(kept1->Result, RunResult::Ok);
+    EXPECT_EQ(kept1->Ended, Noon);
+    EXPECT_EQ(kept1->LastSuccess, Noon);
+    EXPECT_EQ(kept1->FilesChecked, 2);
+    EXPECT_EQ(kept1->FilesCopied, 2);
+    EXPECT_EQ(kept1->BytesCopied, 7);
+    EXPECT_EQ(kept1->Reason, "");
+    const std::optional<LastOutcome> kept2 = ReadLastOutcome(CsvPath(), 2);
+    ASSERT_TRUE(kept2);
+    EXPECT_EQ(kept2->Result, RunResult::Failed);
+    EXPECT_EQ(kept2->FilesChecked, 1);
+    EXPECT_EQ(kept2->LastSuccess, std::nullopt);
+    EXPECT_EQ(kept2->Reason, line2.substr(0, line2.find('\r')));
+    EXPECT_EQ(ReadLastOutcome(CsvPath(), 4)->Reason,
+              "source folder not reachable: " + JobFolder("missing"));
+    EXPECT_EQ(ReadLastOutcome(CsvPath(), 5), std::nullopt) << "not due, not run";
 
     // The failed jobs stay due and are tried again at the next pass; the others are not.
     Thread->RunOnePass();

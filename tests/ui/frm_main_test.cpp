@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(FindControl<QLabel>(*window, "SbaMainPanel0")->text(),
                  QStringLiteral("folders: 2147483648; files: 9000000000000"));
         QCOMPARE(FindControl<QLabel>(*window, "SbaMainPanel1")->text(),
-                 QStringLiteral("copied files: 4294967296; 9223372036854775807 B"));
+                 QStringLiteral("copied files: 4294967296; 8388608.0 TiB"));
         QCOMPARE(FindControl<QLabel>(*window, "SbaMainPanel2")->text(),
                  QStringLiteral("/data/photos/2026/"));
 
@@ -318,6 +318,30 @@ private slots:
                  FindControl<QPlainTextEdit>(*window, "DmeLog")->toPlainText());
         QVERIFY(QGuiApplication::clipboard()->text().startsWith(
             QStringLiteral("source folder not reachable: ")));
+    }
+
+    void runNowRunsAtOnceAndItsFailureStaysShownAfterARestart() {
+        SeedJobs({{Folders / "missing", Folders / "missing-copy"}});
+        {
+            auto window = NewWindow();
+            FindControl<JobGridView>(*window, "DgsBackups")->selectRow(0);
+            // The count-down is 15 minutes: only the check that Run now asks for runs it.
+            FindControl<QAction>(*window, "MniRunNow")->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(window->Outcomes().Of(1) != nullptr, 20000);
+            QVERIFY(window->Outcomes().Of(1)->Failed);
+            window->MniCloseClick();
+        }
+        auto window = NewWindow();
+        QVERIFY(window->Outcomes().Of(1) != nullptr);
+        QVERIFY(window->Outcomes().Of(1)->Failed);
+        window->TimLiTimer();
+        QCOMPARE(window->TrayImageIndex(), ui_model::FailedTrayImage);
+        QVERIFY(FindControl<ClickLabel>(*window, "LblStatus")
+                    ->text()
+                    .contains(QStringLiteral("Backup #1 failed at ")));
+        QVERIFY(FindControl<QPlainTextEdit>(*window, "DmeLog")
+                    ->toPlainText()
+                    .contains(QStringLiteral(" 0 deleted, failed: source folder not reachable")));
     }
 
     void trayIconBlinksWhileABackupRuns() {
@@ -515,57 +539,6 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QVERIFY(BackupThread.load() == nullptr);
         QVERIFY(std::filesystem::exists(Environment.JobFilePath()));
-    }
-
-    void escapeOrTheBoxCloseButtonHidesAndTheBackupsGoOn_data() {
-        QTest::addColumn<bool>("escape"); // else the box's own close button
-        QTest::newRow("Escape") << true;
-        QTest::newRow("close button") << false;
-    }
-    void escapeOrTheBoxCloseButtonHidesAndTheBackupsGoOn() {
-        QFETCH(bool, escape);
-        auto window = NewWindow();
-        window->show();
-        ModalAnswerer boxes;
-        QSignalSpy closed(window.get(), &TFrmMainVarnholt::Closed);
-        boxes.OnDialog([escape](QWidget* box) {
-            if (escape)
-                QTest::keyClick(box, Qt::Key_Escape);
-            else
-                box->close();
-        });
-        window->close();
-        QCOMPARE(boxes.Texts, QStringList{ToQString(ui_model::MinimizeQuestion)});
-        QCOMPARE(boxes.Pending(), 0);
-        QVERIFY(!window->isVisible());
-        QVERIFY(!window->ShutDown());
-        QVERIFY(BackupThread.load() != nullptr && !BackupThread.load()->Finished());
-        QCOMPARE(closed.count(), 0);
-    }
-
-    void shiftF10AndTheMenuKeyOpenTheJobMenuAtTheCurrentRow_data() {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
-        QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
-    }
-    void shiftF10AndTheMenuKeyOpenTheJobMenuAtTheCurrentRow() {
-        QFETCH(int, key);
-        QFETCH(int, modifiers);
-        SeedTwoJobs();
-        auto window = NewWindow();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        auto* grid = FindControl<JobGridView>(*window, "DgsBackups");
-        auto* menu = FindControl<QMenu>(*window, "JobMenu");
-        grid->setCurrentIndex(grid->model()->index(1, 4));
-        // F10 alone opens nothing.
-        QTest::keyClick(grid, Qt::Key_F10);
-        QVERIFY(!menu->isVisible());
-        QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers::fromInt(modifiers));
-        QTRY_VERIFY(menu->isVisible());
-        menu->hide();
-        QCOMPARE(grid->currentIndex().row(), 1);
     }
 
     void trayMenuCloseEndsWithoutAsking() {

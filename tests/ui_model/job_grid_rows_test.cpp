@@ -87,6 +87,42 @@ TEST(JobGridRows, LogBoxShowsTheReadableLogOrWhyAFailedRunHasNone) {
     }
 }
 
+TEST(JobGridRows, AForcedJobWaitsAndShowsItsLastGoodRunAndTheLogBoxItsSummary) {
+    LastOutcome kept;
+    kept.Ended = At(2026, 12, 13, 18, 46);
+    kept.Result = RunResult::Failed;
+    kept.Reason = "target not reachable";
+    kept.LastSuccess = At(2026, 12, 12, 18, 0);
+    JobOutcomes outcomes;
+    outcomes.Take(2, kept);
+    LastOutcome neverWell = kept;
+    neverWell.LastSuccess.reset();
+    outcomes.Take(4, neverWell);
+    const std::string summary = "target not reachable\r\n2026-12-13 18:46:00 \u2014 0 files "
+                                "checked, 0 copied (0 B), 0 deleted, failed: target "
+                                "not reachable";
+    const struct {
+        const char* Name;
+        std::int32_t ID;
+        FieldValue Status;
+        FieldValue LastUpdate;
+        std::string Cell;
+        std::string Log;
+    } cases[] = {
+        {"forced after runs", 2, {}, {}, "waiting to run, last 2026-12-12 18:00:00", summary},
+        {"forced, now running", 2, std::string("R"), {}, "", summary},
+        {"dated", 2, std::string(" "), At(2026, 12, 12, 18, 0), "2026-12-12 18:00:00", summary},
+        {"never ran", 3, {}, {}, "", ""},
+        {"never ran well", 4, {}, {}, "", summary},
+    };
+    for (const auto& c : cases) {
+        JobRecord job = MakeJob(c.ID, c.LastUpdate, {});
+        job[JobField::Status] = c.Status;
+        EXPECT_EQ(GridRowOf(job, Formats, outcomes).Cells.back(), c.Cell) << c.Name;
+        EXPECT_EQ(LogBoxText(job, outcomes, Formats), c.Log) << c.Name;
+    }
+}
+
 TEST(JobGridRows, JobFolderIsTheRowsFolderWhereThereIsOne) {
     std::vector<JobRecord> jobs{MakeJob(2, {}, {}), MakeJob(3, {}, {})};
     jobs[1][JobField::Target] = std::string();

@@ -43,6 +43,58 @@ TEST(JobOutcomes, TheLastFailureStaysNamedUntilItsJobRunsAgainOrGoes) {
     EXPECT_NE(outcomes.Of(3), nullptr);
 }
 
+LastOutcome Kept(RunResult result, const char* reason, double ended) {
+    LastOutcome kept;
+    kept.Ended = ended;
+    kept.Result = result;
+    kept.Reason = reason;
+    return kept;
+}
+
+TEST(JobOutcomes, AFailureIsToldWhenItAppearsOrItsReasonChangesNotAtEveryCheck) {
+    const JobOutcome failed{true, At(14, 2), "target not reachable"};
+    const JobOutcome otherReason{true, At(14, 17), "cannot read /a/x"};
+    const JobOutcome well{false, At(14, 2), ""};
+    const JobOutcome sameAgain{true, At(14, 17), failed.Reason};
+    const struct {
+        const char* Name;
+        const JobOutcome* Before;
+        const JobOutcome& Now;
+        bool Told;
+    } cases[] = {
+        {"first failure", nullptr, failed, true},
+        {"after a run that went well", &well, failed, true},
+        {"the same failure again", &failed, sameAgain, false},
+        {"another reason", &failed, otherReason, true},
+        {"a run that went well", &failed, well, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NotifiesFailure(c.Before, c.Now), c.Told) << c.Name;
+}
+
+TEST(JobOutcomes, KeptOutcomesNameTheLatestFailureAndTellOnlyWhatIsNew) {
+    JobOutcomes outcomes;
+    // As read at start: the failure that ended last is named.
+    EXPECT_TRUE(outcomes.Take(3, Kept(RunResult::Failed, "target not reachable", At(9, 0))));
+    EXPECT_TRUE(outcomes.Take(4, Kept(RunResult::Failed, "", At(10, 0))));
+    EXPECT_FALSE(outcomes.Take(5, Kept(RunResult::Ok, "", At(11, 0))));
+    EXPECT_EQ(outcomes.LastFailure(), 4);
+    EXPECT_EQ(outcomes.Of(4)->Reason, NoReason);
+    ASSERT_TRUE(outcomes.Of(5)->Kept);
+    EXPECT_FALSE(outcomes.Of(5)->Failed);
+
+    // Read again unchanged, nothing is new; the job that runs again is no longer the news.
+    outcomes.Started(4);
+    EXPECT_FALSE(outcomes.Take(4, Kept(RunResult::Failed, "", At(10, 0))));
+    EXPECT_FALSE(outcomes.LastFailure());
+    // It fails the same way again: named again, not told again.
+    EXPECT_FALSE(outcomes.Take(4, Kept(RunResult::Failed, "", At(10, 15))));
+    EXPECT_EQ(outcomes.LastFailure(), 4);
+    EXPECT_TRUE(outcomes.Take(4, Kept(RunResult::Failed, "disk full", At(10, 30))));
+    EXPECT_FALSE(outcomes.Take(4, Kept(RunResult::Ok, "", At(10, 45))));
+    EXPECT_FALSE(outcomes.LastFailure());
+}
+
 TEST(JobOutcomes, TellsARunningJobsFilesInGroupsOfThree) {
     const struct {
         std::int64_t Files;

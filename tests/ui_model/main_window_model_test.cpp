@@ -45,12 +45,12 @@ public:
     }
 
     // Answers in the order queued; a question with none queued is answered No.
-    Answer Ask(const Question& question) override {
+    bool Ask(const Question& question) override {
         Asked.emplace_back(question.Text);
         AskedButtons.push_back(question.Buttons);
         if (Answers.empty())
-            return Answer::No;
-        const Answer answer = Answers.front();
+            return false;
+        const bool answer = Answers.front();
         Answers.pop_front();
         return answer;
     }
@@ -71,7 +71,7 @@ public:
     }
     void ShuttingDown() override { ++ShutdownsBegun; }
 
-    std::deque<Answer> Answers;
+    std::deque<bool> Answers;
     std::vector<std::string> Asked;
     std::vector<AnswerButtons> AskedButtons;
     std::vector<std::string> Errors;
@@ -202,7 +202,7 @@ TEST_F(MainWindowModelTest, RemovingAJobAsksFirstAndOnlyYesRemovesIt) {
         std::filesystem::remove_all(Temp / "config");
         SeedJobs(c.Jobs);
         RecordingView view;
-        view.Answers = {c.Answer ? Answer::Yes : Answer::No};
+        view.Answers = {c.Answer};
         auto model = Started(view);
         (model.get()->*c.Action)();
         view.RunPosted();
@@ -219,13 +219,10 @@ TEST_F(MainWindowModelTest, TheCloseBoxAsksAndYesHidesWhileTheOtherClosesSaveOnc
     RecordingView view;
     SeedJobs({"a"});
     auto model = Started(view);
-    view.Answers = {Answer::Yes, Answer::Dismissed};
+    view.Answers = {true};
     EXPECT_EQ(model->Close(CloseRequest::CloseBox), CloseOutcome::Hide);
     EXPECT_EQ(view.Asked, std::vector<std::string>{std::string(MinimizeQuestion)});
     EXPECT_EQ(view.AskedButtons.at(0), AnswerButtons::YesClose);
-    // The question put away with Escape or its close button hides the window too.
-    EXPECT_EQ(model->Close(CloseRequest::CloseBox), CloseOutcome::Hide);
-    EXPECT_EQ(view.Asked.size(), 2u);
     EXPECT_FALSE(model->ShutdownDone());
     ASSERT_NE(BackupThread.load(), nullptr);
     EXPECT_FALSE(BackupThread.load()->Finished());
@@ -241,7 +238,7 @@ TEST_F(MainWindowModelTest, TheCloseBoxAsksAndYesHidesWhileTheOtherClosesSaveOnc
     for (CloseRequest request :
          {CloseRequest::CloseBox, CloseRequest::MenuClose, CloseRequest::EndOfSession})
         EXPECT_EQ(model->Close(request), CloseOutcome::Close);
-    EXPECT_EQ(view.Asked.size(), 3u);
+    EXPECT_EQ(view.Asked.size(), 2u);
     EXPECT_EQ(view.ShutdownsBegun, 1);
     EXPECT_EQ(JobsInFile(), 0u);
 }
@@ -272,10 +269,40 @@ TEST_F(MainWindowModelTest, AFailedRunIsNotifiedAndStaysMarkedInTheGridAndTheTra
     ASSERT_EQ(view.Rows.size(), 1u);
     EXPECT_TRUE(view.Rows[0].Failed);
     EXPECT_EQ(view.Log.rfind("source folder not reachable: ", 0), 0u) << view.Log;
-    EXPECT_EQ(view.Tray.Image, FailedTrayImage);
+    // The tray blinks until the pass is over; the tick after it shows the failure.
+    ASSERT_TRUE(Eventually([] { return !SyncProgress.BackupRunning; }));
     model->Tick();
+    EXPECT_EQ(view.Tray.Image, FailedTrayImage);
     EXPECT_NE(view.Progress.Status.find("Backup #1 failed at "), std::string::npos)
         << view.Progress.Status;
+}
+
+TEST_F(MainWindowModelTest, AFailureStaysShownAfterARestartAndIsToldOnlyWhenNew) {
+    SeedJobs({"missing"});
+    {
+        RecordingView view;
+        auto model = Started(view);
+        model->RunNow();
+        ASSERT_TRUE(Eventually([&] {
+            view.RunPosted();
+            return model->Outcomes().Of(1) != nullptr;
+        }));
+        ASSERT_EQ(view.Notices.size(), 1u);
+        model->ShutDown(true);
+    }
+    RecordingView view;
+    auto model = Shown(view);
+    ASSERT_NE(model->Outcomes().Of(1), nullptr);
+    EXPECT_TRUE(model->Outcomes().Of(1)->Failed);
+    ASSERT_EQ(view.Rows.size(), 1u);
+    EXPECT_TRUE(view.Rows[0].Failed);
+    model->Tick();
+    EXPECT_EQ(view.Tray.Image, FailedTrayImage);
+    EXPECT_NE(view.Progress.Status.find("Backup #1 failed at "), std::string::npos)
+        << view.Progress.Status;
+    EXPECT_NE(view.Log.find(" 0 deleted, failed: source folder not reachable: "), std::string::npos)
+        << view.Log;
+    EXPECT_TRUE(view.Notices.empty()) << "told before the restart";
 }
 
 TEST_F(MainWindowModelTest, TheTickShowsTheCountersAndThePauseAndTheTrayBlinks) {

@@ -26,7 +26,57 @@ TEST(WindowTexts, StatusAddsThePausedLineAndTheLastFailure) {
               "reachable: /mnt/nas/Photos/");
     const ProgressCounters counters{12, 345, 6, 7890, 0, 0};
     EXPECT_EQ(FolderCountsText(counters), "folders: 12; files: 345");
-    EXPECT_EQ(CopiedText(counters), "copied files: 6; 7890 B");
+    EXPECT_EQ(CopiedText(counters), "copied files: 6; 7.7 KiB");
+}
+
+TEST(WindowTexts, SizesReadInBinaryUnitsWithOneDecimal) {
+    const struct {
+        std::int64_t Bytes;
+        const char* Text;
+    } cases[] = {
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1.0 KiB"},
+        {1536, "1.5 KiB"},
+        {1048524, "1023.9 KiB"},
+        {1048575, "1.0 MiB"}, // would round to 1024.0 KiB
+        {3250585, "3.1 MiB"},
+        {2147483648LL, "2.0 GiB"},
+        {1319413953331LL, "1.2 TiB"},
+        {9223372036854775807LL, "8388608.0 TiB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadableSize(c.Bytes), c.Text) << c.Bytes;
+}
+
+TEST(WindowTexts, TheRunSummaryGivesTheTimeTheCountersAndTheResult) {
+    LastOutcome outcome;
+    platform::EncodeDateTime({2026, 12, 13, 18, 46, 0, 0}, outcome.Ended);
+    outcome.FilesChecked = 22000;
+    outcome.FilesCopied = 12;
+    outcome.BytesCopied = 3250585;
+    const platform::DateTimeFormats dotted{"%d.%m.%Y", "%H:%M:%S"};
+    const struct {
+        RunResult Result;
+        const char* Reason;
+        const char* End;
+    } cases[] = {
+        {RunResult::Ok, "", "OK"},
+        {RunResult::Failed, "cannot read /a/x: Permission denied",
+         "failed: cannot read /a/x: Permission denied"},
+        {RunResult::Failed, "", "failed: source or target folder not reachable"},
+        {RunResult::Held, "", "held"},
+        {RunResult::Stopped, "", "stopped"},
+    };
+    for (const auto& c : cases) {
+        outcome.Result = c.Result;
+        outcome.Reason = c.Reason;
+        EXPECT_EQ(RunSummaryText(outcome, dotted),
+                  std::string("13.12.2026 18:46:00 \u2014 22,000 files checked, 12 copied "
+                              "(3.1 MiB), 0 deleted, ") +
+                      c.End);
+    }
+    EXPECT_EQ(WaitingToRunText(outcome.Ended, dotted), "waiting to run, last 13.12.2026 18:46:00");
 }
 
 TEST(WindowTexts, TrayBlinksWhileRunningAndShowsTheLastFailureOtherwise) {

@@ -35,6 +35,17 @@ std::vector<std::wstring> SavedSources(const Sandbox& sandbox) {
     return sources;
 }
 
+// A control's text, asked of the control itself: an edit control of another process keeps its
+// text where GetWindowText does not look.
+std::wstring ControlText(HWND window, int id) {
+    HWND control = ::GetDlgItem(window, id);
+    const auto length = ::SendMessageW(control, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    ::SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
 TEST(DesktopProgram, TheWindowAppearsWithItsTitle) {
     Sandbox sandbox;
     RunningProgram program(sandbox);
@@ -127,6 +138,34 @@ TEST(DesktopProgram, ClosingSavesTheJobFile) {
     ::PostMessageW(window, WM_COMMAND, MenuCommandId(ui_model::MenuCommand::Close), 0);
     EXPECT_EQ(program.Wait(), 0);
     EXPECT_EQ(SavedSources(sandbox), std::vector<std::wstring>{before[1]});
+}
+
+TEST(DesktopProgram, RunNowRunsAtOnceAndItsFailureStaysShownAfterARestart) {
+    Sandbox sandbox;
+    sandbox.WriteJobs({{sandbox.PathOf("missing"), sandbox.PathOf("nas/missing")}});
+    const auto failureShown = [](HWND window) {
+        return ControlText(window, ui_win32::IdStatusText).find(L"Backup #1 failed at ") !=
+               std::wstring::npos;
+    };
+    {
+        RunningProgram program(sandbox);
+        HWND window = program.Window();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Eventually([&] { return ListedSources(window).size() == 1; }));
+        // The count-down is 15 minutes: only the check that Run now asks for runs the job.
+        ::PostMessageW(window, WM_COMMAND, MenuCommandId(ui_model::MenuCommand::RunNow), 0);
+        ASSERT_TRUE(Eventually([&] { return failureShown(window); }));
+        ::PostMessageW(window, WM_COMMAND, MenuCommandId(ui_model::MenuCommand::Close), 0);
+        ASSERT_EQ(program.Wait(), 0);
+    }
+    RunningProgram program(sandbox);
+    HWND window = program.Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(Eventually([&] { return failureShown(window); }));
+    EXPECT_TRUE(Eventually([&] {
+        return ControlText(window, ui_win32::IdLog)
+                   .find(L" 0 deleted, failed: source folder not reachable") != std::wstring::npos;
+    }));
 }
 
 } // namespace
