@@ -31,11 +31,12 @@ test: build format-check fuzz test-asan test-tsan test-windows
 # every test under ASan and UBSan, and under TSan the suites whose tests run two threads (the
 # shared texts, the backup thread, the job table's two cursors, the run and daemon commands,
 # a stop or an interrupt from another thread, a priority set from another thread, the walk,
-# which reads a folder's two listings at once and keeps eight copies in flight).
+# which reads a folder's two listings at once and keeps eight copies in flight, with and
+# without versions moved aside, and the backup run around it).
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
 SAN_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
-TSAN_TESTS = SyncProgressTest\.|BackupThread|JobTableTest\.|JobCommandsTest\.|SyncCommandTest\.Interrupt|FileCopyTest\.Stop|ThreadPriorityTest\.|SyncFoldersTest\.|MirrorPropertyTest\.|CopiesInFlightTest\.
+TSAN_TESTS = SyncProgressTest\.|BackupThread|JobTableTest\.|JobCommandsTest\.|SyncCommandTest\.Interrupt|FileCopyTest\.Stop|ThreadPriorityTest\.|SyncFoldersTest\.|SyncFoldersVersion|MirrorPropertyTest\.|CopiesInFlightTest\.|BackupRunTest\.|BackupScenarioTest\.
 
 test-asan: deps
 	cmake -S . -B $(ASAN_DIR) $(SAN_CMAKE_FLAGS) -DVARNHOLT_SANITIZE=address
