@@ -105,17 +105,12 @@ void ApproveJob(TDmConfig& config, std::int32_t id, Streams streams) {
                 << " is approved: its next run goes whatever it would change, once.\n";
 }
 
-// A share may be offline while the job is added, so missing folders are no refusal; but a
-// typing error would otherwise show only as a failed run, later.
+// Missing folders are no refusal, but the user hears of them now rather than from a failed run.
 void WarnOfMissingFolders(Streams streams, const std::string& source, const std::string& target) {
-    if (!platform::FolderExists(source))
-        PrintWarning(streams, "the source folder " + source +
-                                  " is not there now; the job fails until it is");
-    std::string parent = platform::ParentFolder(target);
-    if (!platform::FolderExists(target) && !platform::FolderExists(parent))
-        PrintWarning(streams, "the folder " + parent + " that is to hold the target folder is " +
-                                  "not there now; the job fails until it is (a run makes only " +
-                                  "the target folder itself)");
+    for (const std::string& warning :
+         {MissingSourceWarning(source), MissingTargetParentWarning(target)})
+        if (!warning.empty())
+            PrintWarning(streams, warning);
 }
 
 // A job as the add command's line gives it.

@@ -94,7 +94,24 @@ std::string CheckTargetOfOtherJobs(const std::vector<JobRecord>& jobs, const std
     return {};
 }
 
-std::int32_t ParseIntervalText(std::string_view text) {
+std::string MissingSourceWarning(const std::string& source) {
+    if (platform::FolderExists(source))
+        return {};
+    return "the source folder " + source + " is not there now; the job fails until it is";
+}
+
+std::string MissingTargetParentWarning(const std::string& target) {
+    const std::string parent = platform::ParentFolder(target);
+    if (platform::FolderExists(target) || platform::FolderExists(parent))
+        return {};
+    return "the folder " + parent + " that is to hold the target folder is not there now; the " +
+           "job fails until it is (a run makes only the target folder itself)";
+}
+
+namespace {
+
+// The interval as read, or nothing where the text is not a whole number of 32 bits.
+std::optional<std::int32_t> ReadInterval(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
@@ -111,7 +128,7 @@ std::int32_t ParseIntervalText(std::string_view text) {
         i += 2;
     }
     if (i == text.size())
-        return DefaultInterval;
+        return std::nullopt;
     std::int64_t value = 0;
     for (; i < text.size(); ++i) {
         char c = text[i];
@@ -120,16 +137,26 @@ std::int32_t ParseIntervalText(std::string_view text) {
                     : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                          : -1;
         if (digit < 0)
-            return DefaultInterval;
+            return std::nullopt;
         value = value * base + digit;
         if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
-            return DefaultInterval;
+            return std::nullopt;
     }
     if (negative)
         value = -value;
     if (value > std::numeric_limits<std::int32_t>::max())
-        return DefaultInterval;
+        return std::nullopt;
     return static_cast<std::int32_t>(value);
+}
+
+} // namespace
+
+std::int32_t ParseIntervalText(std::string_view text) {
+    return ReadInterval(text).value_or(DefaultInterval);
+}
+
+std::optional<std::int32_t> ReadIntervalText(std::string_view text) {
+    return ReadInterval(TrimFolderText(text));
 }
 
 std::int32_t AddBackupJob(TDmConfig& config, const std::string& source, const std::string& target,

@@ -48,9 +48,21 @@ std::string CheckNewJobFolders(const std::string& source, const std::string& tar
 // lacks. Names the other job; "" when the target is apart from every job's.
 std::string CheckTargetOfOtherJobs(const std::vector<JobRecord>& jobs, const std::string& target);
 
+// What a new job's folders that are not there now will do to it, one sentence each, or "" when
+// the folder is there. A share may be offline while the job is added, so a missing folder is no
+// refusal; but a typing error would otherwise show only as a failed run, later. A run makes
+// only the target folder itself, so it is the folder that is to hold the target that counts.
+std::string MissingSourceWarning(const std::string& source);
+std::string MissingTargetParentWarning(const std::string& target);
+
 // The interval text as a whole number: leading blanks, a sign, and hexadecimal digits behind
 // "$", "x" or "0x" are allowed; anything else, or a number beyond 32 bits, gives 7.
 std::int32_t ParseIntervalText(std::string_view text);
+
+// The interval text as a whole number, in the forms ParseIntervalText reads, blanks around it
+// allowed; nothing for anything else ("weekly", an empty text), so that a user's text is never
+// read as 7 days without a word.
+std::optional<std::int32_t> ReadIntervalText(std::string_view text);
 
 // Appends a job with a new ID (TDmConfig::NewJobID) through KbmBackups and saves the job file;
 // gives the ID.

@@ -131,6 +131,16 @@ void TFrmBackupAdd::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+void TFrmBackupAdd::Reset() {
+    EdtSourceFolder->clear();
+    EdtTargetFolder->clear();
+    EdtInterval->setText(ToQString(ui_model::StartIntervalText));
+    EdtKeepDays->setText(ToQString(ui_model::StartKeepDaysText));
+    RbtModeMirror->setChecked(true);
+    RbtModeClick();
+    BtnCancel->setFocus();
+}
+
 void TFrmBackupAdd::RbtModeClick() {
     const bool shown = ui_model::ModeNotesShown(RbtModeMirror->isChecked());
     LblInfo->setVisible(shown);

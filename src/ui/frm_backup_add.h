@@ -2,7 +2,8 @@
 
 // The dialog in which the user describes a new backup job: source and target folder, interval
 // in days, the days its versions are kept, and mode. It checks the folders, appends the job
-// with the next ID and saves, and writes the job's settings.
+// with the next ID and saves, and writes the job's settings. It asks before a job whose first
+// run would replace or delete files already in its target.
 
 #include "jobstore/dm_config.h"
 
@@ -20,6 +21,9 @@ class TFrmBackupAdd : public QDialog {
 public:
     TFrmBackupAdd(TDmConfig& config, QWidget* parent);
 
+    // Empties the boxes and sets the start values: the dialog opens so every time, so that
+    // Enter never adds the last job again.
+    void Reset();
     void BtnAddClick();
     void BtnSourceFolderClick();
     void BtnTargetFolderClick();

@@ -451,6 +451,7 @@ void TFrmMainVarnholt::LblStatusClick() {
 void TFrmMainVarnholt::LblBackupAddClick() {
     if (AddDialog == nullptr)
         AddDialog = new TFrmBackupAdd(DmConfig(), this);
+    AddDialog->Reset();
     AddDialog->exec();
 }
 

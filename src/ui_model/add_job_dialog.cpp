@@ -2,6 +2,7 @@
 
 #include "jobstore/job_actions.h"
 #include "jobstore/job_settings.h"
+#include "ui_model/first_run_preview.h"
 #include "ui_model/window_texts.h"
 
 #include <charconv>
@@ -55,7 +56,10 @@ NewJobCheck CheckNewJob(const NewJobInput& input) {
         check.Error = SourceNotFullError;
     if (check.Error.empty() && !IsFullPath(check.Target))
         check.Error = TargetNotFullError;
-    check.Interval = ParseIntervalText(input.Interval);
+    const std::optional<std::int32_t> interval = ReadIntervalText(input.Interval);
+    if (check.Error.empty() && !interval)
+        check.Error = IntervalError(input.Interval);
+    check.Interval = interval.value_or(DefaultInterval);
     const std::optional<int> keepDays = ParseKeepDays(input.KeepDays);
     if (check.Error.empty() && !keepDays)
         check.Error = KeepDaysError;
@@ -66,7 +70,23 @@ NewJobCheck CheckNewJob(const NewJobInput& input) {
 NewJobCheck AddNewJob(TDmConfig& config, const NewJobInput& input,
                       const std::function<bool(std::string_view question)>& confirm) {
     NewJobCheck check = CheckNewJob(input);
-    if (check.Error.empty() && (check.KeepDays > 0 || confirm(KeepNoVersionsQuestion)))
+    if (check.Error.empty()) {
+        // Before any question: the add would refuse it after the answers anyway.
+        auto unit = config.LockUnit();
+        check.Error = CheckTargetOfOtherJobs(config.Jobs(), check.Target);
+    }
+    if (!check.Error.empty())
+        return check;
+    if (const std::string missing = MissingTargetParentWarning(check.Target);
+        !missing.empty() && !confirm(MissingFolderQuestion(missing)))
+        return check;
+    if (const std::optional<FirstRunPreview> preview =
+            PreviewFirstRun(check.Source, check.Target, input.Mirror)) {
+        const std::string question = FirstRunQuestion(*preview, check.Target);
+        if (!question.empty() && !confirm(question))
+            return check;
+    }
+    if (check.KeepDays > 0 || confirm(KeepNoVersionsQuestion))
         AddChecked(config, check, input.Mirror);
     return check;
 }

@@ -42,13 +42,16 @@ struct NewJobCheck {
 };
 
 // Checks the folders as typed (no blank at either end that names no folder, neither inside the
-// other, long enough, full paths) and reads the interval and the days versions are kept (a
-// whole number, 0 or more).
+// other, long enough, full paths) and reads the interval (a whole number, IntervalError
+// otherwise) and the days versions are kept (a whole number, 0 or more).
 NewJobCheck CheckNewJob(const NewJobInput& input);
 
-// "Add backup": checks the input, asks `confirm` (true for Yes) before a job that keeps no
-// versions, adds the job and writes its settings. Error tells why the job was not added: the
-// check's, or the job store's own refusal; neither Added nor Error when the answer was No.
+// "Add backup": checks the input and the target against the other jobs' targets, then asks
+// `confirm` (true for Yes), in this order, before a job whose target could not be made now (its
+// parent folder is missing), a job whose first run would replace or delete files in its target
+// (FirstRunQuestion), and a job that keeps no versions; adds the job and writes its settings. Error
+// tells why the job was not added: the check's, or the job store's own refusal; neither Added nor
+// Error when an answer was No. The first run's dry walk runs here, on the caller's thread.
 NewJobCheck AddNewJob(TDmConfig& config, const NewJobInput& input,
                       const std::function<bool(std::string_view question)>& confirm);
 

@@ -7,6 +7,17 @@
 
 namespace varnholt::ui_model {
 
+std::string IntervalError(std::string_view typed) {
+    return "Backup interval must be a whole number of days, not \"" + std::string(typed) + "\"";
+}
+
+std::string MissingFolderQuestion(std::string_view warning) {
+    std::string sentence(warning);
+    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z')
+        sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    return sentence + ".\n\nAdd the backup anyway?";
+}
+
 std::string LastFailureText(const JobOutcomes& outcomes) {
     std::optional<std::int32_t> failed = outcomes.LastFailure();
     if (!failed)

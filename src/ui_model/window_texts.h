@@ -118,7 +118,10 @@ inline constexpr std::string_view MinimizeQuestion =
     "Do you want to minimize? Otherwise will be closed.";
 // The close question's No button: No would read as "do not close".
 inline constexpr std::string_view CloseButtonText = "&Close";
-inline constexpr std::string_view RemoveQuestion = "Do you want to delete backup?";
+// The question, then what it does and does not remove.
+inline constexpr std::string_view RemoveQuestion =
+    "Do you want to delete backup?\n\nThis removes the job from the list; the backed-up files "
+    "in its target folder stay where they are.";
 inline constexpr std::string_view DeleteRecordQuestion = "Delete record?";
 
 // The job menu could not open a job's folder in the file manager.
@@ -166,6 +169,11 @@ inline constexpr std::string_view KeepDaysLabel = "Keep versions";
 inline constexpr std::string_view StartKeepDaysText = "30";
 inline constexpr std::string_view KeepDaysError =
     "Keep versions must be a whole number of days, 0 or more";
+// "Backup interval must be a whole number of days, not \"weekly\"".
+std::string IntervalError(std::string_view typed);
+// The warning of a folder that is not there now (jobstore's MissingTargetParentWarning) as a
+// sentence, then whether to add the job all the same.
+std::string MissingFolderQuestion(std::string_view warning);
 inline constexpr std::string_view KeepNoVersionsQuestion =
     "Keep no versions? Replaced and deleted files will be gone for good.";
 

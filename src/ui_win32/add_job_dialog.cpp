@@ -12,8 +12,7 @@ namespace varnholt::ui_win32 {
 using namespace ui_model;
 
 AddJobDialog::AddJobDialog(TDmConfig& config)
-    : ModalDialog(Wide(AddDialogCaption), 407, 233), Config(config),
-      Interval(Wide(StartIntervalText)), KeepDays(Wide(StartKeepDaysText)) {}
+    : ModalDialog(Wide(AddDialogCaption), 407, 233), Config(config) {}
 
 // A short box for a number of days, its label before it and "days" after it.
 void AddJobDialog::AddDaysRow(std::string_view label, int editId, const std::wstring& text,
@@ -34,28 +33,27 @@ void AddJobDialog::Create() {
         std::string_view Label;
         int Edit;
         int Browse;
-        const std::wstring& Text;
         int Top;
     } folders[] = {
-        {SourceFolderLabel, IdSourceEdit, IdSourceBrowse, Source, 20},
-        {TargetFolderLabel, IdTargetEdit, IdTargetBrowse, Target, 48},
+        {SourceFolderLabel, IdSourceEdit, IdSourceBrowse, 20},
+        {TargetFolderLabel, IdTargetEdit, IdTargetBrowse, 48},
     };
     for (const auto& folder : folders) {
         Place(AddControl(Dialog, WC_STATIC, Wide(folder.Label), label, -1),
               {12, folder.Top, 116, 21}, Dpi);
-        AddControl(Dialog, WC_EDIT, folder.Text, edit, folder.Edit, WS_EX_CLIENTEDGE);
+        AddControl(Dialog, WC_EDIT, L"", edit, folder.Edit, WS_EX_CLIENTEDGE);
         PlaceItem(folder.Edit, {132, folder.Top, 224, 21});
         AddControl(Dialog, WC_BUTTON, Wide(BrowseButtonText), BS_PUSHBUTTON, folder.Browse);
         PlaceItem(folder.Browse, {360, folder.Top - 1, 26, 23});
     }
-    AddDaysRow(IntervalLabel, IdIntervalEdit, Interval, 76);
-    AddDaysRow(KeepDaysLabel, IdKeepDaysEdit, KeepDays, 104);
+    AddDaysRow(IntervalLabel, IdIntervalEdit, Wide(StartIntervalText), 76);
+    AddDaysRow(KeepDaysLabel, IdKeepDaysEdit, Wide(StartKeepDaysText), 104);
     AddControl(Dialog, WC_BUTTON, Wide(MirrorText), BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
                IdMirror);
     PlaceItem(IdMirror, {132, 132, 62, 18});
     AddControl(Dialog, WC_BUTTON, Wide(CopyText), BS_AUTORADIOBUTTON, IdCopy);
     PlaceItem(IdCopy, {198, 132, 196, 18});
-    ::CheckRadioButton(Dialog, IdMirror, IdCopy, Mirror ? IdMirror : IdCopy);
+    ::CheckRadioButton(Dialog, IdMirror, IdCopy, IdMirror);
 
     AddControl(Dialog, WC_STATIC, Wide(MirrorNote), SS_LEFT | WS_GROUP, IdNote);
     PlaceItem(IdNote, {16, 167, 353, 29});
@@ -92,7 +90,6 @@ bool AddJobDialog::Command(int id, int code) {
         return true;
     case IdAddCancel:
     case IDCLOSE:
-        Remember();
         End(IDCANCEL);
         return true;
     case IDOK:
@@ -124,18 +121,8 @@ void AddJobDialog::Add() {
     // A job added with its settings unwritten is there all the same: the error says so.
     if (!check.Error.empty())
         ShowErrorBox(Dialog, check.Error);
-    if (!check.Added)
-        return;
-    Remember();
-    End(IDOK);
-}
-
-void AddJobDialog::Remember() {
-    Source = TextOf(Item(IdSourceEdit));
-    Target = TextOf(Item(IdTargetEdit));
-    Interval = TextOf(Item(IdIntervalEdit));
-    KeepDays = TextOf(Item(IdKeepDaysEdit));
-    Mirror = ::IsDlgButtonChecked(Dialog, IdMirror) == BST_CHECKED;
+    if (check.Added)
+        End(IDOK);
 }
 
 } // namespace varnholt::ui_win32

@@ -2,7 +2,7 @@
 
 // The add-job dialog: two folders with their pickers, the interval, the days versions are
 // kept, Mirror or Copy. "Add backup" checks the boxes (ui_model/add_job_dialog.h) and adds the
-// job with its settings; the dialog keeps what its boxes held for the next time it opens.
+// job with its settings; every opening starts with empty folder boxes and the start values.
 
 #include "jobstore/dm_config.h"
 #include "ui_win32/modal_dialog.h"
@@ -22,16 +22,9 @@ private:
     void Browse(int editId, std::string_view title);
     void AddDaysRow(std::string_view label, int editId, const std::wstring& text, int top);
     void Add();
-    // Keeps the boxes' texts and the mode for the next opening.
-    void Remember();
 
     TDmConfig& Config;
     Font WarningFont;
-    std::wstring Source;
-    std::wstring Target;
-    std::wstring Interval;
-    std::wstring KeepDays;
-    bool Mirror = true;
 };
 
 } // namespace varnholt::ui_win32

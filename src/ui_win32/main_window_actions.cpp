@@ -18,7 +18,7 @@
 namespace varnholt::ui_win32 {
 
 void MainWindow::AddJob() {
-    // Kept between uses: it shows what it held the last time.
+    // Kept between uses; it opens with empty boxes every time.
     if (!AddDialog)
         AddDialog = std::make_unique<AddJobDialog>(Model->Config());
     AddDialog->Run(Window);

@@ -3,6 +3,7 @@
 #include "jobstore/job_actions.h"
 #include "jobstore/job_settings.h"
 #include "sync/folder_overlap.h"
+#include "sync/sync_progress.h"
 #include "ui/frm_backup_add.h"
 #include "ui/frm_main.h"
 #include "ui/qt_text.h"
@@ -28,6 +29,9 @@ class FrmBackupAddTest : public QObject {
 
 private:
     test::UiEnvironment Environment;
+    // The folder that holds the targets: there, so that no target is warned of as offline.
+    test::TempFolder Folders;
+    const QString Nas = ToQString(Folders / "nas");
     std::unique_ptr<TDmConfig> Config;
     std::unique_ptr<TFrmBackupAdd> Dialog;
 
@@ -40,6 +44,10 @@ private:
 private slots:
     void init() {
         std::filesystem::remove_all(Environment.ConfigFolder());
+        std::filesystem::remove_all(Folders / "nas");
+        std::filesystem::create_directories(Folders / "nas");
+        // A main window of an earlier test stopped the engine at its end.
+        ClearProgress();
         Config = std::make_unique<TDmConfig>();
         Dialog = std::make_unique<TFrmBackupAdd>(*Config, nullptr);
     }
@@ -67,19 +75,15 @@ private slots:
                                       << "/srv/backup" << shortSource << ""
                                       << "";
         QTest::newRow("blank at the end of a folder that is not there")
-            << "/home/me"
-            << "/srv/nas/me "
-            << "Target path ends with a blank, and no folder has that name: \"/srv/nas/me \""
+            << "/home/me" << Nas + "/me "
+            << "Target path ends with a blank, and no folder has that name: \"" + Nas + "/me \""
             << ""
             << "";
-        QTest::newRow("blanks inside kept") << "/home/my  me"
-                                            << "/srv/nas/my me"
+        QTest::newRow("blanks inside kept") << "/home/my  me" << Nas + "/my me"
                                             << ""
-                                            << "/home/my  me/"
-                                            << "/srv/nas/my me/";
+                                            << "/home/my  me/" << Nas + "/my me/";
         QTest::newRow("relative source")
-            << "home/me"
-            << "/srv/nas/me" << ToQString(ui_model::SourceNotFullError) << ""
+            << "home/me" << Nas + "/me" << ToQString(ui_model::SourceNotFullError) << ""
             << "";
         QTest::newRow("relative target")
             << "/home/me"
@@ -123,6 +127,7 @@ private slots:
         }
     }
 
+    // An interval that is no whole number of days is refused, never read as 7.
     void intervalAndModeAreStored_data() {
         QTest::addColumn<QString>("interval");
         QTest::addColumn<bool>("copy");
@@ -130,12 +135,14 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::newRow("14") << "14" << false << "14"
                             << "M";
-        QTest::newRow("not a number") << "abc" << false << "7"
-                                      << "M";
-        QTest::newRow("trailing blank") << "14 " << false << "7"
-                                        << "M";
-        QTest::newRow("empty") << "" << true << "7"
-                               << "C";
+        QTest::newRow("not a number") << "abc" << false << ""
+                                      << "";
+        QTest::newRow("weekly") << "weekly" << true << ""
+                                << "";
+        QTest::newRow("blanks around") << " 14 " << false << "14"
+                                       << "M";
+        QTest::newRow("empty") << "" << true << ""
+                               << "";
         QTest::newRow("negative") << "-1" << true << "-1"
                                   << "C";
         QTest::newRow("zero") << "0" << false << "0"
@@ -148,12 +155,22 @@ private slots:
         QFETCH(bool, copy);
         QFETCH(QString, days);
         QFETCH(QString, mode);
-        Fill("/home/me", "/srv/nas/me", interval);
+        ModalAnswerer boxes;
+        if (days.isEmpty())
+            boxes.Answer(QMessageBox::Ok);
+        Fill("/home/me", Nas + "/me", interval);
         (copy ? FindControl<QRadioButton>(*Dialog, "RbtModeCopy")
               : FindControl<QRadioButton>(*Dialog, "RbtModeMirror"))
             ->click();
         Dialog->BtnAddClick();
         auto jobs = JobsInFile();
+        if (days.isEmpty()) {
+            QCOMPARE(boxes.Texts,
+                     QStringList{ToQString(ui_model::IntervalError(interval.toStdString()))});
+            QCOMPARE(jobs.size(), std::size_t(0));
+            return;
+        }
+        QCOMPARE(boxes.Texts.size(), 0);
         QCOMPARE(jobs.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(FieldText(jobs[0], JobField::Interval)), days);
         QCOMPARE(QString::fromStdString(FieldText(jobs[0], JobField::Mode)), mode);
@@ -180,7 +197,7 @@ private slots:
         ModalAnswerer boxes;
         if (questions > 0)
             boxes.Answer(static_cast<QMessageBox::StandardButton>(answer));
-        Fill("/home/me", "/srv/nas/me");
+        Fill("/home/me", Nas + "/me");
         FindControl<QLineEdit>(*Dialog, "EdtKeepDays")->setText(keepDays);
         QSignalSpy accepted(Dialog.get(), &QDialog::accepted);
         Dialog->BtnAddClick();
@@ -235,7 +252,7 @@ private slots:
         test::WriteFile(Environment.ConfigFolder() + "/zan", "not a folder");
         ModalAnswerer boxes;
         boxes.Answer(QMessageBox::Ok);
-        Fill("/home/me", "/srv/nas/me");
+        Fill("/home/me", Nas + "/me");
         QSignalSpy accepted(Dialog.get(), &QDialog::accepted);
         Dialog->BtnAddClick();
         QCOMPARE(boxes.Texts.size(), 1);
@@ -244,33 +261,90 @@ private slots:
         QCOMPARE(Config->KbmBackups.RecordCount(), 1);
     }
 
-    void theMainWindowReusesTheDialogWithItsLastValues() {
+    // The dialog is kept, but every opening starts empty: Enter after the first add must not
+    // add the same job again.
+    void theMainWindowOpensTheDialogEmptyEveryTime() {
         TFrmMainVarnholt window({"varnholt"});
         ModalAnswerer boxes;
-        boxes.OnDialog([](QWidget* modal) {
+        boxes.OnDialog([this](QWidget* modal) {
             auto* dialog = qobject_cast<TFrmBackupAdd*>(modal);
             FindControl<QLineEdit>(*dialog, "EdtSourceFolder")->setText("/home/me");
-            FindControl<QLineEdit>(*dialog, "EdtTargetFolder")->setText("/srv/nas/me");
+            FindControl<QLineEdit>(*dialog, "EdtTargetFolder")->setText(Nas + "/me");
+            FindControl<QLineEdit>(*dialog, "EdtInterval")->setText("3");
             FindControl<QRadioButton>(*dialog, "RbtModeCopy")->click();
             FindControl<QPushButton>(*dialog, "BtnAdd")->click();
         });
         window.LblBackupAddClick();
         QTRY_COMPARE(FindControl<JobGridModel>(window, "DtsBackups")->rowCount(), 1);
         TFrmBackupAdd* first = window.FrmBackupAdd();
-        QString seenSource;
-        bool copyChecked = false;
+        QStringList seen;
+        bool mirrorChecked = false;
+        bool notesShown = false;
         boxes.OnDialog([&](QWidget* modal) {
             auto* dialog = qobject_cast<TFrmBackupAdd*>(modal);
-            seenSource = FindControl<QLineEdit>(*dialog, "EdtSourceFolder")->text();
-            copyChecked = FindControl<QRadioButton>(*dialog, "RbtModeCopy")->isChecked();
+            for (const char* name : {"EdtSourceFolder", "EdtTargetFolder", "EdtInterval"})
+                seen << FindControl<QLineEdit>(*dialog, name)->text();
+            mirrorChecked = FindControl<QRadioButton>(*dialog, "RbtModeMirror")->isChecked();
+            notesShown = FindControl<QLabel>(*dialog, "LblInfo")->isVisible();
             FindControl<QPushButton>(*dialog, "BtnCancel")->click();
         });
         window.LblBackupAddClick();
         QCOMPARE(window.FrmBackupAdd(), first);
-        QCOMPARE(seenSource, QStringLiteral("/home/me"));
-        QVERIFY(copyChecked);
+        QCOMPARE(seen, (QStringList{"", "", "7"}));
+        QVERIFY(mirrorChecked);
+        QVERIFY(notesShown);
         QCOMPARE(window.DmConfig().KbmBackups.RecordCount(), 1);
         QCOMPARE(boxes.Unexpected, 0);
+    }
+
+    // A first mirror into a folder that holds files asks first, naming what it would delete
+    // and replace; No keeps the dialog open with nothing added and nothing changed.
+    void aFirstMirrorIntoFilesAsksFirst_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("no") << int(QMessageBox::No);
+        QTest::newRow("yes") << int(QMessageBox::Yes);
+    }
+    void aFirstMirrorIntoFilesAsksFirst() {
+        QFETCH(int, answer);
+        const std::string source = Folders / "home";
+        const std::string target = (Nas + "/me").toStdString();
+        test::WriteFile(source + "/letter.txt", "new letter");
+        test::WriteFile(target + "/letter.txt", "an older letter");
+        test::WriteFile(target + "/photo.jpg", "not in the source");
+        ModalAnswerer boxes;
+        boxes.Answer(static_cast<QMessageBox::StandardButton>(answer));
+        Fill(ToQString(source), ToQString(target));
+        QSignalSpy accepted(Dialog.get(), &QDialog::accepted);
+        Dialog->BtnAddClick();
+        QCOMPARE(boxes.Texts.size(), 1);
+        const QString question = boxes.Texts[0];
+        QVERIFY2(question.contains("The first mirror run would delete 1 file and replace 1 file") &&
+                     question.contains("    photo.jpg\n") && question.contains("    letter.txt\n"),
+                 qPrintable(question));
+        QCOMPARE(boxes.Buttons[0], QMessageBox::Yes | QMessageBox::No);
+        const int added = answer == QMessageBox::Yes ? 1 : 0;
+        QCOMPARE(accepted.count(), added);
+        QCOMPARE(int(JobsInFile().size()), added);
+        QCOMPARE(test::ReadFile(target + "/photo.jpg"), std::string("not in the source"));
+        QCOMPARE(FindControl<QLineEdit>(*Dialog, "EdtTargetFolder")->text(), ToQString(target));
+    }
+
+    // The job table's refusal of a target inside another job's target reaches the dialog,
+    // naming that job, before any question.
+    void aTargetInsideAnotherJobsTargetIsRefused() {
+        AddBackupJob(*Config, "/home/other", (Nas + "/me").toStdString(), 7, true);
+        test::WriteFile((Nas + "/me/sub/file.txt").toStdString(), "backup of the other job");
+        ModalAnswerer boxes;
+        boxes.Answer(QMessageBox::Ok);
+        Fill("/home/me", Nas + "/me/sub");
+        QSignalSpy accepted(Dialog.get(), &QDialog::accepted);
+        Dialog->BtnAddClick();
+        QCOMPARE(boxes.Texts.size(), 1);
+        QVERIFY2(boxes.Texts[0].startsWith("The target folder lies inside the target of backup #1"),
+                 qPrintable(boxes.Texts[0]));
+        QCOMPARE(boxes.Icons[0], QMessageBox::Critical);
+        QCOMPARE(accepted.count(), 0);
+        QCOMPARE(int(JobsInFile().size()), 1);
     }
 };
 

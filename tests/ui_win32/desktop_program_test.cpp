@@ -3,12 +3,15 @@
 // and the save at the end. Each test runs the program in a sandbox of its own.
 
 #include "support/eventually.h"
+#include "support/temp_folder.h"
 #include "ui_model/menus.h"
 #include "ui_model/window_texts.h"
 #include "ui_win32/control_ids.h"
 #include "ui_win32/running_program.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace varnholt::test {
 namespace {
@@ -46,6 +49,34 @@ std::wstring ControlText(HWND window, int id) {
     return text;
 }
 
+// Opens the add dialog from the main window's link.
+HWND OpenAddDialog(HWND window) {
+    ::PostMessageW(window, WM_COMMAND, ui_win32::IdAddLink, 0);
+    return WaitForDialog(platform::Widen(ui_model::AddDialogCaption).c_str());
+}
+
+void SetFolders(HWND dialog, const std::string& source, const std::string& target) {
+    for (const auto& [id, text] :
+         {std::pair{ui_win32::IdSourceEdit, source}, std::pair{ui_win32::IdTargetEdit, target}}) {
+        const std::wstring wide = platform::Widen(text);
+        ::SendMessageW(::GetDlgItem(dialog, id), WM_SETTEXT, 0,
+                       reinterpret_cast<LPARAM>(wide.c_str()));
+    }
+}
+
+// "Add backup" pressed: the program's message box that comes of it, with its text.
+HWND PressAdd(HWND dialog, std::wstring& text) {
+    ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    HWND box = WaitForDialog(platform::Widen(ui_model::MessageBoxTitle).c_str());
+    // The text of a message box is its static control of this ID.
+    text = box != nullptr ? WindowText(::GetDlgItem(box, 0xFFFF)) : std::wstring();
+    return box;
+}
+
+bool IsOpen(HWND window) {
+    return ::IsWindow(window) != FALSE && ::IsWindowVisible(window) != FALSE;
+}
+
 TEST(DesktopProgram, TheWindowAppearsWithItsTitle) {
     Sandbox sandbox;
     RunningProgram program(sandbox);
@@ -69,6 +100,8 @@ TEST(DesktopProgram, TheListShowsTheJobsOfTheJobFile) {
 
 TEST(DesktopProgram, AJobAddedThroughTheDialogIsSaved) {
     Sandbox sandbox;
+    // The folder that is to hold the target is there: the dialog asks nothing.
+    std::filesystem::create_directories(sandbox.PathOf("nas"));
     RunningProgram program(sandbox);
     HWND window = program.Window();
     ASSERT_NE(window, nullptr);
@@ -89,6 +122,65 @@ TEST(DesktopProgram, AJobAddedThroughTheDialogIsSaved) {
     EXPECT_EQ(platform::Widen(TextOf(saved[0], JobField::Source)).rfind(source, 0), 0u);
     EXPECT_EQ(platform::Widen(TextOf(saved[0], JobField::Target)).rfind(target, 0), 0u);
     EXPECT_TRUE(Eventually([&] { return ListedSources(window) == SavedSources(sandbox); }));
+}
+
+// A first mirror into a folder with files asks first and names what it would delete; No keeps
+// the dialog open with nothing added, Yes adds the job. The next opening is empty.
+TEST(DesktopProgram, AFirstMirrorIntoFilesAsksBeforeTheJobIsAdded) {
+    Sandbox sandbox;
+    WriteFile(sandbox.PathOf("music/song.txt"), "new song");
+    WriteFile(sandbox.PathOf("nas/music/song.txt"), "an older song");
+    WriteFile(sandbox.PathOf("nas/music/other.txt"), "not in the source");
+    RunningProgram program(sandbox);
+    HWND window = program.Window();
+    ASSERT_NE(window, nullptr);
+    HWND dialog = OpenAddDialog(window);
+    ASSERT_NE(dialog, nullptr);
+    SetFolders(dialog, sandbox.PathOf("music"), sandbox.PathOf("nas/music"));
+    for (const int answer : {IDNO, IDYES}) {
+        std::wstring text;
+        HWND box = PressAdd(dialog, text);
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(text.find(L"The first mirror run would delete 1 file and replace 1 file"),
+                  std::wstring::npos);
+        EXPECT_NE(text.find(L"other.txt"), std::wstring::npos);
+        ::PostMessageW(box, WM_COMMAND, answer, 0);
+        ASSERT_TRUE(Eventually([&] { return !IsOpen(box); }));
+        if (answer == IDNO) {
+            EXPECT_TRUE(IsOpen(dialog));
+            EXPECT_EQ(sandbox.SavedJobs().size(), 0u);
+        }
+    }
+    EXPECT_TRUE(Eventually([&] { return !IsOpen(dialog); }));
+    EXPECT_EQ(sandbox.SavedJobs().size(), 1u);
+    EXPECT_EQ(ReadFile(sandbox.PathOf("nas/music/other.txt")), "not in the source");
+    HWND again = OpenAddDialog(window);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(WindowText(::GetDlgItem(again, ui_win32::IdSourceEdit)), L"");
+    EXPECT_EQ(WindowText(::GetDlgItem(again, ui_win32::IdTargetEdit)), L"");
+}
+
+// The job table's refusal of a target inside another job's target reaches the dialog and
+// names that job; the dialog stays open.
+TEST(DesktopProgram, ATargetInsideAnotherJobsTargetIsRefused) {
+    Sandbox sandbox;
+    sandbox.WriteJobs({{sandbox.PathOf("photos"), sandbox.PathOf("nas/photos")}});
+    std::filesystem::create_directories(sandbox.PathOf("nas/photos"));
+    RunningProgram program(sandbox);
+    HWND window = program.Window();
+    ASSERT_NE(window, nullptr);
+    HWND dialog = OpenAddDialog(window);
+    ASSERT_NE(dialog, nullptr);
+    SetFolders(dialog, sandbox.PathOf("music"), sandbox.PathOf("nas/photos/music"));
+    std::wstring text;
+    HWND box = PressAdd(dialog, text);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(text.rfind(L"The target folder lies inside the target of backup #1", 0), 0u)
+        << platform::Narrow(text);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(Eventually([&] { return !IsOpen(box); }));
+    EXPECT_TRUE(IsOpen(dialog));
+    EXPECT_EQ(sandbox.SavedJobs().size(), 1u);
 }
 
 TEST(DesktopProgram, ALogonStartIsHiddenAndSetsTheLogonStart) {
