@@ -160,9 +160,11 @@ protected:
     }
 
     // Asks for a pass as a click on the status text does and waits until passes have ended.
+    // A pass of thousands of files under wine on a busy machine takes a while: the wait is
+    // long, so that only a pass that never ends fails.
     void RequestPass(TBackupThread& thread, std::int64_t passes) {
         thread.WaitCounter = 0;
-        ASSERT_TRUE(Eventually([&] { return thread.PassCount >= passes; }))
+        ASSERT_TRUE(Eventually([&] { return thread.PassCount >= passes; }, 180))
             << "pass " << passes << " did not end";
     }
 
