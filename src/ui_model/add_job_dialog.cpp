@@ -2,9 +2,11 @@
 
 #include "jobstore/job_actions.h"
 #include "jobstore/job_settings.h"
+#include "sync/sync_progress.h"
 #include "ui_model/first_run_preview.h"
 #include "ui_model/window_texts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <filesystem>
@@ -28,6 +30,13 @@ std::optional<int> ParseKeepDays(const std::string& text) {
     if (digits.empty() || error != std::errc() || stop != end || days < 0)
         return std::nullopt;
     return days;
+}
+
+// A job the backup thread has begun and not yet written back.
+bool AnyJobRunning(const std::vector<JobRecord>& jobs) {
+    return std::any_of(jobs.begin(), jobs.end(), [](const JobRecord& record) {
+        return JobOf(record).Status == StatusRunning;
+    });
 }
 
 void AddChecked(TDmConfig& config, NewJobCheck& check, bool mirror) {
@@ -80,8 +89,15 @@ NewJobCheck AddNewJob(TDmConfig& config, const NewJobInput& input,
     if (const std::string missing = MissingTargetParentWarning(check.Target);
         !missing.empty() && !confirm(MissingFolderQuestion(missing)))
         return check;
-    if (const std::optional<FirstRunPreview> preview =
-            PreviewFirstRun(check.Source, check.Target, input.Mirror)) {
+    std::optional<FirstRunPreview> preview;
+    {
+        // The dry run counts in the run progress the backups share: it plans only while no
+        // backup runs, and none can begin meanwhile (a run begins under the store's lock).
+        auto unit = config.LockUnit();
+        preview = PreviewFirstRun(check.Source, check.Target, input.Mirror,
+                                  !SyncProgress.BackupRunning && !AnyJobRunning(config.Jobs()));
+    }
+    if (preview) {
         const std::string question = FirstRunQuestion(*preview, check.Target);
         if (!question.empty() && !confirm(question))
             return check;

@@ -3,25 +3,31 @@
 #include "platform/file_system.h"
 #include "sync/run_plan.h"
 #include "sync/sync_folders.h"
+#include "sync/sync_progress.h"
 
 namespace varnholt::ui_model {
 
 std::optional<FirstRunPreview> PreviewFirstRun(const std::string& source, const std::string& target,
-                                               bool mirror) {
+                                               bool mirror, bool plan) {
     if (!platform::FolderExists(target) || !HoldsEntries(target))
         return std::nullopt;
     FirstRunPreview preview;
     preview.Mirror = mirror;
     preview.Marker = ReadMarker(target);
-    if (!platform::FolderExists(source))
+    preview.Planned = plan && platform::FolderExists(source);
+    if (!preview.Planned)
         return preview;
     // An empty source is planned too: its mirror would delete the whole target, which is the
     // very thing to show.
     const std::uint8_t flags = (mirror ? SyncMirror : SyncCopy) | SyncAllowEmptySource;
-    const RunPlan plan = PlanRun(source, target, flags, {});
-    preview.Replaced = plan.Replaced;
-    preview.Deleted = plan.Deleted;
-    preview.FirstPaths = plan.FirstPaths;
+    const std::string logBefore = SyncProgress.RunLog.Get();
+    const ProgressCounters countsBefore = ReadCounters();
+    const RunPlan run = PlanRun(source, target, flags, {});
+    SyncProgress.RunLog.Set(logBefore);
+    RestoreCounters(countsBefore);
+    preview.Replaced = run.Replaced;
+    preview.Deleted = run.Deleted;
+    preview.FirstPaths = run.FirstPaths;
     return preview;
 }
 
@@ -45,6 +51,11 @@ std::string ChangesText(const FirstRunPreview& preview) {
 
 std::string FirstRunQuestion(const FirstRunPreview& preview, const std::string& target) {
     const bool changes = preview.Replaced > 0 || (preview.Mirror && preview.Deleted > 0);
+    if (!preview.Planned && !preview.Marker)
+        return "The target folder " + target +
+               " already holds files. Its first run will be held, and show what it would "
+               "replace or delete there, before it changes any of them.\n\nAdd the backup "
+               "anyway?";
     if (!changes && !preview.Marker)
         return {};
     std::string question;

@@ -21,17 +21,21 @@ struct FirstRunPreview {
     std::int64_t Replaced = 0;
     std::int64_t Deleted = 0;            // files, those in deleted folders included
     std::vector<std::string> FirstPaths; // below the target, those that would go first
+    // False where the dry run was left out (a backup was running): the counts are not known.
+    bool Planned = true;
 };
 
 // Looks into the target by a dry run of the job's first run (the real folders, nothing
 // changed). Nothing when the target is missing or holds nothing of the user's: then the first
-// run loses nothing. The dry run is skipped where the source is not there.
+// run loses nothing. The dry run is skipped where the source is not there, and where `plan` is
+// false. It counts and logs in the run progress that the backups share, and gives back the
+// counters and the log as they were: the caller makes sure that no backup runs meanwhile.
 std::optional<FirstRunPreview> PreviewFirstRun(const std::string& source, const std::string& target,
-                                               bool mirror);
+                                               bool mirror, bool plan = true);
 
 // The question before such a job is added, or "" when there is nothing to ask: a copy asks
 // only when it would replace files, a mirror when it would replace or delete any, and a target
-// that holds another job's marker always.
+// that holds another job's marker always; without a plan, a target that holds files asks.
 std::string FirstRunQuestion(const FirstRunPreview& preview, const std::string& target);
 
 } // namespace varnholt::ui_model

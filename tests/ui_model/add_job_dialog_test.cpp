@@ -6,6 +6,7 @@
 #include "jobstore/job_actions.h"
 #include "support/app_data_folder.h"
 #include "support/temp_folder.h"
+#include "sync/sync_progress.h"
 #include "sync/target_marker.h"
 #include "ui_model/add_job_dialog.h"
 #include "ui_model/first_run_preview.h"
@@ -94,11 +95,16 @@ TEST_F(AddJobDialogTest, AskedBeforeAFirstRunThatWouldChangeFilesInTheTarget) {
                 ASSERT_FALSE(WriteMarker(target, {7, "desk", "anna", "/home/anna"}));
             TDmConfig config;
             std::vector<std::string> asked;
+            // What the backups show in the run progress; the dry run leaves it as it was.
+            SyncProgress.RunLog.Set("a line of the last run\r\n");
+            SyncProgress.FileCount = 5;
             const NewJobCheck check = AddNewJob(config, {Temp / "src", target, "7", "30", c.Mirror},
                                                 [&](std::string_view question) {
                                                     asked.emplace_back(question);
                                                     return yes;
                                                 });
+            EXPECT_EQ(SyncProgress.RunLog.Get(), "a line of the last run\r\n");
+            EXPECT_EQ(SyncProgress.FileCount, 5);
             EXPECT_EQ(check.Error, "");
             ASSERT_EQ(asked.size(), c.Parts.empty() ? 0u : 1u) << (asked.empty() ? "" : asked[0]);
             for (const std::string& part : c.Parts)
@@ -114,6 +120,28 @@ TEST_F(AddJobDialogTest, AskedBeforeAFirstRunThatWouldChangeFilesInTheTarget) {
                         << file;
         }
     }
+}
+
+// While a backup runs, the run progress is its own: the dialog plans nothing and says that the
+// run itself will be held.
+TEST_F(AddJobDialogTest, WhileABackupRunsATargetWithFilesAsksWithoutADryRun) {
+    WriteFile(Temp / "src/a.txt", "a");
+    WriteFile(Temp / "nas/backup/other.txt", "other");
+    SyncProgress.RunLog.Set("the running job's line\r\n");
+    SyncProgress.BackupRunning = true;
+    TDmConfig config;
+    std::vector<std::string> asked;
+    const NewJobCheck check =
+        AddNewJob(config, {Temp / "src", Temp / "nas/backup", "7", "30", true},
+                  [&](std::string_view question) {
+                      asked.emplace_back(question);
+                      return false;
+                  });
+    SyncProgress.BackupRunning = false;
+    EXPECT_FALSE(check.Added);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(Holds(asked[0], "Its first run will be held")) << asked[0];
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "the running job's line\r\n");
 }
 
 TEST_F(AddJobDialogTest, RefusalsAndWarningsBeforeTheJobIsAdded) {
