@@ -12,7 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace varnholt::ui {
@@ -45,14 +45,21 @@ TFrmBackupAdd::TFrmBackupAdd(TDmConfig& config, QWidget* parent) : QDialog(paren
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnAdd, &QPushButton::clicked, this, &TFrmBackupAdd::BtnAddClick);
 
+    // Each folder's button right after its box, so that the keyboard reaches the pickers.
     setTabOrder(BtnCancel, BtnAdd);
     setTabOrder(BtnAdd, EdtSourceFolder);
-    setTabOrder(EdtSourceFolder, EdtTargetFolder);
-    setTabOrder(EdtTargetFolder, EdtInterval);
+    setTabOrder(EdtSourceFolder, BtnSourceFolder);
+    setTabOrder(BtnSourceFolder, EdtTargetFolder);
+    setTabOrder(EdtTargetFolder, BtnTargetFolder);
+    setTabOrder(BtnTargetFolder, EdtInterval);
     setTabOrder(EdtInterval, EdtKeepDays);
     setTabOrder(EdtKeepDays, RbtModeMirror);
     setTabOrder(RbtModeMirror, RbtModeCopy);
-    BtnCancel->setFocus();
+}
+
+void TFrmBackupAdd::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    EdtSourceFolder->setFocus();
 }
 
 QWidget* TFrmBackupAdd::CreateGroupBox() {
@@ -118,17 +125,8 @@ QToolButton* TFrmBackupAdd::CreateFolderButton() {
     button->setAutoRaise(true);
     button->setIcon(QIcon(FolderImage()));
     button->setIconSize(QSize(16, 16));
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::StrongFocus);
     return button;
-}
-
-void TFrmBackupAdd::keyPressEvent(QKeyEvent* event) {
-    // No button answers Esc.
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TFrmBackupAdd::Reset() {
@@ -138,7 +136,7 @@ void TFrmBackupAdd::Reset() {
     EdtKeepDays->setText(ToQString(ui_model::StartKeepDaysText));
     RbtModeMirror->setChecked(true);
     RbtModeClick();
-    BtnCancel->setFocus();
+    EdtSourceFolder->setFocus();
 }
 
 void TFrmBackupAdd::RbtModeClick() {

@@ -30,7 +30,8 @@ public:
     void RbtModeClick();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    // Every opening starts at the source folder's box.
+    void showEvent(QShowEvent* event) override;
 
 private:
     QLineEdit* EdtSourceFolder = nullptr;

@@ -358,17 +358,18 @@ void TFrmMainVarnholt::Post(std::function<void()> step) {
     QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
 }
 
-bool TFrmMainVarnholt::Ask(const ui_model::Question& question) {
+ui_model::Answer TFrmMainVarnholt::Ask(const ui_model::Question& question) {
+    using ui_model::Answer;
     const QString text = ToQString(question.Text);
     switch (question.Buttons) {
     case ui_model::AnswerButtons::YesClose:
         return AskYesClose(this, text);
     case ui_model::AnswerButtons::YesNo:
-        return AskYesNo(this, text);
+        return AskYesNo(this, text) ? Answer::Yes : Answer::No;
     case ui_model::AnswerButtons::OkCancel:
-        return AskOkCancel(this, text);
+        return AskOkCancel(this, text) ? Answer::Yes : Answer::No;
     }
-    return false;
+    return Answer::Dismissed;
 }
 
 void TFrmMainVarnholt::ShowError(std::string_view text) {

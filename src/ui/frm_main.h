@@ -134,7 +134,7 @@ private:
     void ShowHidden();
 
     // The boxes the model asks for, and the file manager.
-    bool Ask(const ui_model::Question& question) override;
+    ui_model::Answer Ask(const ui_model::Question& question) override;
     void ShowError(std::string_view text) override;
     void ShowWarning(std::string_view text) override;
     void Notify(const ui_model::Notice& notice) override;

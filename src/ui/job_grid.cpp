@@ -181,6 +181,15 @@ bool JobGridView::viewportEvent(QEvent* event) {
 }
 
 void JobGridView::keyPressEvent(QKeyEvent* event) {
+    // Shift+F10 and the menu key open the job menu as they do in every desktop program; not
+    // every platform turns them into a context-menu event by itself.
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (menuKey || shiftF10) {
+        event->accept();
+        RequestMenuAtCurrent();
+        return;
+    }
     bool control = event->modifiers().testFlag(Qt::ControlModifier);
     if (control && event->key() == Qt::Key_Delete) {
         event->accept();
@@ -213,17 +222,22 @@ void JobGridView::FitRowIndicator() {
 
 void JobGridView::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
-    QModelIndex index = currentIndex();
-    QPoint at = viewport()->mapToGlobal(visualRect(index).bottomLeft());
-    if (event->reason() == QContextMenuEvent::Mouse) {
-        // From the viewport, in its coordinates.
-        index = indexAt(event->pos());
-        at = event->globalPos();
-        if (index.isValid())
-            setCurrentIndex(index);
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        RequestMenuAtCurrent();
+        return;
     }
+    // From the viewport, in its coordinates.
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid())
+        return;
+    setCurrentIndex(index);
+    emit JobMenuRequested(event->globalPos());
+}
+
+void JobGridView::RequestMenuAtCurrent() {
+    const QModelIndex index = currentIndex();
     if (index.isValid())
-        emit JobMenuRequested(at);
+        emit JobMenuRequested(viewport()->mapToGlobal(visualRect(index).bottomLeft()));
 }
 
 void JobGridView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -71,6 +71,8 @@ private:
     // The row indicator column holds the pointer at the current job and, while a job's last
     // run failed, that job's mark.
     void FitRowIndicator();
+    // The job menu for the current row, below its cell; nothing without a current row.
+    void RequestMenuAtCurrent();
 };
 
 } // namespace varnholt::ui

@@ -37,11 +37,22 @@ void ShowInformationBox(QWidget* parent, const QString& text) {
     ShowBox(parent, QMessageBox::Information, text);
 }
 
-bool AskYesClose(QWidget* parent, const QString& text) {
+ui_model::Answer AskYesClose(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Question, BoxTitle, text, QMessageBox::Yes | QMessageBox::Close,
                     parent);
     box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    // Left to itself the box would take Close, its only rejecting button, for Escape and for
+    // its close button. A hidden button of its own takes both instead, so that they end
+    // nothing.
+    QPushButton* dismiss = box.addButton(QString(), QMessageBox::RejectRole);
+    dismiss->hide();
+    box.setEscapeButton(dismiss);
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Yes))
+        return ui_model::Answer::Yes;
+    if (box.clickedButton() == box.button(QMessageBox::Close))
+        return ui_model::Answer::No;
+    return ui_model::Answer::Dismissed;
 }
 
 bool AskYesNo(QWidget* parent, const QString& text) {

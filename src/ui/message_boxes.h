@@ -2,6 +2,8 @@
 
 // The program's modal boxes: errors, and the questions with their fixed button sets.
 
+#include "ui_model/window_actions.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -16,8 +18,9 @@ void ShowWarningBox(QWidget* parent, const QString& text);
 // The same with the information icon, for what went well.
 void ShowInformationBox(QWidget* parent, const QString& text);
 
-// The close box's question, with the buttons Yes and Close; true only for Yes.
-bool AskYesClose(QWidget* parent, const QString& text);
+// The close box's question, with the buttons Yes and Close. Escape and the box's own close
+// button answer neither: Dismissed.
+ui_model::Answer AskYesClose(QWidget* parent, const QString& text);
 // A question with the buttons Yes and No; true only for Yes.
 bool AskYesNo(QWidget* parent, const QString& text);
 // A confirmation with the buttons OK and Cancel; true only for OK.

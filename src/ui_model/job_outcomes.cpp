@@ -44,6 +44,11 @@ void JobOutcomes::Started(std::int32_t id) {
         LastFailed.reset();
 }
 
+void JobOutcomes::Ended(std::int32_t id) {
+    if (const JobOutcome* outcome = Of(id); outcome != nullptr && outcome->Failed)
+        LastFailed = id;
+}
+
 void JobOutcomes::KeepOnly(const std::vector<std::int32_t>& ids) {
     std::erase_if(Outcomes, [&ids](const auto& outcome) {
         return std::find(ids.begin(), ids.end(), outcome.first) == ids.end();

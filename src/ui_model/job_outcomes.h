@@ -39,6 +39,9 @@ public:
     // The job runs again: its failure is no longer the news, though its row keeps the mark
     // until the run ends.
     void Started(std::int32_t id);
+    // The job's run has ended and its outcome is known: a failure is the news again, also where
+    // the start of that run was told after its outcome had been read.
+    void Ended(std::int32_t id);
     // Forgets the jobs that are no longer in the list.
     void KeepOnly(const std::vector<std::int32_t>& ids);
 

@@ -175,6 +175,10 @@ void MainWindowModel::RecordOutcome(std::int32_t id, bool ok, const std::string&
         if (NotifiesFailure(read != nullptr ? &before : nullptr, *LastOutcomes.Of(id)))
             View.Notify(RunFailedNotice(id, *LastOutcomes.Of(id)));
         RefreshViews();
+    } else {
+        // The steps of the backup thread come here queued: the start of this run may have been
+        // told after its outcome was read, and taken its failure out of the news.
+        LastOutcomes.Ended(id);
     }
     ShowTrayState();
 }
@@ -233,7 +237,7 @@ void MainWindowModel::CheckNow() {
 void MainWindowModel::RemoveAfter(const Question& question, const std::function<void()>& removal) {
     if (!AsksBeforeRemove(Dm->KbmBackups.RecordCount()))
         return;
-    if (View.Ask(question))
+    if (View.Ask(question) == Answer::Yes)
         Report(removal);
 }
 

@@ -28,7 +28,7 @@
 
 namespace varnholt::ui_model {
 
-// The buttons of a question box; the answer is true for the first of them.
+// The buttons of a question box; the first of them answers Yes, the second No.
 enum class AnswerButtons { YesClose, YesNo, OkCancel };
 
 struct Question {
@@ -57,8 +57,9 @@ public:
     // perhaps held: it must only queue.
     virtual void Post(std::function<void()> step) = 0;
 
-    // A modal question: true for Yes or OK.
-    virtual bool Ask(const Question& question) = 0;
+    // A modal question: Yes for its first button (Yes, OK), No for its second, Dismissed when
+    // the box was put away with Escape or its close button.
+    virtual Answer Ask(const Question& question) = 0;
     virtual void ShowError(std::string_view text) = 0;
     virtual void ShowWarning(std::string_view text) = 0;
     // A notification at the tray icon.

@@ -6,8 +6,8 @@ bool AsksBeforeClose(CloseRequest request, bool shutdownDone) {
     return request == CloseRequest::CloseBox && !shutdownDone;
 }
 
-CloseOutcome AfterCloseQuestion(bool answeredYes) {
-    return answeredYes ? CloseOutcome::Hide : CloseOutcome::Close;
+CloseOutcome AfterCloseQuestion(Answer answer) {
+    return answer == Answer::No ? CloseOutcome::Close : CloseOutcome::Hide;
 }
 
 TrayClick TrayClickAction(bool visible, bool minimized, bool autostartPresent) {

@@ -16,12 +16,22 @@ enum class CloseRequest {
 // Whether the close asks "Do you want to minimize?" first; never once the shutdown has run.
 bool AsksBeforeClose(CloseRequest request, bool shutdownDone);
 
+// How a question box was answered: by its first button, by its second, or by neither (Escape,
+// or the box's own close button).
+enum class Answer {
+    Yes,
+    No,
+    Dismissed,
+};
+
 enum class CloseOutcome {
     Hide,  // the window goes to the notification area; the backups go on
     Close, // the shutdown runs and the program ends
 };
-// Only Yes keeps the program running; Close, or the box closed any other way, lets it end.
-CloseOutcome AfterCloseQuestion(bool answeredYes);
+// Only the explicit Close ends the program. Yes keeps it running, and so does a question put
+// away with Escape or the box's close button: a key pressed in passing must not stop the
+// backups.
+CloseOutcome AfterCloseQuestion(Answer answer);
 
 enum class TrayClick { Hide, Show };
 // The tray icon's click and its menu's "Show main window": hides a window that is up, brings up

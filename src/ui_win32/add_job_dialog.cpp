@@ -43,7 +43,9 @@ void AddJobDialog::Create() {
               {12, folder.Top, 116, 21}, Dpi);
         AddControl(Dialog, WC_EDIT, L"", edit, folder.Edit, WS_EX_CLIENTEDGE);
         PlaceItem(folder.Edit, {132, folder.Top, 224, 21});
-        AddControl(Dialog, WC_BUTTON, Wide(BrowseButtonText), BS_PUSHBUTTON, folder.Browse);
+        // Tab reaches the picker right after its box.
+        AddControl(Dialog, WC_BUTTON, Wide(BrowseButtonText), BS_PUSHBUTTON | WS_TABSTOP,
+                   folder.Browse);
         PlaceItem(folder.Browse, {360, folder.Top - 1, 26, 23});
     }
     AddDaysRow(IntervalLabel, IdIntervalEdit, Wide(StartIntervalText), 76);
@@ -90,13 +92,11 @@ bool AddJobDialog::Command(int id, int code) {
         return true;
     case IdAddCancel:
     case IDCLOSE:
+    case IDCANCEL: // Escape
         End(IDCANCEL);
         return true;
     case IDOK:
         Add();
-        return true;
-    case IDCANCEL:
-        // Escape answers nothing here; the close box does (WM_CLOSE).
         return true;
     default:
         return false;

@@ -7,6 +7,7 @@
 #include "ui_win32/dpi.h"
 #include "ui_win32/icons.h"
 #include "ui_win32/job_list.h"
+#include "ui_win32/keyboard.h"
 #include "ui_win32/priority_panel.h"
 #include "ui_win32/tray_icon.h"
 
@@ -66,6 +67,7 @@ bool MainWindow::Create(const StartOptions& options) {
     PostTarget = Window;
     Dpi = DpiOf(Window);
     CreateControls();
+    ShowFocusCues(Window);
     FormCreate(options);
     SizeClientArea(Window, 827, 486, nullptr);
     Tray = std::make_unique<TrayIcon>(Window);

@@ -83,7 +83,7 @@ private:
     // the model asks for
     void FormCreate(const StartOptions& options);
     void Post(std::function<void()> step) override;
-    bool Ask(const ui_model::Question& question) override;
+    ui_model::Answer Ask(const ui_model::Question& question) override;
     void ShowError(std::string_view text) override;
     void ShowWarning(std::string_view text) override;
     void Notify(const ui_model::Notice& notice) override;

@@ -24,16 +24,17 @@ void MainWindow::Post(std::function<void()> step) {
         delete posted;
 }
 
-bool MainWindow::Ask(const ui_model::Question& question) {
+ui_model::Answer MainWindow::Ask(const ui_model::Question& question) {
+    using ui_model::Answer;
     switch (question.Buttons) {
     case ui_model::AnswerButtons::YesClose:
         return AskYesClose(Window, question.Text);
     case ui_model::AnswerButtons::YesNo:
-        return AskYesNo(Window, question.Text);
+        return AskYesNo(Window, question.Text) ? Answer::Yes : Answer::No;
     case ui_model::AnswerButtons::OkCancel:
-        return AskOkCancel(Window, question.Text);
+        return AskOkCancel(Window, question.Text) ? Answer::Yes : Answer::No;
     }
-    return false;
+    return Answer::Dismissed;
 }
 
 void MainWindow::ShowError(std::string_view text) {

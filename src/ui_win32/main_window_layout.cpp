@@ -7,6 +7,7 @@
 #include "ui_win32/controls.h"
 #include "ui_win32/dpi.h"
 #include "ui_win32/job_list.h"
+#include "ui_win32/keyboard.h"
 #include "ui_win32/main_window.h"
 #include "ui_win32/priority_panel.h"
 
@@ -28,14 +29,21 @@ void MainWindow::CreateControls() {
                             SS_LEFT | SS_NOTIFY | SS_EDITCONTROL, IdStatusText);
     StatusTip = std::make_unique<ToolTip>(Window, StatusText);
     AddControl(Window, WC_STATIC, Wide(BackupsHeading), SS_LEFT, IdBackupsHeading);
-    // Tab goes from the grid to the log, and on to the links.
     Jobs = std::make_unique<JobList>(Window, IdJobList);
     LogBox = AddControl(Window, WC_EDIT, L"",
                         WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                         IdLog, WS_EX_CLIENTEDGE);
+    LetTabLeave(LogBox);
     AddLink(Window, AddLinkText, IdAddLink);
     AddLink(Window, RemoveLinkText, IdRemoveLink);
-    AddLink(Window, AboutLinkText, IdAboutLink, LWS_RIGHT);
+    HWND aboutLink = AddLink(Window, AboutLinkText, IdAboutLink, LWS_RIGHT);
+    // Tab follows the order of the children: the status text after the log, the priority
+    // digit after the last link.
+    PressableByKeyboard(StatusText);
+    PressableByKeyboard(Priority->Handle());
+    const UINT orderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    ::SetWindowPos(StatusText, LogBox, 0, 0, 0, 0, orderOnly);
+    ::SetWindowPos(Priority->Handle(), aboutLink, 0, 0, 0, 0, orderOnly);
     StatusBar = AddControl(Window, STATUSCLASSNAMEW, L"", SBARS_SIZEGRIP, IdStatusBar);
     InfoBrush = ::CreateSolidBrush(::GetSysColor(COLOR_INFOBK));
     MakeFonts();

@@ -2,6 +2,7 @@
 
 #include "ui_model/window_texts.h"
 #include "ui_win32/controls.h"
+#include "ui_win32/keyboard.h"
 
 #include <array>
 
@@ -44,6 +45,8 @@ INT_PTR ModalDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         TextFont.Make(TextPixels, false, Dpi);
         SizeClientArea(Dialog, Width, Height, ::GetWindow(Dialog, GW_OWNER));
         Create();
+        ShowFocusCues(Dialog);
+        // The dialog manager puts the focus on the first control that Tab reaches.
         return TRUE;
     case WM_COMMAND:
         return Command(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;

@@ -227,22 +227,34 @@ private slots:
         QCOMPARE(FindControl<QLineEdit>(*Dialog, "EdtInterval")->text(), QStringLiteral("7"));
         QVERIFY(FindControl<QRadioButton>(*Dialog, "RbtModeMirror")->isChecked());
         QVERIFY(FindControl<QPushButton>(*Dialog, "BtnAdd")->isDefault());
-        QCOMPARE(FindControl<QToolButton>(*Dialog, "BtnSourceFolder")->focusPolicy(), Qt::NoFocus);
-        Dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Dialog.get()));
-        QCOMPARE(QApplication::focusWidget(), FindControl<QPushButton>(*Dialog, "BtnCancel"));
-        // Esc is answered by no button: the dialog stays.
-        QTest::keyClick(Dialog.get(), Qt::Key_Escape);
-        QVERIFY(Dialog->isVisible());
-        QWidget* order[] = {FindControl<QPushButton>(*Dialog, "BtnAdd"),
-                            FindControl<QLineEdit>(*Dialog, "EdtSourceFolder"),
-                            FindControl<QLineEdit>(*Dialog, "EdtTargetFolder"),
-                            FindControl<QLineEdit>(*Dialog, "EdtInterval"),
-                            FindControl<QLineEdit>(*Dialog, "EdtKeepDays"),
-                            FindControl<QRadioButton>(*Dialog, "RbtModeMirror")};
-        for (QWidget* next : order) {
+        auto* source = FindControl<QLineEdit>(*Dialog, "EdtSourceFolder");
+        // Every opening starts at the source folder's box, also after the focus went on.
+        for (int opening = 0; opening < 2; ++opening) {
+            Dialog->show();
+            QApplication::setActiveWindow(Dialog.get());
+            QVERIFY(QTest::qWaitForWindowActive(Dialog.get()));
+            QCOMPARE(QApplication::focusWidget(), source);
+            // Tab reaches each box and each folder's button, on round to the two buttons.
+            QWidget* order[] = {FindControl<QToolButton>(*Dialog, "BtnSourceFolder"),
+                                FindControl<QLineEdit>(*Dialog, "EdtTargetFolder"),
+                                FindControl<QToolButton>(*Dialog, "BtnTargetFolder"),
+                                FindControl<QLineEdit>(*Dialog, "EdtInterval"),
+                                FindControl<QLineEdit>(*Dialog, "EdtKeepDays"),
+                                FindControl<QRadioButton>(*Dialog, "RbtModeMirror"),
+                                FindControl<QPushButton>(*Dialog, "BtnCancel"),
+                                FindControl<QPushButton>(*Dialog, "BtnAdd"),
+                                source};
+            for (QWidget* next : order) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), next);
+            }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), next);
+            // Escape cancels, whichever control has the focus; nothing is added.
+            QSignalSpy rejected(Dialog.get(), &QDialog::rejected);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QCOMPARE(rejected.count(), 1);
+            QVERIFY(!Dialog->isVisible());
+            QCOMPARE(Config->KbmBackups.RecordCount(), 0);
         }
     }
 

@@ -541,6 +541,57 @@ private slots:
         QVERIFY(std::filesystem::exists(Environment.JobFilePath()));
     }
 
+    void escapeOrTheBoxCloseButtonHidesAndTheBackupsGoOn_data() {
+        QTest::addColumn<bool>("escape"); // else the box's own close button
+        QTest::newRow("Escape") << true;
+        QTest::newRow("close button") << false;
+    }
+    void escapeOrTheBoxCloseButtonHidesAndTheBackupsGoOn() {
+        QFETCH(bool, escape);
+        auto window = NewWindow();
+        window->show();
+        ModalAnswerer boxes;
+        QSignalSpy closed(window.get(), &TFrmMainVarnholt::Closed);
+        boxes.OnDialog([escape](QWidget* box) {
+            if (escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->close();
+        });
+        window->close();
+        QCOMPARE(boxes.Texts, QStringList{ToQString(ui_model::MinimizeQuestion)});
+        QCOMPARE(boxes.Pending(), 0);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->ShutDown());
+        QVERIFY(BackupThread.load() != nullptr && !BackupThread.load()->Finished());
+        QCOMPARE(closed.count(), 0);
+    }
+
+    void shiftF10AndTheMenuKeyOpenTheJobMenuAtTheCurrentRow_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    }
+    void shiftF10AndTheMenuKeyOpenTheJobMenuAtTheCurrentRow() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        SeedTwoJobs();
+        auto window = NewWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* grid = FindControl<JobGridView>(*window, "DgsBackups");
+        auto* menu = FindControl<QMenu>(*window, "JobMenu");
+        grid->setCurrentIndex(grid->model()->index(1, 4));
+        // F10 alone opens nothing.
+        QTest::keyClick(grid, Qt::Key_F10);
+        QVERIFY(!menu->isVisible());
+        QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers::fromInt(modifiers));
+        QTRY_VERIFY(menu->isVisible());
+        menu->hide();
+        QCOMPARE(grid->currentIndex().row(), 1);
+    }
+
     void trayMenuCloseEndsWithoutAsking() {
         SeedTwoJobs();
         auto window = NewWindow();
@@ -594,10 +645,14 @@ private slots:
                     .startsWith(QStringLiteral("Last run failed at ")));
         QVERIFY(model->index(1, 4).data(Qt::ToolTipRole).toString().endsWith(reason));
         QVERIFY(model->index(0, 4).data(Qt::ToolTipRole).isNull());
-        window->TimLiTimer();
         const QRegularExpression failure(QStringLiteral("Backup #2 failed at \\d\\d:\\d\\d: ") +
                                          QRegularExpression::escape(reason));
-        QVERIFY(FindControl<QLabel>(*window, "LblStatus")->text().contains(failure));
+        // The notification comes as the job ends; the status text names the failure once the
+        // pass has ended, at the next tick after it.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (window->TimLiTimer(),
+             FindControl<QLabel>(*window, "LblStatus")->text().contains(failure)),
+            20000);
         QVERIFY(
             failure.match(FindControl<QSystemTrayIcon>(*window, "TrayIcon")->toolTip()).hasMatch());
         QCOMPARE(window->TrayImageIndex(), TFrmMainVarnholt::FailedImage);

@@ -45,12 +45,12 @@ public:
     }
 
     // Answers in the order queued; a question with none queued is answered No.
-    bool Ask(const Question& question) override {
+    Answer Ask(const Question& question) override {
         Asked.emplace_back(question.Text);
         AskedButtons.push_back(question.Buttons);
         if (Answers.empty())
-            return false;
-        const bool answer = Answers.front();
+            return Answer::No;
+        const Answer answer = Answers.front();
         Answers.pop_front();
         return answer;
     }
@@ -71,7 +71,7 @@ public:
     }
     void ShuttingDown() override { ++ShutdownsBegun; }
 
-    std::deque<bool> Answers;
+    std::deque<Answer> Answers;
     std::vector<std::string> Asked;
     std::vector<AnswerButtons> AskedButtons;
     std::vector<std::string> Errors;
@@ -202,7 +202,7 @@ TEST_F(MainWindowModelTest, RemovingAJobAsksFirstAndOnlyYesRemovesIt) {
         std::filesystem::remove_all(Temp / "config");
         SeedJobs(c.Jobs);
         RecordingView view;
-        view.Answers = {c.Answer};
+        view.Answers = {c.Answer ? Answer::Yes : Answer::No};
         auto model = Started(view);
         (model.get()->*c.Action)();
         view.RunPosted();
@@ -219,10 +219,13 @@ TEST_F(MainWindowModelTest, TheCloseBoxAsksAndYesHidesWhileTheOtherClosesSaveOnc
     RecordingView view;
     SeedJobs({"a"});
     auto model = Started(view);
-    view.Answers = {true};
+    view.Answers = {Answer::Yes, Answer::Dismissed};
     EXPECT_EQ(model->Close(CloseRequest::CloseBox), CloseOutcome::Hide);
     EXPECT_EQ(view.Asked, std::vector<std::string>{std::string(MinimizeQuestion)});
     EXPECT_EQ(view.AskedButtons.at(0), AnswerButtons::YesClose);
+    // The question put away with Escape or its close button hides the window too.
+    EXPECT_EQ(model->Close(CloseRequest::CloseBox), CloseOutcome::Hide);
+    EXPECT_EQ(view.Asked.size(), 2u);
     EXPECT_FALSE(model->ShutdownDone());
     ASSERT_NE(BackupThread.load(), nullptr);
     EXPECT_FALSE(BackupThread.load()->Finished());
@@ -238,7 +241,7 @@ TEST_F(MainWindowModelTest, TheCloseBoxAsksAndYesHidesWhileTheOtherClosesSaveOnc
     for (CloseRequest request :
          {CloseRequest::CloseBox, CloseRequest::MenuClose, CloseRequest::EndOfSession})
         EXPECT_EQ(model->Close(request), CloseOutcome::Close);
-    EXPECT_EQ(view.Asked.size(), 2u);
+    EXPECT_EQ(view.Asked.size(), 3u);
     EXPECT_EQ(view.ShutdownsBegun, 1);
     EXPECT_EQ(JobsInFile(), 0u);
 }

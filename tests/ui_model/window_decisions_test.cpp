@@ -48,13 +48,22 @@ TEST(WindowDecisions, OnlyAHeldJobCanBeRunAnyway) {
             EXPECT_EQ(item.Enabled, item.Command != MenuCommand::RunAnyway || held) << item.Name;
 }
 
-TEST(WindowDecisions, OnlyTheCloseBoxAsksAndOnlyYesKeepsTheProgramRunning) {
+TEST(WindowDecisions, OnlyTheCloseBoxAsksAndOnlyTheExplicitCloseEndsTheProgram) {
     EXPECT_TRUE(AsksBeforeClose(CloseRequest::CloseBox, false));
     EXPECT_FALSE(AsksBeforeClose(CloseRequest::CloseBox, true));
     EXPECT_FALSE(AsksBeforeClose(CloseRequest::MenuClose, false));
     EXPECT_FALSE(AsksBeforeClose(CloseRequest::EndOfSession, false));
-    EXPECT_EQ(AfterCloseQuestion(true), CloseOutcome::Hide);
-    EXPECT_EQ(AfterCloseQuestion(false), CloseOutcome::Close);
+    const struct {
+        Answer Given;
+        CloseOutcome Outcome;
+    } cases[] = {
+        {Answer::Yes, CloseOutcome::Hide},
+        {Answer::No, CloseOutcome::Close},
+        // Escape or the box's close button: the backups go on.
+        {Answer::Dismissed, CloseOutcome::Hide},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AfterCloseQuestion(c.Given), c.Outcome) << static_cast<int>(c.Given);
 }
 
 TEST(WindowDecisions, TrayClickHidesAWindowThatIsUpAndShowsEveryOther) {

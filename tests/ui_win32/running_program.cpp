@@ -83,6 +83,37 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
+HWND FocusIn(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info))
+        return nullptr;
+    return info.hwndFocus;
+}
+
+void PressKey(HWND control, WORD key) {
+    const UINT scan = ::MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+    ::PostMessageW(control, WM_KEYDOWN, key, 1 | (static_cast<LPARAM>(scan) << 16));
+    ::PostMessageW(control, WM_KEYUP, key, 1 | (static_cast<LPARAM>(scan) << 16) | (3u << 30));
+}
+
+std::vector<int> TabRound(HWND window, int steps) {
+    std::vector<int> visited;
+    HWND focus = nullptr;
+    Eventually([&] { return (focus = FocusIn(window)) != nullptr; });
+    for (int step = 0;; ++step) {
+        visited.push_back(::GetDlgCtrlID(focus));
+        if (step == steps)
+            break;
+        const HWND before = focus;
+        PressKey(before, VK_TAB);
+        // A control that keeps the focus on Tab ends the round there.
+        if (!Eventually([&] { return (focus = FocusIn(window)) != before && focus != nullptr; }, 5))
+            break;
+    }
+    return visited;
+}
+
 std::vector<std::vector<std::wstring>> ListRows(HWND list) {
     // The list-view writes into memory of its own process: the item and its text go there.
     DWORD processId = 0;

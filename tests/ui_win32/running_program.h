@@ -63,6 +63,13 @@ HWND WaitForWindow(const wchar_t* windowClass, const wchar_t* caption);
 // A dialog or box with the caption, waited for until it is shown with its controls.
 HWND WaitForDialog(const wchar_t* caption);
 std::wstring WindowText(HWND window);
+// The control that has the keyboard focus in the window's thread; null for none.
+HWND FocusIn(HWND window);
+// A key pressed and let go on the control, as the keyboard would send it.
+void PressKey(HWND control, WORD key);
+// Presses Tab on the focused control of the window `steps` times: the number of each control
+// the focus stood at, the one before the first press included.
+std::vector<int> TabRound(HWND window, int steps);
 // The cells of a list-view in another process, row by row.
 std::vector<std::vector<std::wstring>> ListRows(HWND list);
 // The column of the grid that shows the field.
