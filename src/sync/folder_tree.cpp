@@ -70,12 +70,10 @@ bool MoveFileAside(SyncRun& run, const PathString& path) {
 
 // What went counts as deleted, as the removal of the tree counts it.
 bool MoveTreeAside(SyncRun& run, const PathString& folder) {
-    const TreeCount before = CountFolderTree(folder);
-    const std::error_code error = run.MoveFolderAside(folder);
-    const bool stays = fs::EntryExists(folder);
-    const TreeCount after = stays ? CountFolderTree(folder) : TreeCount{};
-    SyncProgress.DeletedFiles += before.Files - after.Files;
-    SyncProgress.DeletedFolders += before.Folders - after.Folders + (stays ? 0 : 1);
+    MovedTree moved;
+    const std::error_code error = run.MoveFolderAside(folder, moved);
+    SyncProgress.DeletedFiles += moved.Files;
+    SyncProgress.DeletedFolders += moved.Folders;
     if (error)
         LogNotMovedAside(run.Log, folder, error);
     return !error;

@@ -90,8 +90,8 @@ std::error_code SyncRun::MoveAside(const PathString& path, VersionEvent kind) {
                            : std::error_code();
 }
 
-std::error_code SyncRun::MoveFolderAside(const PathString& path) {
-    return KeepsVersions() ? Options.Versions->MoveFolderAside(BelowTarget(path))
+std::error_code SyncRun::MoveFolderAside(const PathString& path, MovedTree& moved) {
+    return KeepsVersions() ? Options.Versions->MoveFolderAside(BelowTarget(path), moved)
                            : std::error_code();
 }
 

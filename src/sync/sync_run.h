@@ -15,6 +15,7 @@
 #include "sync/sync_action.h"
 #include "sync/target_probe.h"
 #include "sync/version_manifest.h"
+#include "sync/version_store.h"
 
 #include <atomic>
 #include <cstdint>
@@ -106,7 +107,7 @@ public:
     // The run's record of the entry at `path` in the target (see RunVersions); nothing where
     // the run keeps no versions. Safe on any thread.
     std::error_code MoveAside(const PathString& path, VersionEvent kind);
-    std::error_code MoveFolderAside(const PathString& path);
+    std::error_code MoveFolderAside(const PathString& path, MovedTree& moved);
     // Tells the record of a new file (the source's size and time) or folder that comes in at
     // `path`, before it does: false, with a line in the run log, where it cannot be told, and
     // then it must not come in. Walk thread only.
