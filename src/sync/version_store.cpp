@@ -171,12 +171,12 @@ std::error_code RunVersions::MoveFile(const PathString& relative, const fs::Entr
     return {};
 }
 
-std::error_code RunVersions::MoveFolderAside(const PathString& relative, MovedTree& moved) {
+std::error_code RunVersions::MoveFolderAside(const PathString& relative, TreeCount& moved) {
     std::lock_guard lock(Guard);
     return MoveFolderAsideLocked(relative, moved);
 }
 
-std::error_code RunVersions::MoveFolderAsideLocked(const PathString& relative, MovedTree& moved) {
+std::error_code RunVersions::MoveFolderAsideLocked(const PathString& relative, TreeCount& moved) {
     const PathString folder = fs::JoinPath(Target, relative);
     std::vector<fs::EntryInfo> entries;
     std::error_code first = ReadEntries(folder, entries);

@@ -85,7 +85,7 @@ public:
             }
         }
         if (run >= 2) {
-            MovedTree moved;
+            TreeCount moved;
             ASSERT_FALSE(versions.MoveFolderAside(Native(AddedFolder(run - 2)), moved));
         }
         ASSERT_FALSE(versions.RecordAddedFolder(Native(AddedFolder(run))));

@@ -91,7 +91,7 @@ TEST_F(VersionStorePosixTest, AMoveToAnotherFileSystemFailsAndLeavesTheFile) {
     RunVersions run;
     ASSERT_FALSE(run.Begin(Target, RunTime, 1));
     EXPECT_EQ(run.MoveAside(Native("a.txt"), VersionEvent::Replaced), std::errc::cross_device_link);
-    MovedTree moved;
+    TreeCount moved;
     EXPECT_EQ(run.MoveFolderAside(Native("tree"), moved), std::errc::cross_device_link);
     EXPECT_EQ(moved.Folders, 0);
     ASSERT_FALSE(run.Finish());
@@ -120,7 +120,7 @@ TEST_F(VersionStorePosixTest, ReadOnlyBackupsMoveAsideAndKeepTheirMode) {
 
     const std::string outcome = RunUnprivileged(Temp.Path(), [&] {
         RunVersions run;
-        MovedTree moved;
+        TreeCount moved;
         std::error_code errors[] = {run.Begin(Target, RunTime, 1),
                                     run.MoveAside(Native("locked/file"), VersionEvent::Replaced),
                                     run.MoveFolderAside(Native("tree"), moved), run.Finish()};

@@ -66,7 +66,7 @@ protected:
         ASSERT_FALSE(first.Begin(Target, FirstRun, 7));
         Replace(first, "a.txt", "alpha, second");
         Delete(first, "b.txt");
-        MovedTree moved;
+        TreeCount moved;
         ASSERT_FALSE(first.MoveFolderAside(Native("old"), moved));
         EXPECT_EQ(moved.Files, 2);
         EXPECT_EQ(moved.Folders, 2); // old/f and old itself
