@@ -2,6 +2,7 @@
 
 #include "cli/progress_display.h"
 #include "platform/path_text.h"
+#include "sync/run_log.h"
 
 namespace varnholt::cli {
 namespace {
@@ -15,9 +16,9 @@ const char* KindWords(ActionKind kind) {
     case ActionKind::Replace:
         return "replace";
     case ActionKind::Delete:
-        return "delete";
+        return DeleteWords.data();
     case ActionKind::DeleteFolder:
-        return "delete folder";
+        return DeleteFolderWords.data();
     case ActionKind::FolderMode:
         return "set mode";
     case ActionKind::Rename:
@@ -40,7 +41,7 @@ std::string ActionLine(const SyncAction& action, const PathString& targetFolder)
     std::string line =
         std::string(KindWords(action.Kind)) + " " + BelowTarget(action.Path, targetFolder);
     if (action.Kind == ActionKind::DeleteFolder)
-        line += " (" + std::to_string(action.Files + action.Folders) + " entries)";
+        line += EntriesText(action.Files + action.Folders);
     return line;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/terminal.h"
 #include "sync/copies_in_flight.h"
 #include "sync/folder_overlap.h"
+#include "sync/run_log.h"
 #include "sync/sync_folders.h"
 #include "sync/sync_progress.h"
 
@@ -114,7 +115,10 @@ bool RunSync(const SyncRequest& request, Streams streams, bool& stopped) {
     streams.Out << (request.DryRun ? DryRunSummary(tally, ReadCounters())
                                    : SummaryText(ReadCounters(), display.Elapsed()))
                 << '\n';
-    streams.Out << RunLogText(SyncProgress.RunLog.Get()) << std::flush;
+    // A run that printed its steps has named each deletion already.
+    const bool stepsShown = !request.DryRun && request.Verbose;
+    const std::string log = SyncProgress.RunLog.Get();
+    streams.Out << RunLogText(stepsShown ? WithoutDeletions(log) : log) << std::flush;
     return ok;
 }
 

@@ -16,18 +16,20 @@ using platform::JoinPath;
 using platform::PathToText;
 using platform::StripSeparator;
 
-bool RemoveFile(const PathString& path, LineSink& log) {
+// Each removal counts what went, in the run's progress and in `went`.
+bool RemoveFile(const PathString& path, LineSink& log, TreeCount& went) {
     if (std::error_code error = WithWriteAccess(path, [&] { return fs::DeleteFile(path); })) {
         LogReason(log, "delete", path, error);
         return false;
     }
     ++SyncProgress.DeletedFiles;
+    ++went.Files;
     return true;
 }
 
-bool RemoveTree(const PathString& Folder, LineSink& log) {
+bool RemoveTree(const PathString& Folder, LineSink& log, TreeCount& went) {
     if (fs::IsLink(Folder))
-        return RemoveFile(Folder, log); // the link goes, never what it leads to
+        return RemoveFile(Folder, log, went); // the link goes, never what it leads to
     std::vector<PathString> folders;
     std::vector<PathString> others;
     {
@@ -46,9 +48,9 @@ bool RemoveTree(const PathString& Folder, LineSink& log) {
     }
     bool result = true;
     for (const PathString& name : folders)
-        result = RemoveTree(JoinPath(Folder, name), log) && result;
+        result = RemoveTree(JoinPath(Folder, name), log, went) && result;
     for (const PathString& name : others)
-        result = RemoveFile(JoinPath(Folder, name), log) && result;
+        result = RemoveFile(JoinPath(Folder, name), log, went) && result;
     if (std::error_code error = WithWriteAccess(Folder, [&] { return fs::RemoveFolder(Folder); })) {
         // Whatever stayed inside has been told already.
         if (result)
@@ -56,29 +58,37 @@ bool RemoveTree(const PathString& Folder, LineSink& log) {
         return false;
     }
     ++SyncProgress.DeletedFolders;
+    ++went.Folders;
     return result;
 }
 
-bool MoveFileAside(SyncRun& run, const PathString& path) {
+bool MoveFileAside(SyncRun& run, const PathString& path, TreeCount& went) {
     if (std::error_code error = run.MoveAside(path, VersionEvent::Deleted)) {
         LogNotMovedAside(run.Log, path, error);
         return false;
     }
     ++SyncProgress.DeletedFiles;
+    ++went.Files;
     return true;
 }
 
 // What went counts as deleted, as the removal of the tree counts it.
-bool MoveTreeAside(SyncRun& run, const PathString& folder) {
-    const TreeCount before = CountFolderTree(folder);
-    const std::error_code error = run.MoveFolderAside(folder);
-    const bool stays = fs::EntryExists(folder);
-    const TreeCount after = stays ? CountFolderTree(folder) : TreeCount{};
-    SyncProgress.DeletedFiles += before.Files - after.Files;
-    SyncProgress.DeletedFolders += before.Folders - after.Folders + (stays ? 0 : 1);
+bool MoveTreeAside(SyncRun& run, const PathString& folder, TreeCount& went) {
+    TreeCount moved;
+    const std::error_code error = run.MoveFolderAside(folder, moved);
+    SyncProgress.DeletedFiles += moved.Files;
+    SyncProgress.DeletedFolders += moved.Folders;
+    went.Files += moved.Files;
+    went.Folders += moved.Folders;
     if (error)
         LogNotMovedAside(run.Log, folder, error);
     return !error;
+}
+
+// A final separator would make the link tests follow a link to a folder, and the removal
+// would empty the folder the link points to.
+bool RemoveTreeAt(const PathString& FolderGiven, LineSink& log, TreeCount& went) {
+    return RemoveTree(StripSeparator(FolderGiven), log, went);
 }
 
 } // namespace
@@ -216,20 +226,22 @@ TreeCount CountFolderTree(const PathString& Folder) {
     return count;
 }
 
-bool DeleteFolderTree(const PathString& FolderGiven, LineSink& Log) {
-    // A final separator would make the link tests follow a link to a folder, and the removal
-    // would empty the folder the link points to.
-    return RemoveTree(StripSeparator(FolderGiven), Log);
+bool DeleteFolderTree(const PathString& Folder, LineSink& Log) {
+    TreeCount went;
+    return RemoveTreeAt(Folder, Log, went);
 }
 
 bool DeleteBackupFile(const PathString& Path, LineSink& Log) {
-    return RemoveFile(Path, Log);
+    TreeCount went;
+    return RemoveFile(Path, Log, went);
 }
 
-bool TakeFromBackup(SyncRun& Run, const PathString& Path, const TZanFileObj& Entry) {
+bool TakeFromBackup(SyncRun& Run, const PathString& Path, const TZanFileObj& Entry,
+                    TreeCount& Went) {
     if (!Run.KeepsVersions() || (Entry.IsFolder() && Entry.IsLink))
-        return Entry.IsFolder() ? DeleteFolderTree(Path, Run.Log) : DeleteBackupFile(Path, Run.Log);
-    return Entry.IsFolder() ? MoveTreeAside(Run, Path) : MoveFileAside(Run, Path);
+        return Entry.IsFolder() ? RemoveTreeAt(Path, Run.Log, Went)
+                                : RemoveFile(Path, Run.Log, Went);
+    return Entry.IsFolder() ? MoveTreeAside(Run, Path, Went) : MoveFileAside(Run, Path, Went);
 }
 
 } // namespace varnholt

@@ -7,6 +7,7 @@
 #include "sync/file_list.h"
 #include "sync/run_log.h"
 #include "sync/sync_run.h"
+#include "sync/tree_count.h"
 
 #include <cstdint>
 
@@ -28,10 +29,6 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
 
 // The files and folders below Folder at every depth, links not followed; what cannot be read
 // counts as empty.
-struct TreeCount {
-    std::int64_t Files = 0;
-    std::int64_t Folders = 0;
-};
 TreeCount CountFolderTree(const PathString& Folder);
 
 // Removes Folder with everything below it, as far as it can. A link is removed itself: the
@@ -48,7 +45,10 @@ bool DeleteBackupFile(const PathString& Path, LineSink& Log = SharedRunLog());
 // everything below it. Where the run keeps versions, its files move into the version store,
 // file by file, and what cannot move stays, told in the run log; otherwise they are removed as
 // above. A link to a folder is removed itself either way: it holds nothing of the backup.
-bool TakeFromBackup(SyncRun& Run, const PathString& Path, const TZanFileObj& Entry);
+// Went is given what went, as the removal counted it: the files (and links) and the folders,
+// a folder itself included.
+bool TakeFromBackup(SyncRun& Run, const PathString& Path, const TZanFileObj& Entry,
+                    TreeCount& Went);
 
 // Gives a target folder the permission bits (Windows: attributes) of its source folder where
 // they differ in what the target keeps. Set once the folder's content is in, so that a

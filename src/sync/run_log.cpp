@@ -95,6 +95,18 @@ std::string StepLine(int comparison, const PathString& SourceFolder,
         Separator);
 }
 
+std::string EntriesText(std::int64_t entries) {
+    return " (" + std::to_string(entries) + " entries)";
+}
+
+std::string DeletedLine(const PathString& below) {
+    return ComposeLine({DeleteWords, " ", PathToText(below)});
+}
+
+std::string DeletedFolderLine(const PathString& below, std::int64_t entries) {
+    return ComposeLine({DeleteFolderWords, " ", PathToText(below), EntriesText(entries)});
+}
+
 std::string CannotLine(std::string_view what, const PathString& path, std::string_view why) {
     return ComposeLine({"cannot ", what, " ", PathToText(path), ": ", why});
 }
@@ -234,6 +246,8 @@ void ReadReasonLine(RunLogLine& parsed) {
         parsed.Kind = RunLogLineKind::Cannot;
     else if (parsed.Text.starts_with("no space left on the target"))
         parsed.Kind = RunLogLineKind::NoSpace;
+    else if (parsed.Text.starts_with(std::string(DeleteWords) + " "))
+        parsed.Kind = RunLogLineKind::Deleted;
 }
 
 } // namespace
@@ -286,11 +300,33 @@ std::string OneLineText(std::string_view text) {
 }
 
 std::string FirstReason(std::string_view log) {
-    const std::vector<std::string_view> lines = SplitRunLog(log);
-    for (std::string_view text : lines)
-        if (RunLogLine line = ParseRunLogLine(text); line.Kind != RunLogLineKind::Step)
+    std::string firstStep;
+    for (std::string_view text : SplitRunLog(log)) {
+        RunLogLine line = ParseRunLogLine(text);
+        if (line.Kind == RunLogLineKind::Step) {
+            if (firstStep.empty())
+                firstStep = OneLineText(line.Text);
+        } else if (line.Kind != RunLogLineKind::Deleted) {
             return OneLineText(line.Text);
-    return lines.empty() ? std::string() : OneLineText(ParseRunLogLine(lines.front()).Text);
+        }
+    }
+    return firstStep;
+}
+
+std::string WithoutDeletions(std::string_view log) {
+    std::string kept;
+    while (!log.empty()) {
+        std::size_t end = log.find_first_of("\r\n");
+        end = end == std::string_view::npos ? log.size() : end;
+        // The line end goes with its line: CR LF, LF or CR.
+        const std::size_t next = log.substr(end).starts_with("\r\n") ? end + 2
+                                 : end < log.size()                  ? end + 1
+                                                                     : end;
+        if (ParseRunLogLine(log.substr(0, end)).Kind != RunLogLineKind::Deleted)
+            kept += log.substr(0, next);
+        log.remove_prefix(next);
+    }
+    return kept;
 }
 
 LineSink& SharedRunLog() {

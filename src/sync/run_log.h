@@ -66,6 +66,18 @@ std::string TargetGoneLine(const PathString& TargetFolder);
 // overlap): it may hold a name, or a text read from a file.
 std::string MessageLine(std::string_view message);
 
+// A deletion a real run made, in the words varnholt-cli names a mirror's steps with: "delete
+// PATH" for a file or link, "delete folder PATH (N entries)" for a folder, N the files and
+// folders that went with it at every depth; PATH below the target. A run writes one line for
+// each deletion that went through, so that its log tells what it removed; such a line is never
+// a reason why a run failed.
+inline constexpr std::string_view DeleteWords = "delete";
+inline constexpr std::string_view DeleteFolderWords = "delete folder";
+// " (N entries)", as it follows a deleted folder's path.
+std::string EntriesText(std::int64_t entries);
+std::string DeletedLine(const PathString& below);
+std::string DeletedFolderLine(const PathString& below, std::int64_t entries);
+
 // The lines of a run held before it changed anything: why, what it would have done, the first
 // paths that would go (below the target), and how the user lets it go.
 std::string HeldLine(std::string_view reason);
@@ -154,6 +166,7 @@ enum class RunLogLineKind {
     Step,    // the walk's "C ||| SOURCE ||| TARGET"
     Cannot,  // "cannot <what> PATH: <why>"
     NoSpace, // the target is full
+    Deleted, // a deletion the run made: "delete PATH", "delete folder PATH (N entries)"
     Other,   // any other line: a folder not reachable, a refused setting, ...
 };
 
@@ -179,7 +192,12 @@ std::vector<std::string_view> SplitRunLog(std::string_view log);
 std::string OneLineText(std::string_view text);
 
 // The first line that says why the run failed: the first reason line, or where there is
-// none the first line of the log; empty for an empty log. One line, as OneLineText shows it.
+// none the first step line; empty for a log without either (a deletion the run made is no
+// reason). One line, as OneLineText shows it.
 std::string FirstReason(std::string_view log);
+
+// The log without the lines that name deletions the run made, for a reader who was told each
+// deletion as the run took it; every other line as it was, with its line end.
+std::string WithoutDeletions(std::string_view log);
 
 } // namespace varnholt

@@ -303,7 +303,13 @@ bool PairWalk::DeleteTargetEntry(const TZanFileObj& entry) {
         action.Files = below.Files;
         action.Folders = below.Folders;
     }
-    return Run.Carry(&action, [&] { return TakeFromBackup(Run, path, entry); });
+    TreeCount went;
+    if (!Run.Carry(&action, [&] { return TakeFromBackup(Run, path, entry, went); }))
+        return false;
+    // A real run names what it removed; an entry gone before the run came to it was not.
+    if (!Run.DryRun() && went.Entries() > 0)
+        Run.LogDeleted(path, tree, went);
+    return true;
 }
 
 // The two listings of a folder pair, read at once, the target's on the run's helper: on a

@@ -81,6 +81,11 @@ CopyOutcome SyncRun::CopyFile(const PathString& sourceFile, const PathString& ta
     return copied ? CopyOutcome::Copied : full ? CopyOutcome::TargetFull : CopyOutcome::Failed;
 }
 
+void SyncRun::LogDeleted(const PathString& path, bool folder, const TreeCount& went) {
+    const PathString below = BelowTarget(path);
+    Log.Add(folder ? DeletedFolderLine(below, went.Entries() - 1) : DeletedLine(below));
+}
+
 PathString SyncRun::BelowTarget(const PathString& path) const {
     return platform::PathBelow(TargetFolder, path);
 }
@@ -90,8 +95,8 @@ std::error_code SyncRun::MoveAside(const PathString& path, VersionEvent kind) {
                            : std::error_code();
 }
 
-std::error_code SyncRun::MoveFolderAside(const PathString& path) {
-    return KeepsVersions() ? Options.Versions->MoveFolderAside(BelowTarget(path))
+std::error_code SyncRun::MoveFolderAside(const PathString& path, TreeCount& moved) {
+    return KeepsVersions() ? Options.Versions->MoveFolderAside(BelowTarget(path), moved)
                            : std::error_code();
 }
 

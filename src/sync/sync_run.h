@@ -14,7 +14,9 @@
 #include "sync/run_log.h"
 #include "sync/sync_action.h"
 #include "sync/target_probe.h"
+#include "sync/tree_count.h"
 #include "sync/version_manifest.h"
+#include "sync/version_store.h"
 
 #include <atomic>
 #include <cstdint>
@@ -106,12 +108,15 @@ public:
     // The run's record of the entry at `path` in the target (see RunVersions); nothing where
     // the run keeps no versions. Safe on any thread.
     std::error_code MoveAside(const PathString& path, VersionEvent kind);
-    std::error_code MoveFolderAside(const PathString& path);
+    std::error_code MoveFolderAside(const PathString& path, TreeCount& moved);
     // Tells the record of a new file (the source's size and time) or folder that comes in at
     // `path`, before it does: false, with a line in the run log, where it cannot be told, and
     // then it must not come in. Walk thread only.
     bool RecordAdded(const PathString& path, const TZanFileObj& source);
     bool RecordAddedFolder(const PathString& path);
+    // Names a deletion the run made at `path` in its log: a folder with the entries that went
+    // with it, as the removal counted them (`went`, the folder itself included).
+    void LogDeleted(const PathString& path, bool folder, const TreeCount& went);
     // The workers of the run's copies in flight; null where it copies one file at a time.
     CopyWorkers* Workers() { return CopyThreads ? &*CopyThreads : nullptr; }
 

@@ -171,12 +171,12 @@ std::error_code RunVersions::MoveFile(const PathString& relative, const fs::Entr
     return {};
 }
 
-std::error_code RunVersions::MoveFolderAside(const PathString& relative) {
+std::error_code RunVersions::MoveFolderAside(const PathString& relative, TreeCount& moved) {
     std::lock_guard lock(Guard);
-    return MoveFolderAsideLocked(relative);
+    return MoveFolderAsideLocked(relative, moved);
 }
 
-std::error_code RunVersions::MoveFolderAsideLocked(const PathString& relative) {
+std::error_code RunVersions::MoveFolderAsideLocked(const PathString& relative, TreeCount& moved) {
     const PathString folder = fs::JoinPath(Target, relative);
     std::vector<fs::EntryInfo> entries;
     std::error_code first = ReadEntries(folder, entries);
@@ -187,14 +187,16 @@ std::error_code RunVersions::MoveFolderAsideLocked(const PathString& relative) {
     for (const fs::EntryInfo& entry : entries) {
         const PathString child = fs::JoinPath(relative, entry.Name);
         // A link moves itself, whatever it leads to, as the removal of a tree takes it.
-        std::error_code error = entry.IsFolder ? MoveFolderAsideLocked(child)
+        std::error_code error = entry.IsFolder ? MoveFolderAsideLocked(child, moved)
                                 : entry.IsLink ? MoveFile(child, entry, VersionEvent::Deleted)
                                                : MoveAsideLocked(child, VersionEvent::Deleted);
+        moved.Files += !entry.IsFolder && !error;
         if (!first)
             first = error;
     }
     if (!first)
         first = WithWriteAccess(folder, [&] { return fs::RemoveFolder(folder); });
+    moved.Folders += !first;
     return first;
 }
 

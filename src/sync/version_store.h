@@ -13,6 +13,7 @@
 // lies in the target and nowhere else.
 
 #include "platform/file_system.h"
+#include "sync/tree_count.h"
 #include "sync/version_manifest.h"
 
 #include <cstdint>
@@ -71,8 +72,9 @@ public:
     std::error_code MoveAside(const PathString& relative, VersionEvent kind);
     // Moves every file of the folder at `relative`, at every depth, aside as Deleted, and then
     // removes the folders it emptied. A file that cannot move stays, and with it its folders;
-    // the first error is given back once all the others were tried.
-    std::error_code MoveFolderAside(const PathString& relative);
+    // the first error is given back once all the others were tried. `moved` is given what
+    // went: the files moved and the folders removed, the folder itself included.
+    std::error_code MoveFolderAside(const PathString& relative, TreeCount& moved);
     // Tells that a new file (size and time of the copy to come) or folder comes in at
     // `relative`, where there was none: a restore to an earlier time leaves it out. Told
     // before the copy, so that no copy ever stands in the backup untold.
@@ -84,7 +86,7 @@ public:
 
 private:
     std::error_code MoveAsideLocked(const PathString& relative, VersionEvent kind);
-    std::error_code MoveFolderAsideLocked(const PathString& relative);
+    std::error_code MoveFolderAsideLocked(const PathString& relative, TreeCount& moved);
     std::error_code Write(const std::string& text); // to the manifest
     std::error_code Append(VersionEvent kind, const PathString& relative, std::int64_t size,
                            const UtcTime& modified);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace varnholt::test {
@@ -35,13 +36,18 @@ void MakeTree(const std::string& root, const Files& files) {
     }
 }
 
-// The step lines of a run's output: everything before its summary.
-std::vector<std::string> StepLines(const std::string& out, const std::string& summaryStart) {
+// The lines of a run's output, up to the first that begins with `end` where one is given.
+std::vector<std::string> Lines(const std::string& out, const std::string& end = {}) {
     std::vector<std::string> lines;
     std::istringstream text(out);
-    for (std::string line; std::getline(text, line) && !line.starts_with(summaryStart);)
+    for (std::string line; std::getline(text, line) && (end.empty() || !line.starts_with(end));)
         lines.push_back(line);
     return lines;
+}
+
+// The step lines of a run's output: everything before its summary.
+std::vector<std::string> StepLines(const std::string& out, const std::string& summaryStart) {
+    return Lines(out, summaryStart);
 }
 
 // A line as printed on this system: paths with its separator.
@@ -112,6 +118,10 @@ void CheckCase(const DryRunCase& c, const std::string& folder) {
     CliResult run = command("--verbose");
     EXPECT_EQ(run.Status, c.Status) << run.Err;
     EXPECT_EQ(StepLines(run.Out, "folders "), expected) << run.Out;
+    // The run's log below its summary names its deletions, which the steps printed already.
+    const std::vector<std::string> all = Lines(run.Out);
+    for (const std::string& step : expected)
+        EXPECT_EQ(std::count(all.begin(), all.end(), step), 1) << step << " in\n" << run.Out;
     if (c.Sums) {
         EXPECT_NE(run.Out.find(RunSums(*c.Sums)), std::string::npos) << run.Out;
     }

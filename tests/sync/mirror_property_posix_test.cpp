@@ -467,9 +467,9 @@ private:
     }
 
     // A run over a source with unreadable entries fails and says why; any other succeeds with
-    // an empty log.
+    // no line in its log but those that name its deletions.
     void CheckRun(const std::string& phase, bool ok) {
-        std::string log = SyncProgress.RunLog.Get();
+        std::string log = LogBesideDeletions();
         if (Unreadable.empty()) {
             if (!ok)
                 Problem(phase, "the run failed");

@@ -85,7 +85,8 @@ public:
             }
         }
         if (run >= 2) {
-            ASSERT_FALSE(versions.MoveFolderAside(Native(AddedFolder(run - 2))));
+            TreeCount moved;
+            ASSERT_FALSE(versions.MoveFolderAside(Native(AddedFolder(run - 2)), moved));
         }
         ASSERT_FALSE(versions.RecordAddedFolder(Native(AddedFolder(run))));
         for (const char* name : {"a.txt", "b.txt"}) {

@@ -98,6 +98,37 @@ TEST(RunLog, AMessageIsOneReasonWhateverItQuotes) {
     }
 }
 
+// The lines that name a run's deletions read back as such, whatever the name holds; none of
+// them is ever why a run failed, and a reader told the deletions already can leave them out.
+TEST(RunLog, DeletionLinesAreNoReasonAndCanBeLeftOut) {
+    const std::string file = DeletedLine("a\nb.txt");
+    const std::string folder = DeletedFolderLine("old", 3);
+    EXPECT_EQ(file, "* delete a\\nb.txt");
+    EXPECT_EQ(folder, "delete folder old (3 entries)");
+    EXPECT_EQ(ParseRunLogLine(file).Kind, RunLogLineKind::Deleted);
+    EXPECT_EQ(ParseRunLogLine(file).Text, "delete a\nb.txt");
+    EXPECT_EQ(ParseRunLogLine(folder).Kind, RunLogLineKind::Deleted);
+
+    const std::string reason = CannotLine("delete", "/t/locked", "Permission denied");
+    const struct {
+        const char* Case;
+        std::string Log;
+        std::string FirstReason;
+        std::string Kept; // without the deletion lines
+    } rows[] = {
+        {"deletions alone", folder + "\r\n" + file + "\r\n", "", ""},
+        {"a reason after deletions", folder + "\r\n" + reason + "\r\n1 ||| /s/ ||| /t/\r\n",
+         "cannot delete /t/locked: Permission denied", reason + "\r\n1 ||| /s/ ||| /t/\r\n"},
+        {"a step line after deletions, LF line ends", folder + "\n0 ||| /s/ ||| /t/\n" + file,
+         "0 ||| /s/ ||| /t/", "0 ||| /s/ ||| /t/\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        EXPECT_EQ(FirstReason(row.Log), row.FirstReason);
+        EXPECT_EQ(WithoutDeletions(row.Log), row.Kept);
+    }
+}
+
 #ifndef _WIN32
 // Windows takes neither a line end nor a bar in a name.
 class RunLogNames : public EngineTest {};

@@ -95,7 +95,7 @@ TEST_P(SyncFlatCases, BringsTheTargetInLineAndCountsTheSourcesEntries) {
     EXPECT_EQ(SyncProgress.FileCount, c.Files);
     EXPECT_EQ(SyncProgress.FolderCount, c.Folders);
     EXPECT_EQ(SyncProgress.CopiedFiles, c.Files) << "every source file differs from its target";
-    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+    EXPECT_EQ(LogBesideDeletions(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,7 +286,7 @@ TEST_P(SyncSwaps, MirrorConvergesInOneRunAndCopyModeKeepsBothAndSaysWhy) {
 
     EXPECT_EQ(result, mirror);
     if (mirror) {
-        EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+        EXPECT_EQ(LogBesideDeletions(), "");
         EXPECT_EQ(TreeOf(Tgt), TreeOf(Src));
         ResetProgress("");
         EXPECT_TRUE(SyncFolderPair(Src, Tgt, c.Flags));
@@ -336,8 +336,8 @@ TEST_P(SyncOrderCases, AFailingCopyIsToldAndEveryOtherStepIsDone) {
     EXPECT_FALSE(SyncFolderPair(Src, Tgt, SyncMirror));
 
     EXPECT_EQ(TreeOf(Tgt), c.Expected);
-    EXPECT_EQ(SyncProgress.RunLog.Get(), "no space left on the target: " + Below(Tgt, c.Failed) +
-                                             "\r\n" + Line(c.LoggedValue, Src, Tgt));
+    EXPECT_EQ(LogBesideDeletions(), "no space left on the target: " + Below(Tgt, c.Failed) +
+                                        "\r\n" + Line(c.LoggedValue, Src, Tgt));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -428,8 +428,10 @@ TEST_P(SyncRefusals, RefusedDeletionsAndCopiesAreToldAndTheWalkGoesOn) {
         Same(name);
 
     std::string outcome = RunUnprivileged(
-        Temp.Path(), [&] { return Outcome(SyncFolderPair(Src, Tgt, c.Flags)); }, {Temp / c.Closed});
+        Temp.Path(), [&] { return WholeOutcome(SyncFolderPair(Src, Tgt, c.Flags)); },
+        {Temp / c.Closed});
 
+    // Every line: a refused deletion is told as such and never named as done.
     EXPECT_EQ(outcome, WithFolders(c.LoggedLines, Src, Tgt));
     EXPECT_EQ(TreeOf(Tgt), c.Expected);
 }
@@ -829,7 +831,7 @@ TEST_F(SyncFoldersTest, EmptySourceNeverWipesItsBackupUnlessAskedTo) {
 
         EXPECT_EQ(SyncFolders(Below(Src, ""), Below(Tgt, ""), c.Flags), c.Result);
 
-        EXPECT_EQ(SyncProgress.RunLog.Get(),
+        EXPECT_EQ(LogBesideDeletions(),
                   c.Logged
                       ? "source folder is empty, its backup is kept: " + Below(Tgt, "") + "\r\n"
                       : "");
@@ -884,12 +886,11 @@ TEST_F(SyncFoldersTest, LinkInTheSourceThatLeadsNowhereKeepsItsBackup) {
 
     EXPECT_FALSE(SyncFolders(Src, Tgt, SyncMirror));
 
-    EXPECT_EQ(SyncProgress.RunLog.Get(),
-              "cannot follow link " + Below(Src, "Music") +
-                  ": No such file or directory, so its backup is kept\r\n"
-                  "cannot follow link " +
-                  Below(Src, "notes.txt") +
-                  ": No such file or directory, so its backup is kept\r\n");
+    EXPECT_EQ(LogBesideDeletions(), "cannot follow link " + Below(Src, "Music") +
+                                        ": No such file or directory, so its backup is kept\r\n"
+                                        "cannot follow link " +
+                                        Below(Src, "notes.txt") +
+                                        ": No such file or directory, so its backup is kept\r\n");
     EXPECT_EQ((TreeOf(Tgt)), (Tree{"Music/", "Music/song", "a", "notes.txt", "z"}))
         << "the rest is mirrored; a dangling link without a backup is passed over";
 }

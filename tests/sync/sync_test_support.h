@@ -77,10 +77,20 @@ inline std::string Below(const std::string& folder, std::string_view relative) {
     return path;
 }
 
+// The run log without the lines that name the run's deletions: what a test of the other lines
+// compares whole.
+inline std::string LogBesideDeletions() {
+    return WithoutDeletions(SyncProgress.RunLog.Get());
+}
+
 // A run's outcome as one text, so that a child process running as another user can hand it
-// back and the test can compare it whole.
-inline std::string Outcome(bool result) {
+// back and the test can compare it whole: with every line of the log, or with the lines that
+// name deletions left out.
+inline std::string WholeOutcome(bool result) {
     return std::string(result ? "true" : "false") + "|" + SyncProgress.RunLog.Get();
+}
+inline std::string Outcome(bool result) {
+    return std::string(result ? "true" : "false") + "|" + LogBesideDeletions();
 }
 
 // The start of a reason line, up to the system's words for why, which differ between systems.

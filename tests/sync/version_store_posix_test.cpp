@@ -91,7 +91,9 @@ TEST_F(VersionStorePosixTest, AMoveToAnotherFileSystemFailsAndLeavesTheFile) {
     RunVersions run;
     ASSERT_FALSE(run.Begin(Target, RunTime, 1));
     EXPECT_EQ(run.MoveAside(Native("a.txt"), VersionEvent::Replaced), std::errc::cross_device_link);
-    EXPECT_EQ(run.MoveFolderAside(Native("tree")), std::errc::cross_device_link);
+    TreeCount moved;
+    EXPECT_EQ(run.MoveFolderAside(Native("tree"), moved), std::errc::cross_device_link);
+    EXPECT_EQ(moved.Folders, 0);
     ASSERT_FALSE(run.Finish());
 
     EXPECT_TRUE(ListVersions(Target, Native("a.txt")).empty());
@@ -118,9 +120,10 @@ TEST_F(VersionStorePosixTest, ReadOnlyBackupsMoveAsideAndKeepTheirMode) {
 
     const std::string outcome = RunUnprivileged(Temp.Path(), [&] {
         RunVersions run;
+        TreeCount moved;
         std::error_code errors[] = {run.Begin(Target, RunTime, 1),
                                     run.MoveAside(Native("locked/file"), VersionEvent::Replaced),
-                                    run.MoveFolderAside(Native("tree")), run.Finish()};
+                                    run.MoveFolderAside(Native("tree"), moved), run.Finish()};
         std::string text;
         for (const std::error_code& error : errors)
             text += error.message() + ";";

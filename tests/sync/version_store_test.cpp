@@ -66,7 +66,10 @@ protected:
         ASSERT_FALSE(first.Begin(Target, FirstRun, 7));
         Replace(first, "a.txt", "alpha, second");
         Delete(first, "b.txt");
-        ASSERT_FALSE(first.MoveFolderAside(Native("old")));
+        TreeCount moved;
+        ASSERT_FALSE(first.MoveFolderAside(Native("old"), moved));
+        EXPECT_EQ(moved.Files, 2);
+        EXPECT_EQ(moved.Folders, 2); // old/f and old itself
         ASSERT_FALSE(first.RecordAddedFolder(Native("new")));
         Add(first, "new/n.txt", "november");
         Add(first, "n1.txt", "one");

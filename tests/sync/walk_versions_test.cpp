@@ -109,7 +109,7 @@ TEST_P(SyncFoldersVersionCases, OldFilesMoveIntoTheRunsFolderAndTheBackupFollows
     ExpectKept(before, GetParam().Kept);
     EXPECT_EQ(EventsOf(Target, Versions.Stamp()), GetParam().Events);
     EXPECT_EQ(StateOf(Target), StateOf(Source));
-    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+    EXPECT_EQ(LogBesideDeletions(), "");
 }
 
 TEST_P(SyncFoldersVersionCases, WithoutAStoreNothingLandsAnywhere) {
@@ -189,6 +189,47 @@ TEST_F(SyncFoldersVersionsTest, ACopyThatFailsMovesNothingAsideAndTheNextOneDoes
     EXPECT_EQ(ReadFile(VersionPath(Target, next.Stamp(), "a.txt")), "old a");
     EXPECT_EQ(ReadFile(Below(Target, "a.txt")), "new a");
 }
+
+// A mirror run names each deletion in its log, one line each, in the words of varnholt-cli's
+// steps: a file as "delete PATH", a folder as "delete folder PATH (N entries)" with the entries
+// that went with it. With a store or without, the same lines; a dry run before it deletes
+// nothing and names nothing.
+class SyncFoldersDeletionLog : public SyncFoldersVersionsTest,
+                               public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SyncFoldersDeletionLog, TheRunLogNamesEveryDeletedFileAndFolder) {
+    for (const char* same : {"keep.txt", "sub/keep.txt"}) {
+        Put(same, "same");
+        PutSource(same, "same");
+        SetModifiedExactly(Below(Target, same), 1'760'000'000, 0);
+        SetModifiedExactly(Below(Source, same), 1'760'000'000, 0);
+    }
+    for (const char* gone : {"gone.txt", "sub/gone.txt", "old/a.txt", "old/deeper/b.txt"})
+        Put(gone, gone);
+    stdfs::create_directories(Below(Target, "sub/empty"));
+    const TreeState before = StateOf(Target);
+
+    SyncOptions dry;
+    dry.DryRun = true;
+    EXPECT_TRUE(SyncFolders(Source, Target, SyncMirror, dry));
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+    EXPECT_EQ(StateOf(Target), before);
+
+    ASSERT_TRUE(Sync(SyncMirror, GetParam())) << SyncProgress.RunLog.Get();
+    const std::vector<std::string> lines{"delete folder old (3 entries)",
+                                         "delete folder " + Below("sub", "empty") + " (0 entries)",
+                                         "delete " + Below("sub", "gone.txt"), "delete gone.txt"};
+    std::string named;
+    for (const std::string& line : lines)
+        named += line + "\r\n";
+    EXPECT_EQ(SyncProgress.RunLog.Get(), named);
+    EXPECT_EQ(StateOf(Target), StateOf(Source));
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, SyncFoldersDeletionLog, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithVersions" : "WithoutVersions");
+                         });
 
 // The reserved folder of a target, with what a store and a marker hold, as a run finds it.
 class SyncFoldersReservedTest : public SyncFoldersVersionsTest {
