@@ -5,6 +5,7 @@
 #include "platform/local_time.h"
 #include "platform/path_text.h"
 #include "platform/replacing_file.h"
+#include "util/line_escape.h"
 
 #include <array>
 #include <charconv>
@@ -50,34 +51,6 @@ std::optional<std::int64_t> ReadCount(std::string_view text) {
     return number;
 }
 
-std::string Escaped(std::string_view text) {
-    std::string escaped;
-    for (char c : text) {
-        if (c == '\\')
-            escaped += "\\\\";
-        else if (c == '\r')
-            escaped += "\\r";
-        else if (c == '\n')
-            escaped += "\\n";
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
-std::string Unescaped(std::string_view text) {
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            plain += text[i];
-            continue;
-        }
-        const char next = text[++i];
-        plain += next == 'r' ? '\r' : next == 'n' ? '\n' : next;
-    }
-    return plain;
-}
-
 // Takes one "name=value" line into the outcome; false when it cannot be used. Names it does not
 // know are passed over, so that a later version may add some.
 bool ReadLine(std::string_view line, LastOutcome& outcome, bool& ended, bool& result) {
@@ -103,7 +76,7 @@ bool ReadLine(std::string_view line, LastOutcome& outcome, bool& ended, bool& re
         return result;
     }
     if (name == "reason") {
-        outcome.Reason = Unescaped(value);
+        outcome.Reason = UnescapeLine(value);
         return true;
     }
     const std::pair<std::string_view, std::int64_t LastOutcome::*> counts[] = {
@@ -163,7 +136,7 @@ std::error_code WriteLastOutcome(const std::string& jobFilePath, std::int32_t id
     text += "copied_bytes=" + std::to_string(outcome.BytesCopied) + "\n";
     text += "deleted=" + std::to_string(outcome.FilesDeleted) + "\n";
     if (!outcome.Reason.empty())
-        text += "reason=" + Escaped(outcome.Reason) + "\n";
+        text += "reason=" + EscapeLine(outcome.Reason) + "\n";
     if (outcome.LastSuccess)
         text += "last_ok=" + TimeText(*outcome.LastSuccess) + "\n";
     if (std::error_code error = platform::CreateFolderPath(OutcomesFolder(jobFilePath)))

@@ -3,6 +3,7 @@
 #include "platform/machine_identity.h"
 #include "platform/replacing_file.h"
 #include "sync/version_store.h"
+#include "util/line_escape.h"
 
 #include <charconv>
 #include <string_view>
@@ -18,38 +19,8 @@ constexpr std::string_view MachineKey = "machine";
 constexpr std::string_view UserKey = "user";
 constexpr std::string_view SourceKey = "source";
 
-// A value is one line: a path may hold a line end, so line ends and the backslash that tells
-// them are written escaped.
-std::string Escaped(std::string_view value) {
-    std::string text;
-    for (char c : value) {
-        if (c == '\\')
-            text += "\\\\";
-        else if (c == '\n')
-            text += "\\n";
-        else if (c == '\r')
-            text += "\\r";
-        else
-            text += c;
-    }
-    return text;
-}
-
-std::string Unescaped(std::string_view text) {
-    std::string value;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            value += text[i];
-            continue;
-        }
-        char next = text[++i];
-        value += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    }
-    return value;
-}
-
 void AddLine(std::string& text, std::string_view key, std::string_view value) {
-    text.append(key).append(" = ").append(Escaped(value)).append("\n");
+    text.append(key).append(" = ").append(EscapeLine(value)).append("\n");
 }
 
 // Takes one "key = value" line into the marker; false for a line of no known key.
@@ -58,7 +29,7 @@ bool TakeLine(std::string_view line, TargetMarker& marker, bool& hasJob) {
     if (equals == std::string_view::npos)
         return false;
     std::string_view key = line.substr(0, equals);
-    std::string value = Unescaped(line.substr(equals + 3));
+    std::string value = UnescapeLine(line.substr(equals + 3));
     if (key == JobKey) {
         auto [end, error] =
             std::from_chars(value.data(), value.data() + value.size(), marker.JobId);
