@@ -153,7 +153,7 @@ TEST_P(MirrorOverReadOnly, ReadOnlyBackupFileThatTheSourceLacksIsDeleted) {
 
     EXPECT_TRUE(SyncFolders(source, target, SyncMirror));
 
-    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+    EXPECT_EQ(SyncProgress.RunLog.Get(), std::string("delete ") + c.TargetOnly + "\r\n");
     EXPECT_EQ(NamesIn(At("tgt")), (std::set<std::string>{"b.txt"}));
 }
 
@@ -336,7 +336,7 @@ TEST_F(WindowsRulesTest, NamesDifferingOnlyInCaseAreOneEntry) {
     EXPECT_EQ(NamesIn(At("tgt")), (std::set<std::string>{"a.txt", "photos\\"}));
     EXPECT_EQ(ReadFile(At("tgt/a.txt")), "new content");
     EXPECT_EQ(NamesIn(At("tgt/photos")), (std::set<std::string>{"x.jpg"}));
-    EXPECT_EQ(SyncProgress.RunLog.Get(), "");
+    EXPECT_EQ(SyncProgress.RunLog.Get(), "delete photos\\gone.jpg\r\n");
 
     std::wstring after(MAX_PATH, L'\0');
     after.resize(::GetCurrentDirectoryW(MAX_PATH, after.data()));
