@@ -74,6 +74,7 @@ void TBackupThread::ApplyPriority() {
 void TBackupThread::RunOnePass() {
     StartRun();
     GuardedPass(Resumed::ThenTheJobsBefore);
+    ++PassCount;
 }
 
 void TBackupThread::Execute() {
@@ -84,6 +85,9 @@ void TBackupThread::Execute() {
         if (WaitCounter.load() == 0) {
             GuardedPass(Resumed::AndStop);
             RestartCount();
+            // Ended once the count runs again: a request made after the end is seen is not
+            // taken for one made during the pass.
+            ++PassCount;
         }
         if (Terminated())
             return;
@@ -133,7 +137,6 @@ void TBackupThread::GuardedPass(Resumed resumed) {
         // failure reported.
         if (PassFailed)
             PassFailed(error.what());
-        ++PassCount;
     }
 }
 
@@ -160,7 +163,6 @@ void TBackupThread::Pass(Resumed resumed) {
     SyncProgress.BackupRunning = false;
     LastPassCounters = ReadCounters();
     ResetProgress(WaitingText);
-    ++PassCount;
 }
 
 void TBackupThread::WalkJobs(std::optional<std::int32_t> stopAtId) {
