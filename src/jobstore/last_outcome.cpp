@@ -109,18 +109,12 @@ std::optional<LastOutcome> ReadLastOutcome(const std::string& jobFilePath, std::
     LastOutcome outcome;
     bool ended = false;
     bool result = false;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view line(text.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!ReadLine(line, outcome, ended, result))
-            return std::nullopt;
-        start = end + 1;
-    }
+    bool readable = true;
+    ForEachLine(text, [&](std::string_view line) {
+        return readable = ReadLine(line, outcome, ended, result);
+    });
+    if (!readable)
+        return std::nullopt;
     // Without its time and its result an outcome says nothing.
     if (!ended || !result)
         return std::nullopt;

@@ -68,18 +68,11 @@ std::string MarkerText(const TargetMarker& marker) {
 std::optional<TargetMarker> ParseMarker(const std::string& text) {
     TargetMarker marker;
     bool hasJob = false;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view line(text.data() + start, end - start);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
+    ForEachLine(text, [&](std::string_view line) {
         // Lines of a later version of this program are passed over.
         TakeLine(line, marker, hasJob);
-        start = end + 1;
-    }
+        return true;
+    });
     if (!hasJob)
         return std::nullopt;
     return marker;

@@ -4,10 +4,27 @@
 // end: line ends and the backslash that tells them are written escaped, and read back as they
 // were.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace varnholt {
+
+// Gives each line of the text to `take`, without its LF or CR LF; false from `take` stops.
+template <typename Take> void ForEachLine(std::string_view text, Take take) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (!take(line))
+            return;
+        start = end + 1;
+    }
+}
 
 // "\" as "\\", CR as "\r", LF as "\n"; everything else as it is.
 std::string EscapeLine(std::string_view value);
