@@ -45,8 +45,7 @@ std::optional<double> ReadTime(const std::string& text) {
 
 std::optional<std::int64_t> ReadCount(std::string_view text) {
     std::int64_t number = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end != text.data() + text.size() || number < 0)
+    if (!ReadStoredNumber(text, number) || number < 0)
         return std::nullopt;
     return number;
 }

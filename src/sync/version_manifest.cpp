@@ -1,5 +1,7 @@
 #include "sync/version_manifest.h"
 
+#include "util/line_escape.h"
+
 #include <array>
 #include <charconv>
 
@@ -98,16 +100,11 @@ std::string TimeText(const UtcTime& time) {
            nanoseconds;
 }
 
-template <typename Number> bool ReadNumber(std::string_view text, Number& value) {
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
 bool ReadTime(std::string_view text, UtcTime& time) {
     std::size_t dot = text.find('.');
     return dot != std::string_view::npos && text.size() - dot == 10 &&
-           ReadNumber(text.substr(0, dot), time.Seconds) &&
-           ReadNumber(text.substr(dot + 1), time.Nanoseconds) && time.Nanoseconds >= 0;
+           ReadStoredNumber(text.substr(0, dot), time.Seconds) &&
+           ReadStoredNumber(text.substr(dot + 1), time.Nanoseconds) && time.Nanoseconds >= 0;
 }
 
 // The fields of a line between tabs.
@@ -125,7 +122,7 @@ std::vector<std::string_view> Fields(std::string_view line) {
 bool ReadEvent(std::string_view line, ManifestEvent& event) {
     std::vector<std::string_view> fields = Fields(line);
     return fields.size() == 4 && KindOfWord(fields[0], event.Kind) &&
-           ReadNumber(fields[1], event.Size) && ReadTime(fields[2], event.Modified) &&
+           ReadStoredNumber(fields[1], event.Size) && ReadTime(fields[2], event.Modified) &&
            Unescaped(fields[3], event.Path);
 }
 
@@ -186,7 +183,7 @@ bool ParseManifest(std::string_view text, Manifest& manifest) {
     manifest = Manifest{};
     if (lines.size() < 4 || lines[0] != Magic || !HeaderValue(lines[1], "stamp", stamp) ||
         !HeaderValue(lines[2], "time", time) || !HeaderValue(lines[3], "job", job) ||
-        !ReadTime(time, manifest.Time) || !ReadNumber(job, manifest.JobId))
+        !ReadTime(time, manifest.Time) || !ReadStoredNumber(job, manifest.JobId))
         return false;
     manifest.Stamp = stamp;
     for (std::size_t i = 4; i < lines.size(); ++i) {

@@ -4,9 +4,11 @@
 // end: line ends and the backslash that tells them are written escaped, and read back as they
 // were.
 
+#include <charconv>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace varnholt {
 
@@ -24,6 +26,13 @@ template <typename Take> void ForEachLine(std::string_view text, Take take) {
             return;
         start = end + 1;
     }
+}
+
+// The whole text as a number of ours (written by this program, not typed by a person): false,
+// and `value` unchanged or partly read, where anything but the number is there.
+template <typename Number> bool ReadStoredNumber(std::string_view text, Number& value) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
 }
 
 // "\" as "\\", CR as "\r", LF as "\n"; everything else as it is.
