@@ -96,6 +96,13 @@ std::string RowToolTip(const GridRow& row) {
     return row.Held ? row.HoldToolTip : row.FailureToolTip;
 }
 
+std::string CellToolTip(const GridRow& row, std::size_t column, bool cut) {
+    std::string tip = cut && column < row.Cells.size() ? row.Cells[column] : std::string();
+    if (std::string own = RowToolTip(row); !own.empty())
+        tip += (tip.empty() ? "" : "\n") + own;
+    return tip;
+}
+
 std::optional<std::int32_t> JobIDOf(const std::vector<JobRecord>& jobs, int row) {
     if (row < 0 || row >= static_cast<int>(jobs.size()))
         return std::nullopt;

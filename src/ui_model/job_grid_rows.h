@@ -52,6 +52,8 @@ std::vector<GridRow> GridRowsOf(const std::vector<JobRecord>& jobs,
 enum class RowMark { None, Failed, Held };
 RowMark RowMarkOf(const GridRow& row);
 std::string RowToolTip(const GridRow& row);
+// A cell's tooltip: its text whole where the cell cuts it, above the row's tooltip.
+std::string CellToolTip(const GridRow& row, std::size_t column, bool cut);
 
 // The ID of the job in that row, nothing where the row is missing or the job has none.
 std::optional<std::int32_t> JobIDOf(const std::vector<JobRecord>& jobs, int row);

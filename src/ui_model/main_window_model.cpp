@@ -208,7 +208,7 @@ void MainWindowModel::Tick() {
 void MainWindowModel::ShowTrayState() {
     View.ShowTray(TrayStateOf(SyncProgress.BackupRunning, TickCount, SyncProgress.StatusText.Get(),
                               ReadCounters().FileCount, LastOutcomes,
-                              static_cast<int>(HeldJobs.size())));
+                              static_cast<int>(HeldJobs.size()), SyncProgress.Paused));
 }
 
 void MainWindowModel::Report(const std::function<void()>& step) {
@@ -312,6 +312,8 @@ std::optional<RestoreSubject> MainWindowModel::RestoreSubjectOfCurrent() {
 
 void MainWindowModel::TogglePause() {
     SyncProgress.Paused = !SyncProgress.Paused;
+    // The tray names the pause at once, not only at the next tick.
+    ShowTrayState();
 }
 
 const PriorityLevel& MainWindowModel::PressPriority(PressedButton button) {

@@ -93,8 +93,8 @@ Picture HeldMarkPicture() {
 
 namespace {
 
-TrayState TrayStateWithoutHolds(bool running, std::int32_t tick, std::string_view threadStatus,
-                                std::int64_t files, const JobOutcomes& outcomes) {
+TrayState TrayStateOfRun(bool running, std::int32_t tick, std::string_view threadStatus,
+                         std::int64_t files, const JobOutcomes& outcomes) {
     if (running)
         return {tick % 2 != 0 ? 1 : 0, RunningText(threadStatus, files)};
     if (std::string failure = LastFailureText(outcomes); !failure.empty())
@@ -105,10 +105,9 @@ TrayState TrayStateWithoutHolds(bool running, std::int32_t tick, std::string_vie
 } // namespace
 
 TrayState TrayStateOf(bool running, std::int32_t tick, std::string_view threadStatus,
-                      std::int64_t files, const JobOutcomes& outcomes, int heldJobs) {
-    TrayState state = TrayStateWithoutHolds(running, tick, threadStatus, files, outcomes);
-    if (heldJobs > 0)
-        state.ToolTip += "\n" + HeldCountText(heldJobs);
+                      std::int64_t files, const JobOutcomes& outcomes, int heldJobs, bool paused) {
+    TrayState state = TrayStateOfRun(running, tick, threadStatus, files, outcomes);
+    state.ToolTip = TrayToolTipText(state.ToolTip, paused, heldJobs);
     return state;
 }
 

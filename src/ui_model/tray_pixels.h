@@ -28,13 +28,14 @@ Picture FailureMarkPicture();
 Picture HeldMarkPicture();
 
 // The tray icon: images 0 and 1 alternate at each tick while a backup runs; after a failed run,
-// the failed image until that job runs again; else image 0.
+// the failed image until that job runs again; else image 0. Its tooltip is TrayToolTipText.
 inline constexpr int FailedTrayImage = 2;
 struct TrayState {
     int Image = 0;
     std::string ToolTip;
 };
 TrayState TrayStateOf(bool running, std::int32_t tick, std::string_view threadStatus,
-                      std::int64_t files, const JobOutcomes& outcomes, int heldJobs = 0);
+                      std::int64_t files, const JobOutcomes& outcomes, int heldJobs = 0,
+                      bool paused = false);
 
 } // namespace varnholt::ui_model

@@ -28,7 +28,7 @@ std::string LastFailureText(const JobOutcomes& outcomes) {
 std::string StatusText(std::string_view threadStatus, bool paused, const JobOutcomes& outcomes) {
     std::string status(threadStatus);
     if (paused)
-        status += PausedLine;
+        status += "\r\n" + std::string(PausedText);
     if (std::string failure = LastFailureText(outcomes); !failure.empty())
         status += "\r\n" + failure;
     return status;
@@ -109,6 +109,15 @@ std::string HeldCountText(int held) {
 std::string RunningText(std::string_view status, std::int64_t files) {
     return std::string(status) + " \u2014 " + GroupedNumber(files) +
            (files == 1 ? " file" : " files");
+}
+
+std::string TrayToolTipText(std::string_view state, bool paused, int heldJobs) {
+    std::string tip(state);
+    if (paused)
+        tip += "\n" + std::string(PausedText);
+    if (heldJobs > 0)
+        tip += "\n" + HeldCountText(heldJobs);
+    return tip;
 }
 
 std::string CannotOpenFolderText(std::string_view folder) {

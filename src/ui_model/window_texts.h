@@ -43,7 +43,9 @@ inline constexpr std::string_view CurrentRowMark = "\u25B6";
 
 // ---- The status text and the status bar, twice a second
 
-inline constexpr std::string_view PausedLine = "\r\nPaused...";
+// Said while the backups are paused: a line of its own under the status text, and in the tray
+// icon's tooltip.
+inline constexpr std::string_view PausedText = "Paused...";
 
 // The backup thread's status, the paused line while the backups are paused, and the last
 // failure until its job runs again.
@@ -94,6 +96,9 @@ std::string HeldCountText(int held);
 inline constexpr std::string_view TrayToolTip = "Varnholt";
 // "Backup #3 is running — 1,234 files"
 std::string RunningText(std::string_view status, std::int64_t files);
+// The tray's tooltip: what it says of the running backup or the last failure (else the
+// program's name), then the pause while the backups are paused, then how many backups are held.
+std::string TrayToolTipText(std::string_view state, bool paused, int heldJobs);
 
 // ---- The menus ('&' before the access key's letter)
 

@@ -165,5 +165,25 @@ TEST(JobGridRows, AHeldJobCarriesItsOwnMarkOverAFailureAndTheHoldsTextInItsToolt
     EXPECT_EQ(JobIDOf({MakeJob(2, {}, {})}, 1), std::nullopt);
 }
 
+TEST(JobGridRows, ACellsTooltipHoldsItsCutTextOverTheRowsOwn) {
+    GridRow row;
+    row.Cells = {"1", "/mnt/nas/photos/"};
+    const GridRow plain = row;
+    row.Failed = true;
+    row.FailureToolTip = "Last run failed at 13.12.2026 14:02:00: no target";
+    const struct {
+        const GridRow& Row;
+        bool Cut;
+        std::string ToolTip;
+    } cases[] = {
+        {plain, false, ""},
+        {plain, true, "/mnt/nas/photos/"},
+        {row, false, row.FailureToolTip},
+        {row, true, "/mnt/nas/photos/\n" + row.FailureToolTip},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CellToolTip(c.Row, 1, c.Cut), c.ToolTip) << c.ToolTip;
+}
+
 } // namespace
 } // namespace varnholt::ui_model

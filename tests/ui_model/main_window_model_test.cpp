@@ -325,10 +325,13 @@ TEST_F(MainWindowModelTest, TheTickShowsTheCountersAndThePauseAndTheTrayBlinks) 
     EXPECT_EQ(images, (std::vector<int>{1, 0, 1}));
     EXPECT_EQ(view.Progress.FolderCounts, "folders: 12; files: 345");
     EXPECT_EQ(view.Progress.CurrentPath, "/data/photos/");
-    EXPECT_TRUE(view.Progress.Status.ends_with(PausedLine)) << view.Progress.Status;
+    // The pause is named in the status text and in the tray's tooltip, and leaves both with it.
+    EXPECT_TRUE(view.Progress.Status.ends_with("\r\nPaused...")) << view.Progress.Status;
+    EXPECT_NE(view.Tray.ToolTip.find("\nPaused..."), std::string::npos) << view.Tray.ToolTip;
     model->TogglePause();
     model->Tick();
-    EXPECT_FALSE(view.Progress.Status.ends_with(PausedLine));
+    EXPECT_EQ(view.Progress.Status.find("Paused..."), std::string::npos);
+    EXPECT_EQ(view.Tray.ToolTip.find("Paused..."), std::string::npos);
 }
 
 TEST_F(MainWindowModelTest, StartupErrorsComeOneABoxAndWarningsAllInOne) {

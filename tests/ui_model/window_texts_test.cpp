@@ -104,19 +104,23 @@ TEST(WindowTexts, TrayBlinksWhileRunningAndShowsTheLastFailureOtherwise) {
     }
 }
 
-TEST(WindowTexts, TheTrayTooltipCountsTheHeldJobs) {
+TEST(WindowTexts, TheTrayTooltipNamesThePauseAndCountsTheHeldJobs) {
     const struct {
         bool Running;
         int Held;
+        bool Paused;
         std::string ToolTip;
     } cases[] = {
-        {false, 0, "Varnholt"},
-        {false, 1, "Varnholt\n1 backup held"},
-        {true, 3, "Backup #3 is running \u2014 1,234 files\n3 backups held"},
+        {false, 0, false, "Varnholt"},
+        {false, 1, false, "Varnholt\n1 backup held"},
+        {true, 3, false, "Backup #3 is running \u2014 1,234 files\n3 backups held"},
+        {false, 0, true, "Varnholt\nPaused..."},
+        {true, 2, true, "Backup #3 is running \u2014 1,234 files\nPaused...\n2 backups held"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TrayStateOf(c.Running, 3, "Backup #3 is running", 1234, {}, c.Held).ToolTip,
-                  c.ToolTip);
+        EXPECT_EQ(
+            TrayStateOf(c.Running, 3, "Backup #3 is running", 1234, {}, c.Held, c.Paused).ToolTip,
+            c.ToolTip);
     EXPECT_EQ(HeldNotice(4, "would delete 60 files").Title, "Backup #4 held");
     EXPECT_EQ(HeldNotice(4, "would delete 60 files").Text, "would delete 60 files");
 }
