@@ -24,6 +24,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace varnholt::ui {
 namespace {
 
@@ -177,7 +179,12 @@ QWidget* TFrmMainVarnholt::CreateLeftPane() {
     layout->addLayout(heading);
 
     LblStatus = Named(new ClickLabel(ToQString(ui_model::StartStatusText)), "LblStatus");
-    LblStatus->setFixedSize(161, 58);
+    // Four lines at the least; a longer text, a failure's reason with its path, wraps onto
+    // more lines, as many as eight. Its tooltip holds it whole all the same.
+    LblStatus->setFixedWidth(161);
+    LblStatus->setMinimumHeight(58);
+    LblStatus->setMaximumHeight(std::max(58, 8 * LblStatus->fontMetrics().lineSpacing()));
+    LblStatus->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
     LblStatus->setWordWrap(true);
     LblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetDarkText(LblStatus);
@@ -427,7 +434,7 @@ void TFrmMainVarnholt::ShowProgress(const ui_model::ProgressTexts& texts) {
     const QString status = DisplayText(texts.Status);
     if (LblStatus->text() != status) {
         LblStatus->setText(status);
-        // Its box has a fixed size: the whole text, a long path included, is in its tooltip.
+        // A text longer than its box shows, a long path included, is whole in its tooltip.
         LblStatus->setToolTip(status);
     }
     SbaPanels[0]->setText(ToQString(texts.FolderCounts));

@@ -59,6 +59,10 @@ void JobGridModel::SetCurrentRow(int row) {
             emit headerDataChanged(Qt::Vertical, changed, changed);
 }
 
+const ui_model::GridRow& JobGridModel::Row(int row) const {
+    return Rows.at(static_cast<std::size_t>(row));
+}
+
 int JobGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(Rows.size());
 }
@@ -163,20 +167,20 @@ bool JobGridView::viewportEvent(QEvent* event) {
         return QTableView::viewportEvent(event);
     auto* help = static_cast<QHelpEvent*>(event);
     QModelIndex index = indexAt(help->pos());
-    QStringList tip;
-    QString text = index.data().toString();
     // The room a cell gives its text: its width less the margins the style draws.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     const int room = visualRect(index).width() - 2 * margin;
-    if (index.isValid() && fontMetrics().horizontalAdvance(text) > room)
-        tip << text;
-    if (QString failure = index.data(Qt::ToolTipRole).toString(); !failure.isEmpty())
-        tip << failure;
+    QString tip;
+    if (index.isValid()) {
+        const bool cut = fontMetrics().horizontalAdvance(index.data().toString()) > room;
+        tip = ToQString(
+            ui_model::CellToolTip(static_cast<const JobGridModel*>(model())->Row(index.row()),
+                                  static_cast<std::size_t>(index.column()), cut));
+    }
     if (tip.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(help->globalPos(), tip.join(QLatin1Char('\n')), viewport(),
-                           visualRect(index));
+        QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
     return true;
 }
 

@@ -23,6 +23,7 @@ public:
     // tooltip.
     void Show(std::vector<ui_model::GridRow> rows, int currentRow);
     void SetCurrentRow(int row);
+    const ui_model::GridRow& Row(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

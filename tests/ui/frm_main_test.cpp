@@ -166,10 +166,17 @@ private slots:
         window->TimLiTimer();
         QCOMPARE(FindControl<ClickLabel>(*window, "LblStatus")->text(),
                  QStringLiteral("Waiting... \nChecking each 15 min.\nor click here...\nPaused..."));
+        // The tray's tooltip names the pause too, and lets go of it with the status.
+        QCOMPARE(FindControl<QSystemTrayIcon>(*window, "TrayIcon")->toolTip(),
+                 QStringLiteral("Varnholt\nPaused..."));
         window->PopupMenuPopup();
         QVERIFY(FindControl<QAction>(*window, "MniPause")->isChecked());
         FindControl<QAction>(*window, "MniPause")->trigger();
         QVERIFY(!SyncProgress.Paused);
+        window->TimLiTimer();
+        QVERIFY(!FindControl<ClickLabel>(*window, "LblStatus")->text().contains("Paused"));
+        QCOMPARE(FindControl<QSystemTrayIcon>(*window, "TrayIcon")->toolTip(),
+                 QStringLiteral("Varnholt"));
     }
 
     void windowKeepsItsWidthOverALongPathAndElidesItInTheMiddle() {
@@ -321,7 +328,10 @@ private slots:
     }
 
     void runNowRunsAtOnceAndItsFailureStaysShownAfterARestart() {
-        SeedJobs({{Folders / "missing", Folders / "missing-copy"}});
+        // A reason longer than the status text's four lines.
+        const std::string missing =
+            Folders / "a folder whose long name the status text wraps onto more lines/missing";
+        SeedJobs({{missing, Folders / "missing-copy"}});
         {
             auto window = NewWindow();
             FindControl<JobGridView>(*window, "DgsBackups")->selectRow(0);
@@ -336,9 +346,16 @@ private slots:
         QVERIFY(window->Outcomes().Of(1)->Failed);
         window->TimLiTimer();
         QCOMPARE(window->TrayImageIndex(), ui_model::FailedTrayImage);
-        QVERIFY(FindControl<ClickLabel>(*window, "LblStatus")
-                    ->text()
-                    .contains(QStringLiteral("Backup #1 failed at ")));
+        // The whole reason is there to read: the box wraps it onto as many lines as it
+        // takes, and its tooltip holds it.
+        auto* status = FindControl<ClickLabel>(*window, "LblStatus");
+        QVERIFY(status->text().contains(QStringLiteral("Backup #1 failed at ")));
+        QVERIFY(status->text().endsWith(QString::fromStdString(missing + "/")));
+        QCOMPARE(status->toolTip(), status->text());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(status->height() > 58);
+        QVERIFY(status->height() >= status->heightForWidth(status->width()));
         QVERIFY(FindControl<QPlainTextEdit>(*window, "DmeLog")
                     ->toPlainText()
                     .contains(QStringLiteral(" 0 deleted, failed: source folder not reachable")));
