@@ -1,5 +1,9 @@
 #include "ui_win32/controls.h"
 
+#include "ui_model/elided_text.h"
+
+#include <algorithm>
+
 namespace varnholt::ui_win32 {
 
 HWND AddControl(HWND parent, const wchar_t* windowClass, std::wstring_view text, DWORD style,
@@ -26,31 +30,53 @@ void ShowText(HWND control, std::wstring_view text) {
         ::SetWindowTextW(control, std::wstring(text).c_str());
 }
 
+namespace {
+
+HWND MakeTip(HWND owner) {
+    HWND tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                 WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
+    ::SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 400);
+    return tip;
+}
+
+} // namespace
+
 ToolTip::ToolTip(HWND parent, HWND control)
-    : Tip(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent,
-                            nullptr, ::GetModuleHandleW(nullptr), nullptr)),
-      Parent(parent), Control(control) {
+    : Tip(MakeTip(parent)), Parent(parent), Control(control), WholeControl(true) {
+    TOOLINFOW tool = Tool();
+    ::SendMessageW(Tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+ToolTip::ToolTip(HWND control)
+    : Tip(MakeTip(control)), Parent(control), Control(control), WholeControl(false) {
+    TOOLINFOW tool = Tool();
+    ::SendMessageW(Tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+TOOLINFOW ToolTip::Tool() {
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.uFlags = TTF_SUBCLASS | (WholeControl ? TTF_IDISHWND : 0);
     tool.hwnd = Parent;
-    tool.uId = reinterpret_cast<UINT_PTR>(Control);
+    tool.uId = WholeControl ? reinterpret_cast<UINT_PTR>(Control) : 1;
     tool.lpszText = Text.data();
-    ::SendMessageW(Tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    ::SendMessageW(Tip, TTM_SETMAXTIPWIDTH, 0, 400);
+    return tool;
 }
 
 void ToolTip::Show(std::wstring_view text) {
     if (text == Text)
         return;
     Text = text;
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = Parent;
-    tool.uId = reinterpret_cast<UINT_PTR>(Control);
-    tool.lpszText = Text.data();
+    TOOLINFOW tool = Tool();
     ::SendMessageW(Tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void ToolTip::Cover(const RECT& part) {
+    TOOLINFOW tool = Tool();
+    tool.rect = part;
+    ::SendMessageW(Tip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 int TextWidth(HWND control, std::wstring_view text) {
@@ -62,6 +88,25 @@ int TextWidth(HWND control, std::wstring_view text) {
     ::SelectObject(dc, old);
     ::ReleaseDC(control, dc);
     return size.cx;
+}
+
+int WrappedHeight(HWND control, std::wstring_view text, int width, int lines) {
+    HDC dc = ::GetDC(control);
+    HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    RECT box{0, 0, width, 0};
+    ::DrawTextW(dc, text.data(), static_cast<int>(text.size()), &box,
+                DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(control, dc);
+    return std::min<int>(box.bottom - box.top, lines * metrics.tmHeight);
+}
+
+std::wstring ElidedText(HWND control, std::string_view text, int room) {
+    return Wide(ui_model::ElideMiddle(
+        text, room, [control](std::string_view part) { return TextWidth(control, Wide(part)); }));
 }
 
 bool IsLinkActivation(const NMHDR& header) {

@@ -29,22 +29,36 @@ HWND AddLink(HWND parent, std::string_view text, int id, DWORD style = 0);
 std::wstring TextOf(HWND control);
 void ShowText(HWND control, std::wstring_view text);
 
-// A tooltip over a control: made once, its text changed at will. Its lines break where the
-// text breaks them.
+// A tooltip over a control, or over a part of it: made once, its text and its part changed at
+// will. Its lines break where the text breaks them; an empty text shows none.
 class ToolTip {
 public:
+    // Over the whole control.
     ToolTip(HWND parent, HWND control);
+    // Over the part of the control that Cover gives, none until then.
+    explicit ToolTip(HWND control);
     void Show(std::wstring_view text);
+    // The part of the control, in its client coordinates.
+    void Cover(const RECT& part);
 
 private:
+    TOOLINFOW Tool();
+
     HWND Tip;
     HWND Parent;
     HWND Control;
+    bool WholeControl;
     std::wstring Text;
 };
 
 // How wide the text is in the control's font, in pixels.
 int TextWidth(HWND control, std::wstring_view text);
+// How high the text is in the control's font, in pixels, wrapped to the width as a static
+// control with SS_EDITCONTROL wraps it (a long word broken too); at most `lines` lines.
+int WrappedHeight(HWND control, std::wstring_view text, int width, int lines);
+// The text with its middle left out where it is wider than `room` pixels in the control's font
+// (ui_model/elided_text.h).
+std::wstring ElidedText(HWND control, std::string_view text, int room);
 
 // True for a link's activation: a click, or Enter or Space on it.
 bool IsLinkActivation(const NMHDR& header);

@@ -258,9 +258,9 @@ bool MainWindow::JobListNotify(const NMHDR& header, LRESULT& result) {
     case LVN_KEYDOWN:
         KeyDown(reinterpret_cast<const NMLVKEYDOWN&>(header));
         return true;
-    case LVN_GETINFOTIPW:
-        InfoTip(const_cast<NMLVGETINFOTIPW&>(reinterpret_cast<const NMLVGETINFOTIPW&>(header)));
-        result = 0;
+    case NM_CUSTOMDRAW:
+        result = Jobs->CustomDraw(
+            const_cast<NMLVCUSTOMDRAW&>(reinterpret_cast<const NMLVCUSTOMDRAW&>(header)));
         return true;
     default:
         return false;
@@ -281,15 +281,6 @@ void MainWindow::KeyDown(const NMLVKEYDOWN& key) {
         ::PostMessageW(Window, WM_COMMAND, IdForceBackup, 0);
     if (control && key.wVKey == VK_DELETE)
         ::PostMessageW(Window, WM_COMMAND, IdDeleteRecord, 0);
-}
-
-void MainWindow::InfoTip(NMLVGETINFOTIPW& tip) {
-    const std::wstring text = Jobs->ToolTipOf(tip.iItem);
-    if (text.empty() || tip.cchTextMax <= 0)
-        return;
-    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(tip.cchTextMax - 1));
-    text.copy(tip.pszText, length);
-    tip.pszText[length] = L'\0';
 }
 
 void MainWindow::MenuCommand(int command) {

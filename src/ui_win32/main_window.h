@@ -67,7 +67,6 @@ private:
     bool JobListNotify(const NMHDR& header, LRESULT& result);
     void ItemChanged(const NMLISTVIEW& change);
     void KeyDown(const NMLVKEYDOWN& key);
-    void InfoTip(NMLVGETINFOTIPW& tip);
     bool ContextMenu(HWND from, LPARAM position);
     void MenuCommand(int command);
 
@@ -75,6 +74,8 @@ private:
     void CreateControls();
     void MakeFonts();
     void Layout();
+    // Sizes the status text's box to the text; true when its height changed.
+    bool FitStatusText(std::wstring_view text);
     void PaintStrip();
     HBRUSH StaticColours(HDC dc, HWND control);
     void DpiChanged(UINT dpi, const RECT& suggested);
@@ -94,6 +95,9 @@ private:
     // main_window_ticks.cpp: what the window shows of the backups twice a second
     void ShowTray(const ui_model::TrayState& state) override;
     void ShowProgress(const ui_model::ProgressTexts& texts) override;
+    // The current path in the status bar's last part, its middle left out where it does not
+    // fit, whole in the part's tooltip; again when the part's width changes.
+    void ShowPath();
 
     // main_window_actions.cpp: the user's actions
     void AddJob();
@@ -122,8 +126,11 @@ private:
     HWND LogBox = nullptr;
     HWND StatusBar = nullptr;
     HWND StatusText = nullptr;
-    // The status text's box has a fixed size: the whole text, a long path too, is its tooltip.
+    int StatusHeight = 58; // in 96-DPI pixels
+    // The status text's box has a fixed width: the whole text, a long path too, is its tooltip.
     std::unique_ptr<ToolTip> StatusTip;
+    std::unique_ptr<ToolTip> PathTip;
+    std::string CurrentPath;
     std::unique_ptr<JobList> Jobs;
     std::unique_ptr<PriorityPanel> Priority;
     std::unique_ptr<TrayIcon> Tray;

@@ -11,10 +11,16 @@
 #include "ui_win32/main_window.h"
 #include "ui_win32/priority_panel.h"
 
+#include <algorithm>
+
 namespace varnholt::ui_win32 {
 namespace {
 
 constexpr int StripWidth = 193;
+constexpr int StatusWidth = 177;
+// The status text's box: four lines at the least, as many as eight for a long text.
+constexpr int StatusMinHeight = 58;
+constexpr int StatusMaxLines = 8;
 constexpr int LogHeight = 55;
 constexpr int Margin = 4;
 
@@ -26,7 +32,7 @@ void MainWindow::CreateControls() {
     AddControl(Window, WC_STATIC, Wide(PriorityCaption), SS_RIGHT, IdPriorityCaption);
     Priority = std::make_unique<PriorityPanel>(Window, IdPriority, StartPriorityDigit);
     StatusText = AddControl(Window, WC_STATIC, Wide(StartStatusText),
-                            SS_LEFT | SS_NOTIFY | SS_EDITCONTROL, IdStatusText);
+                            SS_LEFT | SS_NOTIFY | SS_EDITCONTROL | SS_NOPREFIX, IdStatusText);
     StatusTip = std::make_unique<ToolTip>(Window, StatusText);
     AddControl(Window, WC_STATIC, Wide(BackupsHeading), SS_LEFT, IdBackupsHeading);
     Jobs = std::make_unique<JobList>(Window, IdJobList);
@@ -45,6 +51,7 @@ void MainWindow::CreateControls() {
     ::SetWindowPos(StatusText, LogBox, 0, 0, 0, 0, orderOnly);
     ::SetWindowPos(Priority->Handle(), aboutLink, 0, 0, 0, 0, orderOnly);
     StatusBar = AddControl(Window, STATUSCLASSNAMEW, L"", SBARS_SIZEGRIP, IdStatusBar);
+    PathTip = std::make_unique<ToolTip>(StatusBar);
     InfoBrush = ::CreateSolidBrush(::GetSysColor(COLOR_INFOBK));
     MakeFonts();
 }
@@ -71,14 +78,19 @@ void MainWindow::Layout() {
     ::GetWindowRect(StatusBar, &bar);
     const int bottom = client.bottom - (bar.bottom - bar.top);
 
+    // What lies below the status text moves down as far as the text needs.
+    const int below = StatusHeight - StatusMinHeight;
     const struct {
         int Id;
         Box At;
     } strip[] = {
-        {IdStatusHeading, {8, 8, 60, 16}},    {IdPriorityCaption, {100, 8, 61, 16}},
-        {IdPriority, {169, 8, 16, 16}},       {IdStatusText, {8, 28, 177, 58}},
-        {IdBackupsHeading, {8, 96, 100, 16}}, {IdAddLink, {8, 116, 177, 16}},
-        {IdRemoveLink, {8, 134, 177, 16}},
+        {IdStatusHeading, {8, 8, 60, 16}},
+        {IdPriorityCaption, {100, 8, 61, 16}},
+        {IdPriority, {169, 8, 16, 16}},
+        {IdStatusText, {8, 28, StatusWidth, StatusHeight}},
+        {IdBackupsHeading, {8, 96 + below, 100, 16}},
+        {IdAddLink, {8, 116 + below, StatusWidth, 16}},
+        {IdRemoveLink, {8, 134 + below, StatusWidth, 16}},
     };
     for (const auto& control : strip)
         Place(::GetDlgItem(Window, control.Id), control.At, Dpi);
@@ -93,7 +105,17 @@ void MainWindow::Layout() {
                    SWP_NOZORDER | SWP_NOACTIVATE);
     ::SetWindowPos(LogBox, nullptr, left, s(Margin) + listHeight, width, s(LogHeight),
                    SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowPath();
     ::InvalidateRect(Window, nullptr, TRUE);
+}
+
+bool MainWindow::FitStatusText(std::wstring_view text) {
+    const int pixels = WrappedHeight(StatusText, text, Scaled(StatusWidth, Dpi), StatusMaxLines);
+    const int height = std::max(StatusMinHeight, ::MulDiv(pixels, 96, static_cast<int>(Dpi)) + 1);
+    if (height == StatusHeight)
+        return false;
+    StatusHeight = height;
+    return true;
 }
 
 void MainWindow::PaintStrip() {

@@ -1,5 +1,6 @@
 #include "ui_win32/tray_icon.h"
 
+#include "ui_model/elided_text.h"
 #include "ui_model/window_texts.h"
 #include "ui_win32/controls.h"
 
@@ -12,16 +13,22 @@ namespace {
 
 constexpr UINT IconId = 1;
 
-// Copies the text into a fixed field of the notification data, cut to fit.
-template <std::size_t N> void CopyText(wchar_t (&field)[N], std::wstring_view text) {
-    const std::size_t length = std::min(text.size(), N - 1);
-    text.copy(field, length);
+// Copies the text into a fixed field of the notification data. A longer one leaves out its
+// middle: a failure's reason ends in the path it names, and the pause and the held backups
+// are the tooltip's last lines.
+template <std::size_t N> void CopyText(wchar_t (&field)[N], std::string_view text) {
+    const std::wstring fitted =
+        Wide(ui_model::ElideMiddle(text, static_cast<int>(N - 1), [](std::string_view part) {
+            return static_cast<int>(Wide(part).size());
+        }));
+    const std::size_t length = std::min(fitted.size(), N - 1);
+    fitted.copy(field, length);
     field[length] = L'\0';
 }
 
 } // namespace
 
-TrayIcon::TrayIcon(HWND window) : Window(window), ToolTip(Wide(ui_model::TrayToolTip)) {
+TrayIcon::TrayIcon(HWND window) : Window(window), ToolTip(ui_model::TrayToolTip) {
     const int size = ::GetSystemMetrics(SM_CXSMICON);
     for (int image = 0; image < static_cast<int>(Images.size()); ++image)
         Images[static_cast<std::size_t>(image)].Reset(MakeIcon(ui_model::TrayPicture(image), size));
@@ -62,19 +69,18 @@ void TrayIcon::Remove() {
 }
 
 void TrayIcon::Show(int image, std::string_view toolTip) {
-    const std::wstring tip = Wide(toolTip);
-    if (image == CurrentImage && tip == ToolTip)
+    if (image == CurrentImage && toolTip == ToolTip)
         return;
     CurrentImage = image;
-    ToolTip = tip;
+    ToolTip = toolTip;
     NOTIFYICONDATAW data = Data(NIF_ICON | NIF_TIP);
     ::Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
 void TrayIcon::Notify(std::string_view title, std::string_view text) {
     NOTIFYICONDATAW data = Data(NIF_INFO);
-    CopyText(data.szInfoTitle, Wide(title));
-    CopyText(data.szInfo, Wide(text));
+    CopyText(data.szInfoTitle, title);
+    CopyText(data.szInfo, text);
     data.dwInfoFlags = NIIF_WARNING;
     ::Shell_NotifyIconW(NIM_MODIFY, &data);
 }

@@ -40,7 +40,7 @@ private:
     HWND Window;
     std::array<OwnedIcon, 3> Images;
     int CurrentImage = 0;
-    std::wstring ToolTip;
+    std::string ToolTip;
     bool Added = false;
 };
 

@@ -232,9 +232,19 @@ TEST(DesktopProgram, ClosingSavesTheJobFile) {
     EXPECT_EQ(SavedSources(sandbox), std::vector<std::wstring>{before[1]});
 }
 
+RECT PlaceIn(HWND window, int id) {
+    RECT place{};
+    ::GetWindowRect(::GetDlgItem(window, id), &place);
+    ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
 TEST(DesktopProgram, RunNowRunsAtOnceAndItsFailureStaysShownAfterARestart) {
     Sandbox sandbox;
-    sandbox.WriteJobs({{sandbox.PathOf("missing"), sandbox.PathOf("nas/missing")}});
+    // A reason longer than the status text's four lines.
+    const std::string missing =
+        sandbox.PathOf("a folder whose long name the status text wraps onto more lines/missing");
+    sandbox.WriteJobs({{missing, sandbox.PathOf("nas/missing")}});
     const auto failureShown = [](HWND window) {
         return ControlText(window, ui_win32::IdStatusText).find(L"Backup #1 failed at ") !=
                std::wstring::npos;
@@ -258,6 +268,54 @@ TEST(DesktopProgram, RunNowRunsAtOnceAndItsFailureStaysShownAfterARestart) {
         return ControlText(window, ui_win32::IdLog)
                    .find(L" 0 deleted, failed: source folder not reachable") != std::wstring::npos;
     }));
+    // The whole reason is there to read: the box wraps it onto the lines it takes, what lies
+    // below moves down, and its tooltip holds it.
+    const std::wstring status = ControlText(window, ui_win32::IdStatusText);
+    EXPECT_NE(status.find(platform::Widen(missing)), std::wstring::npos);
+    const RECT box = PlaceIn(window, ui_win32::IdStatusText);
+    EXPECT_GT(box.bottom - box.top, 58);
+    EXPECT_GE(PlaceIn(window, ui_win32::IdBackupsHeading).top, box.bottom);
+    EXPECT_EQ(HoverToolTip(::GetDlgItem(window, ui_win32::IdStatusText), {20, 10}), status);
+}
+
+TEST(DesktopProgram, ThePauseIsNamedInTheStatusWhileItLasts) {
+    Sandbox sandbox;
+    RunningProgram program(sandbox);
+    HWND window = program.Window();
+    ASSERT_NE(window, nullptr);
+    const auto paused = [&] {
+        const std::wstring status = ControlText(window, ui_win32::IdStatusText);
+        return status.size() > 12 && status.ends_with(L"\r\nPaused...");
+    };
+    ::PostMessageW(window, WM_COMMAND, MenuCommandId(ui_model::MenuCommand::Pause), 0);
+    EXPECT_TRUE(Eventually(paused));
+    ::PostMessageW(window, WM_COMMAND, MenuCommandId(ui_model::MenuCommand::Pause), 0);
+    EXPECT_TRUE(Eventually([&] { return !paused(); }));
+}
+
+// A path wider than its cell: the cell's tooltip shows it whole; a cell that fits shows none.
+TEST(DesktopProgram, ACutCellShowsItsWholeTextInItsTooltip) {
+    Sandbox sandbox;
+    const std::string source =
+        sandbox.PathOf("photos of every summer/from the first to the last one/kept here");
+    sandbox.WriteJobs({{source, sandbox.PathOf("nas")}});
+    RunningProgram program(sandbox);
+    HWND window = program.Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Eventually([&] { return ListedSources(window).size() == 1; }));
+    HWND list = ::GetDlgItem(window, ui_win32::IdJobList);
+    const std::wstring whole = ListedSources(window)[0];
+    EXPECT_EQ(whole.rfind(platform::Widen(source), 0), 0u);
+    // The first row, below the column titles, in the middle of the source's cell.
+    RECT titles{};
+    ::GetWindowRect(reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0)), &titles);
+    int left = 0;
+    for (int column = 0; column < ColumnOf(JobField::Source); ++column)
+        left += static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+    const int width =
+        static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, ColumnOf(JobField::Source), 0));
+    const int row = titles.bottom - titles.top + 8;
+    EXPECT_EQ(HoverToolTip(list, {left + width / 2, row}), whole);
 }
 
 } // namespace

@@ -152,6 +152,53 @@ std::vector<std::vector<std::wstring>> ListRows(HWND list) {
     return cells;
 }
 
+namespace {
+
+// The visible tooltip of the process, with its text; empty while none shows.
+std::wstring ShownToolTip(DWORD processId) {
+    struct Search {
+        DWORD Process;
+        std::wstring Text;
+    } search{processId, {}};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& found = *reinterpret_cast<Search*>(data);
+            wchar_t name[64] = {};
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            ::GetClassNameW(window, name, 64);
+            if (owner != found.Process || std::wstring_view(name) != TOOLTIPS_CLASSW ||
+                !::IsWindowVisible(window))
+                return TRUE;
+            const auto length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+            std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+            ::SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+            text.resize(static_cast<std::size_t>(length));
+            found.Text = text;
+            return found.Text.empty();
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Text;
+}
+
+} // namespace
+
+std::wstring HoverToolTip(HWND control, POINT at) {
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(control, &processId);
+    POINT screen = at;
+    ::ClientToScreen(control, &screen);
+    // Away first, so that a tooltip shown before goes; then to the point, where the control
+    // sees the mouse move as it would see the user's.
+    ::SetCursorPos(0, 0);
+    Eventually([&] { return ShownToolTip(processId).empty(); }, 5);
+    ::SetCursorPos(screen.x, screen.y);
+    ::PostMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    std::wstring text;
+    Eventually([&] { return !(text = ShownToolTip(processId)).empty(); }, 10);
+    return text;
+}
+
 int ColumnOf(JobField field) {
     const auto& columns = ui_model::GridColumns();
     for (std::size_t i = 0; i < columns.size(); ++i)

@@ -72,6 +72,9 @@ void PressKey(HWND control, WORD key);
 std::vector<int> TabRound(HWND window, int steps);
 // The cells of a list-view in another process, row by row.
 std::vector<std::vector<std::wstring>> ListRows(HWND list);
+// The tooltip that the program shows when the mouse rests at the point of the control (in its
+// client coordinates), waited for; empty when none came.
+std::wstring HoverToolTip(HWND control, POINT at);
 // The column of the grid that shows the field.
 int ColumnOf(JobField field);
 
