@@ -328,9 +328,8 @@ private slots:
     }
 
     void runNowRunsAtOnceAndItsFailureStaysShownAfterARestart() {
-        // A reason longer than the status text's four lines.
-        const std::string missing =
-            Folders / "a folder whose long name the status text wraps onto more lines/missing";
+        // A reason that takes the status text past its four lines.
+        const std::string missing = Folders / "a long folder name/missing";
         SeedJobs({{missing, Folders / "missing-copy"}});
         {
             auto window = NewWindow();
