@@ -112,7 +112,7 @@ std::string RunningText(std::string_view status, std::int64_t files) {
 }
 
 std::string CannotOpenFolderText(std::string_view folder) {
-    return "Cannot open the folder " + std::string(folder);
+    return "No file manager could open the folder " + std::string(folder) + ".";
 }
 
 std::string NoVersionsYetText(std::string_view target) {
