@@ -7,8 +7,9 @@
 namespace varnholt::platform {
 
 // On POSIX: a program the desktop's application lists name for folders (the type
-// inode/directory, in the mimeapps.list files and the mimeinfo.cache of the XDG folders), whose
-// desktop entry is there, not hidden, and whose TryExec program, if it names one, is there.
+// inode/directory, in the mimeapps.list files and the mimeinfo.cache of the XDG folders), or
+// whose desktop entry declares that type, the entry being there, not hidden, and its TryExec
+// program, if it names one, there.
 // On Windows the shell shows folders itself: always true.
 bool HasFileManager();
 

@@ -1,5 +1,6 @@
 // POSIX body of the file manager: the XDG application lists, looked up for the type of a
-// folder as the desktop's own opener looks them up. Only generic POSIX code belongs here.
+// folder as the desktop's own opener looks them up, and the desktop entries themselves where
+// no list names one. Only generic POSIX code belongs here.
 
 #include "platform/file_manager.h"
 
@@ -158,6 +159,36 @@ bool EntryRuns(const std::string& id, const std::vector<std::string>& applicatio
     return false;
 }
 
+// The entries of an applications folder (and of its folders, their ids joined by "-") that
+// declare folders among their types: where no cache was made of them, the desktop's opener
+// reads them itself.
+void AddDeclared(const std::string& folder, const std::string& prefix,
+                 std::vector<std::string>& ids) {
+    FolderReader reader;
+    if (reader.Open(folder, FollowLinks::Yes))
+        return;
+    EntryInfo entry;
+    while (reader.Next(entry)) {
+        const std::string path = JoinPath(folder, entry.Name);
+        if (entry.IsFolder) {
+            if (prefix.empty())
+                AddDeclared(path, entry.Name + "-", ids);
+            continue;
+        }
+        if (!entry.Name.ends_with(".desktop"))
+            continue;
+        ForEachKey(
+            path, [](std::string_view group) { return group == "Desktop Entry"; },
+            [&](std::string_view key, std::string_view value) {
+                if (key != "MimeType")
+                    return;
+                for (const std::string& type : SplitText(value, ';'))
+                    if (type == FolderType)
+                        ids.push_back(prefix + entry.Name);
+            });
+    }
+}
+
 } // namespace
 
 bool HasFileManager() {
@@ -169,6 +200,12 @@ bool HasFileManager() {
                 AddNamed(file, ids);
     for (const std::string& folder : folders.Applications)
         AddNamed(JoinPath(folder, "mimeinfo.cache"), ids);
+    for (const std::string& id : ids)
+        if (EntryRuns(id, folders.Applications))
+            return true;
+    ids.clear();
+    for (const std::string& folder : folders.Applications)
+        AddDeclared(folder, "", ids);
     for (const std::string& id : ids)
         if (EntryRuns(id, folders.Applications))
             return true;

@@ -744,7 +744,7 @@ private slots:
         test::NotificationService service(bus.Address());
         QVERIFY(service.Running());
         test::ScopedVariable address("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str());
-        SeedJobs({{Folders / "missing", Folders / "missing-copy"}});
+        SeedJobs({{Folders / "never there", Folders / "never there-copy"}});
         auto window = NewWindow();
         QSignalSpy notified(window.get(), &TFrmMainVarnholt::NotificationShown);
         FindControl<JobGridView>(*window, "DgsBackups")->selectRow(0);
@@ -754,7 +754,7 @@ private slots:
         QCOMPARE(received.size(), std::size_t(1));
         QCOMPARE(received[0].AppName, std::string("Varnholt"));
         QCOMPARE(received[0].Summary, std::string("Backup #1 failed"));
-        QCOMPARE(received[0].Body, "source folder not reachable: " + Folders / "missing/");
+        QCOMPARE(received[0].Body, "source folder not reachable: " + Folders / "never there/");
         window->MniCloseClick();
     }
 
