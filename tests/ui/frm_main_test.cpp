@@ -16,6 +16,7 @@
 #include "ui/widget_style.h"
 #include "ui_model/start_up.h"
 #include "ui_model/window_texts.h"
+#include "util/version.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -753,6 +754,9 @@ private slots:
         const std::vector<test::ReceivedNotification> received = service.Received();
         QCOMPARE(received.size(), std::size_t(1));
         QCOMPARE(received[0].AppName, std::string("Varnholt"));
+        // The icon the package installs, by the name of the menu entry.
+        QCOMPARE(received[0].Icon, std::string(AppId));
+        QCOMPARE(received[0].Timeout, -1);
         QCOMPARE(received[0].Summary, std::string("Backup #1 failed"));
         QCOMPARE(received[0].Body, "source folder not reachable: " + Folders / "never there/");
         window->MniCloseClick();
