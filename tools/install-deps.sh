@@ -14,6 +14,11 @@ command -v clang-format >/dev/null || missing+=(clang-format)
 # offscreen platform its tests run on.
 dpkg-query -W -f='${Status}' qt6-base-dev 2>/dev/null | grep -q 'ok installed' || missing+=(qt6-base-dev)
 [ -d /usr/share/fonts/truetype/dejavu ] || missing+=(fonts-dejavu-core)
+# The desktop's notification service is asked over the session bus through libdbus (found by
+# pkg-config); its tests start a bus of their own with dbus-daemon.
+command -v pkg-config >/dev/null || missing+=(pkg-config)
+[ -f /usr/include/dbus-1.0/dbus/dbus.h ] || missing+=(libdbus-1-dev)
+command -v dbus-daemon >/dev/null || missing+=(dbus)
 # The tests on real mounted file systems: NTFS through ntfs-3g, exFAT through exfat-fuse,
 # SFTP through sshfs from a local sshd; fuse3 brings fusermount3 for a user who is not root.
 for package in ntfs-3g exfatprogs exfat-fuse sshfs openssh-server fuse3; do

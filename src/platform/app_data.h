@@ -16,6 +16,11 @@ PathString AppDataFolder();
 // Windows the roaming folder as the shell reports it, empty when it cannot.
 PathString SystemAppDataFolder();
 
+#ifndef _WIN32
+// The user's home folder: $HOME, else the one the user database names, else "/".
+PathString HomeFolder();
+#endif
+
 // Tests keep the per-user files in a temporary folder of their own: while a folder is set
 // here, AppDataFolder gives it. Empty text clears it. Gives back the override it replaces.
 PathString OverrideAppDataFolder(const PathString& folder);

@@ -8,7 +8,6 @@
 #include <vector>
 
 namespace varnholt::platform {
-namespace {
 
 PathString HomeFolder() {
     const char* home = std::getenv("HOME");
@@ -23,8 +22,6 @@ PathString HomeFolder() {
         return found->pw_dir;
     return "/";
 }
-
-} // namespace
 
 PathString SystemAppDataFolder() {
     // A relative XDG_CONFIG_HOME is invalid and must be ignored, so the file never lands

@@ -23,9 +23,13 @@ std::error_code CreateAutostartFolder();
 // or when the entry is there but cannot be read (on Windows also when it is not text).
 std::error_code ReadAutostartValue(const std::string& name, std::string& value);
 // Writes the named entry anew, in one step: it starts the program, with the arguments (written
-// as they are) after a blank. On POSIX the program is quoted where its path needs it; on
-// Windows it never is, as the value has always been written. Creates the folder when missing.
+// as they are) after a blank. On POSIX the program is quoted where its path needs it, and the
+// entry names the program as the file that must be there (TryExec), so that the desktop passes
+// over the entry of a program that was removed; on Windows it is never quoted, as the value has
+// always been written. Creates the folder when missing.
 std::error_code WriteAutostartValue(const std::string& name, const std::string& program,
                                     const std::string& arguments);
+// Removes the named entry; one that is not there is no error.
+std::error_code RemoveAutostartValue(const std::string& name);
 
 } // namespace varnholt::platform

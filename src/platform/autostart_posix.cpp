@@ -163,8 +163,15 @@ std::error_code WriteAutostartValue(const std::string& name, const std::string& 
     content += "\nType=Application\nName=" + EscapeString(name) + "\n";
     content += "Comment=Back up folders to network storage\n";
     content += "Exec=" + EscapeString(command) + "\n";
+    // A plain string value: no quoting and no field codes, only the escapes.
+    content += "TryExec=" + EscapeString(program) + "\n";
     content += "Terminal=false\nX-GNOME-Autostart-enabled=true\n";
     return ReplaceFileContent(EntryPath(name), content);
+}
+
+std::error_code RemoveAutostartValue(const std::string& name) {
+    std::error_code error = DeleteFile(EntryPath(name));
+    return KindOf(error) == FailureKind::NotFound ? std::error_code() : error;
 }
 
 } // namespace varnholt::platform

@@ -94,4 +94,12 @@ std::error_code WriteAutostartValue(const std::string& name, const std::string& 
                                           static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))));
 }
 
+std::error_code RemoveAutostartValue(const std::string& name) {
+    OpenKey key;
+    if (std::error_code error = key.Open(KEY_SET_VALUE))
+        return error;
+    const LSTATUS status = ::RegDeleteValueW(key.Handle, Widen(name).c_str());
+    return status == ERROR_FILE_NOT_FOUND ? std::error_code() : RegistryError(status);
+}
+
 } // namespace varnholt::platform

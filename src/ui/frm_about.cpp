@@ -46,9 +46,14 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
     LblGuide->MakeLink();
     LblGuide->setVisible(false);
     connect(LblGuide, &ClickLabel::Clicked, this, &TFrmAbout::LblGuideClick);
+    BtnOk = Named(new QPushButton(ToQString(ui_model::AboutOkText)), "BtnOk");
+    BtnOk->setDefault(true);
+    connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     auto* guideRow = new QHBoxLayout;
     guideRow->setContentsMargins(24, 12, 24, 0);
     guideRow->addWidget(LblGuide);
+    guideRow->addStretch(1);
+    guideRow->addWidget(BtnOk);
     layout->addLayout(guideRow);
     layout->addStretch(1);
 
@@ -83,6 +88,8 @@ void TFrmAbout::showEvent(QShowEvent* event) {
     LblRelease->setText(
         ToQString(ui_model::ReleaseText(GetFileVersionString(platform::ExecutablePath()))));
     QDialog::showEvent(event);
+    // Enter closes the box rather than open the link that Tab would reach first.
+    BtnOk->setFocus();
 }
 
 void TFrmAbout::LblWebSiteClick() {

@@ -1,12 +1,13 @@
 #pragma once
 
-// The about box: the product name, what it is for, the release of the running program, and
-// links to the maker's web site and e-mail address.
+// The about box: the product name, what it is for, the release of the running program, links
+// to the maker's web site and e-mail address, and "OK", which closes it as Escape does.
 
 #include "ui/click_label.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 
 namespace varnholt::ui {
 
@@ -28,6 +29,7 @@ private:
     ClickLabel* LblGuide = nullptr;
     ClickLabel* LblWebSite = nullptr;
     ClickLabel* LblEmail = nullptr;
+    QPushButton* BtnOk = nullptr;
 
     QWidget* CreateBand();
 };

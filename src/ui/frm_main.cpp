@@ -1,6 +1,6 @@
 #include "ui/frm_main.h"
 
-#include "sync/sync_progress.h"
+#include "platform/file_manager.h"
 #include "ui/frm_about.h"
 #include "ui/frm_backup_add.h"
 #include "ui/frm_restore.h"
@@ -9,6 +9,7 @@
 #include "ui/qt_text.h"
 #include "ui/widget_style.h"
 #include "ui/window_settings.h"
+#include "ui_model/desktop_notice.h"
 #include "ui_model/priority.h"
 #include "ui_model/window_texts.h"
 #include "util/autostart.h"
@@ -61,6 +62,8 @@ void TFrmMainVarnholt::FormCreate(const QStringList& arguments) {
     for (const QString& argument : arguments.mid(1))
         switches.push_back(argument.toStdString());
     Model->Start(switches, AutostartName);
+    // The menus' check marks as the start found them (the logon start may be off).
+    PopupMenuPopup();
 }
 
 namespace {
@@ -319,6 +322,9 @@ void TFrmMainVarnholt::RunMenuCommand(ui_model::MenuCommand command) {
         return MniRestoreClick();
     case MenuCommand::OpenVersions:
         return Model->OpenVersionsFolder();
+    case MenuCommand::LogonStart:
+        Model->ToggleLogonStart();
+        return PopupMenuPopup();
     case MenuCommand::Separator:
         return;
     }
@@ -344,7 +350,7 @@ void TFrmMainVarnholt::OpenJobFolder(JobField field) {
 }
 
 void TFrmMainVarnholt::CreateTrayIcon() {
-    PopupMenu = CreateMenu("PopupMenu", ui_model::TrayMenuItems(SyncProgress.Paused));
+    PopupMenu = CreateMenu("PopupMenu", Model->TrayMenu());
 
     TrayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     TrayImages = {QIcon(TrayImage(0)), QIcon(TrayImage(1)), QIcon(FailedTrayImage())};
@@ -390,7 +396,10 @@ void TFrmMainVarnholt::ShowWarning(std::string_view text) {
 void TFrmMainVarnholt::Notify(const ui_model::Notice& notice) {
     const QString title = ToQString(notice.Title);
     const QString text = ToQString(notice.Text);
-    TrayIcon->showMessage(title, text, QSystemTrayIcon::Warning);
+    // The desktop's own notifications where it has them; the tray's balloon is only drawn by
+    // some trays, and by none that lacks the old protocol.
+    if (!ui_model::NotifyOnDesktop(notice))
+        TrayIcon->showMessage(title, text, QSystemTrayIcon::Warning);
     emit NotificationShown(title, text);
 }
 
@@ -443,7 +452,10 @@ void TFrmMainVarnholt::ShowProgress(const ui_model::ProgressTexts& texts) {
 }
 
 bool TFrmMainVarnholt::OpenFolder(const std::string& folder) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(folder)));
+    // The desktop's opener is started whether or not it finds a program for folders, and then
+    // fails where nobody sees it: without a file manager the user hears so from the model.
+    return platform::HasFileManager() &&
+           QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(folder)));
 }
 
 // ---- Handlers ----
@@ -508,7 +520,7 @@ void TFrmMainVarnholt::ShowFromOtherInstance() {
 }
 
 void TFrmMainVarnholt::PopupMenuPopup() {
-    for (const auto& items : {ui_model::TrayMenuItems(SyncProgress.Paused), Model->JobMenu()})
+    for (const auto& items : {Model->TrayMenu(), Model->JobMenu()})
         for (const ui_model::MenuItem& item : items) {
             if (item.Command == ui_model::MenuCommand::Separator)
                 continue;

@@ -9,7 +9,8 @@
 namespace varnholt::ui {
 
 // Image 0: a green tile with a white hollow square at its centre, joined to the middle of each
-// edge by a short white line. Image 1: the same tile with the centre square filled white.
+// edge by a short white line. Image 1, its blink while a backup runs: the negative inside the
+// rim, white with the lines and the filled square in green.
 // Drawn at 16 x 16 pixels, or at a multiple for screens with more pixels.
 QPixmap TrayImage(int index, int size = 16);
 

@@ -3,6 +3,7 @@
 #include "jobstore/job_actions.h"
 #include "jobstore/job_holds.h"
 #include "jobstore/last_outcome.h"
+#include "jobstore/logon_setting.h"
 #include "sync/sync_progress.h"
 #include "sync/version_store.h"
 #include "ui_model/shutdown.h"
@@ -41,6 +42,10 @@ void MainWindowModel::Start(const std::vector<std::string>& arguments,
     RefreshViews();
     StartBackupThread();
     Autostarted = HasAutostartSwitch(arguments);
+    AutostartEntry = autostartEntry;
+    LogonStart = ReadStartWithLogon(Dm->GetCSVPath());
+    if (!LogonStart)
+        return;
     try {
         if (!IsAutostartSet(autostartEntry))
             SetAutostart(autostartEntry);
@@ -314,6 +319,27 @@ void MainWindowModel::TogglePause() {
     SyncProgress.Paused = !SyncProgress.Paused;
     // The tray names the pause at once, not only at the next tick.
     ShowTrayState();
+}
+
+std::vector<MenuItem> MainWindowModel::TrayMenu() const {
+    return TrayMenuItems(SyncProgress.Paused, LogonStart);
+}
+
+void MainWindowModel::ToggleLogonStart() {
+    const bool on = !LogonStart;
+    // The choice is kept first: an entry removed while the file still said "on" would be
+    // written again at the next start.
+    if (std::error_code error = WriteStartWithLogon(Dm->GetCSVPath(), on)) {
+        View.ShowError(LogonSettingPath(Dm->GetCSVPath()) + ": " + error.message());
+        return;
+    }
+    LogonStart = on;
+    Report([&] {
+        if (on)
+            SetAutostart(AutostartEntry);
+        else
+            ClearAutostart(AutostartEntry);
+    });
 }
 
 const PriorityLevel& MainWindowModel::PressPriority(PressedButton button) {

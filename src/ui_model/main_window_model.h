@@ -95,7 +95,8 @@ public:
     // were read are kept and run all the same.
     void LoadJobs();
     // Shows the jobs, starts the backup thread, notes a logon start among the arguments (those
-    // after the program's path) and makes sure the logon-start entry of that name is set.
+    // after the program's path) and makes sure the logon-start entry of that name is set,
+    // unless the user turned the logon start off (jobstore/logon_setting.h).
     void Start(const std::vector<std::string>& arguments, const std::string& autostartEntry);
 
     // The errors met while the window was created (the job file, the logon-start entry), and
@@ -143,6 +144,13 @@ public:
     // when the target keeps no versions yet.
     std::optional<RestoreSubject> RestoreSubjectOfCurrent();
     void TogglePause();
+    // The tray menu, its check marks as they stand now.
+    std::vector<MenuItem> TrayMenu() const;
+    // Whether the program keeps its logon-start entry, as the tray menu's check mark shows.
+    bool StartsWithLogon() const { return LogonStart; }
+    // "Start with my logon": off removes the entry and stops its rewriting at each start; on
+    // writes it at once. The choice is kept beside the job file.
+    void ToggleLogonStart();
     // The priority after a press on the priority panel, set on the backup thread.
     const PriorityLevel& PressPriority(PressedButton button);
 
@@ -193,6 +201,8 @@ private:
     int PriorityDigit = StartPriorityDigit;
     std::int32_t TickCount = 0;
     bool Autostarted = false;
+    bool LogonStart = true;
+    std::string AutostartEntry;
     bool Done = false;
     bool OutcomesRead = false; // the outcomes kept beside the job file were read at start
     std::optional<std::int32_t> RunningHere; // the job the backup thread runs, told on this thread

@@ -13,10 +13,11 @@ constexpr MenuItem Line{MenuCommand::Separator, {}, {}};
 
 } // namespace
 
-std::vector<MenuItem> TrayMenuItems(bool paused) {
+std::vector<MenuItem> TrayMenuItems(bool paused, bool logonStart) {
     return {
         {MenuCommand::ShowMainWindow, ShowMainWindowItemText, "MniShowMainWindow"},
         PauseItem(paused),
+        {MenuCommand::LogonStart, LogonStartItemText, "MniLogonStart", true, logonStart},
         Line,
         {MenuCommand::About, AboutItemText, "MniAbout"},
         {MenuCommand::Close, CloseItemText, "MniClose"},

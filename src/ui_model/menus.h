@@ -23,6 +23,7 @@ enum class MenuCommand {
     RunAnyway,
     Restore,
     OpenVersions,
+    LogonStart,
 };
 
 struct MenuItem {
@@ -34,9 +35,9 @@ struct MenuItem {
     bool Enabled = true;
 };
 
-// "Show main window", "&Pause" (checked while the backups are paused), a line, "About",
-// "&Close".
-std::vector<MenuItem> TrayMenuItems(bool paused);
+// "Show main window", "&Pause" (checked while the backups are paused), "Start with my logon"
+// (checked while the program keeps its logon-start entry), a line, "About", "&Close".
+std::vector<MenuItem> TrayMenuItems(bool paused, bool logonStart);
 
 // What the links and the grid's keys do to a job, and where its folders and log are; then
 // its versions: "Run anyway" (enabled only while the job is held), "Restore...", "Open

@@ -23,8 +23,9 @@ struct TileRect {
     Rgb Colour;
 };
 
-// The rectangles of the tile, back to front. Image 0 has the hollow centre square; image 1 the
-// same square filled white (the tray icon while a backup runs).
+// The rectangles of the tile, back to front. Image 0 has the hollow centre square; image 1, which
+// the tray icon alternates with it while a backup runs, is its negative inside the rim: a white
+// field with the green lines and the centre square filled green.
 std::vector<TileRect> TileRects(int index);
 
 // Image 0 as an SVG document: the same rectangles on a TileUnits grid, with crisp edges.

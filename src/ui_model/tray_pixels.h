@@ -17,8 +17,9 @@ namespace varnholt::ui_model {
 inline constexpr int PictureSize = 16;
 using Picture = std::array<std::uint32_t, PictureSize * PictureSize>;
 
-// Image 0 and 1: a green tile with four white strokes to a white square in the middle, hollow
-// on image 0 and filled on image 1. FailedTrayImage (2): image 0 with the failure mark small in
+// Image 0: a green tile with four white strokes to a hollow white square in the middle. Image 1:
+// its negative inside the rim, a white field with the strokes and the square filled in green, so
+// that the blink shows from afar. FailedTrayImage (2): image 0 with the failure mark small in
 // its lower right corner.
 Picture TrayPicture(int image);
 

@@ -121,7 +121,7 @@ std::string TrayToolTipText(std::string_view state, bool paused, int heldJobs) {
 }
 
 std::string CannotOpenFolderText(std::string_view folder) {
-    return "Cannot open the folder " + std::string(folder);
+    return "No file manager could open the folder " + std::string(folder) + ".";
 }
 
 std::string NoVersionsYetText(std::string_view target) {
@@ -182,9 +182,11 @@ const std::string_view UsageText =
     "\n"
     "At every start it makes sure it starts with the user's logon: it writes\n"
     "Varnholt.desktop in $XDG_CONFIG_HOME/autostart (~/.config when that is unset),\n"
-    "which starts this program with /autostart. One instance runs per user: a\n"
-    "later start brings the running window to the front and ends. SIGTERM and\n"
-    "SIGINT stop the running copy at its next check and save the job list.\n"
+    "which starts this program with /autostart. Unchecking \"Start with my logon\"\n"
+    "in the tray menu removes that entry and keeps it away (logon.ini beside the\n"
+    "job list). One instance runs per user: a later start brings the running\n"
+    "window to the front and ends. SIGTERM and SIGINT stop the running copy at its\n"
+    "next check and save the job list.\n"
     "\n"
     "Options:\n"
     "  /autostart, --autostart\n"

@@ -104,6 +104,7 @@ std::string TrayToolTipText(std::string_view state, bool paused, int heldJobs);
 
 inline constexpr std::string_view ShowMainWindowItemText = "Show main window";
 inline constexpr std::string_view PauseItemText = "&Pause";
+inline constexpr std::string_view LogonStartItemText = "Start with my logon";
 inline constexpr std::string_view AboutItemText = "About";
 inline constexpr std::string_view CloseItemText = "&Close";
 inline constexpr std::string_view RunNowItemText = "&Run now";
@@ -129,7 +130,7 @@ inline constexpr std::string_view RemoveQuestion =
     "in its target folder stay where they are.";
 inline constexpr std::string_view DeleteRecordQuestion = "Delete record?";
 
-// The job menu could not open a job's folder in the file manager.
+// The job menu could not open a job's folder: the desktop has no file manager, or it failed.
 std::string CannotOpenFolderText(std::string_view folder);
 // "Open versions folder" and "Restore..." on a target whose store holds nothing yet.
 std::string NoVersionsYetText(std::string_view target);
@@ -209,6 +210,8 @@ inline constexpr std::string_view ProductName = "Varnholt";
 inline constexpr std::string_view TagLine =
     "Keeps backup copies of your folders on network storage.";
 inline constexpr std::string_view GuideLinkText = "Online user guide";
+// The button that closes the box, as Escape and the title bar's close button do.
+inline constexpr std::string_view AboutOkText = "OK";
 
 // "Release 1.2.3.4", from the version text of GetFileVersionString ("0" for none).
 std::string ReleaseText(std::string_view version);

@@ -48,6 +48,13 @@ void AboutBox::Create() {
     SetFont(OnBand[1], TextFont);
     SetFont(OnBand[2], ReleaseFont);
 
+    // "OK" first, so that it has the focus when the box opens and Enter closes it, rather than
+    // open the link that Tab would reach first.
+    AddControl(Dialog, WC_BUTTON, Wide(ui_model::AboutOkText),
+               BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
+    PlaceItem(IDOK, {523 - 24 - 80, 181, 80, 23});
+    SetFont(Item(IDOK), TextFont);
+
     // The guide is not published yet: its link stays hidden.
     HWND guide = AddLink(Dialog, ui_model::GuideLinkText, IdGuideLink);
     ::ShowWindow(guide, SW_HIDE);
@@ -66,7 +73,7 @@ void AboutBox::Create() {
 }
 
 bool AboutBox::Command(int id, int) {
-    // Escape and Enter close the box.
+    // "OK", Enter and Escape close the box.
     if (id == IDCANCEL || id == IDOK) {
         End(id);
         return true;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The about box: the product, its tag line and release on a white band, and the maker's two
-// links, which open in the system's browser and mail program.
+// The about box: the product, its tag line and release on a white band, the maker's two links,
+// which open in the system's browser and mail program, and "OK", which closes it as Escape does.
 
 #include "ui_win32/modal_dialog.h"
 

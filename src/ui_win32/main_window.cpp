@@ -71,8 +71,8 @@ bool MainWindow::Create(const StartOptions& options) {
     FormCreate(options);
     SizeClientArea(Window, 827, 486, nullptr);
     Tray = std::make_unique<TrayIcon>(Window);
-    Tray->Add();
-    ::SetTimer(Window, 1, 500, nullptr);
+    AddTrayIcon();
+    ::SetTimer(Window, TickTimer, 500, nullptr);
     // A logon start leaves only the tray icon, with no taskbar button.
     if (!Model->AutostartPresent()) {
         ::ShowWindow(Window, SW_SHOW);
@@ -134,7 +134,10 @@ bool MainWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     case WM_CONTEXTMENU:
         return ContextMenu(reinterpret_cast<HWND>(wParam), lParam);
     case WM_TIMER:
-        Model->Tick();
+        if (wParam == TrayRetryTimer)
+            AddTrayIcon();
+        else
+            Model->Tick();
         return true;
     case TrayIcon::CallbackMessage:
         TrayMessage(LOWORD(lParam));
@@ -161,10 +164,17 @@ bool MainWindow::HandlePosted(UINT message, WPARAM, LPARAM lParam, LRESULT& resu
         return true;
     }
     if (message == TrayIcon::TaskbarCreatedMessage() && Tray) {
-        Tray->Add();
+        AddTrayIcon();
         return true;
     }
     return false;
+}
+
+void MainWindow::AddTrayIcon() {
+    if (Tray->Add())
+        ::KillTimer(Window, TrayRetryTimer);
+    else
+        ::SetTimer(Window, TrayRetryTimer, TrayIcon::RetryMilliseconds, nullptr);
 }
 
 bool MainWindow::HandleLifetime(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
@@ -321,6 +331,9 @@ void MainWindow::MenuCommand(int command) {
         break;
     case MenuCommand::OpenVersions:
         Model->OpenVersionsFolder();
+        break;
+    case MenuCommand::LogonStart:
+        Model->ToggleLogonStart();
         break;
     case MenuCommand::Separator:
         break;

@@ -46,6 +46,11 @@ public:
     HWND Handle() const { return Window; }
 
 private:
+    // The window's timers: the tick of the status and the tray, and the tray icon's next try
+    // while the taskbar is not there.
+    enum : UINT_PTR { TickTimer = 1, TrayRetryTimer };
+    void AddTrayIcon();
+
     // Window messages posted to itself.
     enum : UINT {
         // A step of the model, from any thread: lParam is a std::function<void()> to run and

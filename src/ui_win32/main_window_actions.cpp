@@ -1,7 +1,6 @@
 // What the user does in the main window: the links, the grid's keys and menu, the priority
 // panel, the tray icon and its menu.
 
-#include "sync/sync_progress.h"
 #include "ui_model/menus.h"
 #include "ui_win32/about_box.h"
 #include "ui_win32/add_job_dialog.h"
@@ -61,7 +60,7 @@ void MainWindow::TrayMessage(UINT mouseMessage) {
     } else if (mouseMessage == WM_RBUTTONUP || mouseMessage == WM_CONTEXTMENU) {
         POINT at{};
         ::GetCursorPos(&at);
-        ShowPopupMenu(Window, ui_model::TrayMenuItems(SyncProgress.Paused), at);
+        ShowPopupMenu(Window, Model->TrayMenu(), at);
     }
 }
 

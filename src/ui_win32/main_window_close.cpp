@@ -21,7 +21,8 @@ void MainWindow::Hide() {
 }
 
 void MainWindow::Destroyed() {
-    ::KillTimer(Window, 1);
+    ::KillTimer(Window, TickTimer);
+    ::KillTimer(Window, TrayRetryTimer);
     if (Tray)
         Tray->Remove();
     Window = nullptr;

@@ -2,6 +2,7 @@
 // shows, the boxes it asks for, and its steps brought over to the window's thread by a posted
 // message.
 
+#include "ui_model/desktop_notice.h"
 #include "ui_win32/controls.h"
 #include "ui_win32/job_list.h"
 #include "ui_win32/main_window.h"
@@ -46,7 +47,8 @@ void MainWindow::ShowWarning(std::string_view text) {
 }
 
 void MainWindow::Notify(const ui_model::Notice& notice) {
-    Tray->Notify(notice.Title, notice.Text);
+    if (!ui_model::NotifyOnDesktop(notice))
+        Tray->Notify(notice.Title, notice.Text);
 }
 
 void MainWindow::ShowRows(const std::vector<ui_model::GridRow>& rows, int current) {

@@ -55,9 +55,13 @@ NOTIFYICONDATAW TrayIcon::Data(UINT flags) const {
     return data;
 }
 
-void TrayIcon::Add() {
+bool TrayIcon::Add() {
     NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
-    Added = ::Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+    // A busy taskbar may take the icon and still answer too late for the call: then the icon
+    // is there, and only a change of it tells.
+    Added = ::Shell_NotifyIconW(NIM_ADD, &data) != FALSE ||
+            ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+    return Added;
 }
 
 void TrayIcon::Remove() {

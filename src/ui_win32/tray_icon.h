@@ -21,8 +21,12 @@ public:
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
-    // Adds the icon; again after the taskbar was made anew (TaskbarCreatedMessage).
-    void Add();
+    // Adds the icon; again after the taskbar was made anew (TaskbarCreatedMessage). False
+    // while there is no taskbar to take it: a program started with the logon, or the first
+    // program of a new profile, may come before the taskbar, whose TaskbarCreated does not
+    // always follow (wine sends none). The window then tries again (RetryMilliseconds).
+    bool Add();
+    static constexpr UINT RetryMilliseconds = 1000;
     void Remove();
     void Show(int image, std::string_view toolTip);
     // A warning balloon.

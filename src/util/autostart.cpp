@@ -34,4 +34,10 @@ void SetAutostart(const std::string& name) {
         (void)platform::WriteAutostartValue(name, program, "/autostart");
 }
 
+void ClearAutostart(const std::string& name) {
+    if (std::error_code error = platform::RemoveAutostartValue(name))
+        throw std::runtime_error("Cannot remove the autostart entry \"" + name + "\" from \"" +
+                                 platform::AutostartFolder() + "\": " + error.message());
+}
+
 } // namespace varnholt

@@ -21,4 +21,9 @@ bool IsAutostartSet(const std::string& name);
 // Throws std::runtime_error, naming the folder, when the logon-start folder cannot be created.
 void SetAutostart(const std::string& name);
 
+// Removes the named entry: the program no longer starts at logon. One that is not there is
+// no error.
+// Throws std::runtime_error, naming the entry's place, when it cannot be removed.
+void ClearAutostart(const std::string& name);
+
 } // namespace varnholt

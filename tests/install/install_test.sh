@@ -122,6 +122,10 @@ kill -TERM $desktop || true
 wait $desktop || true
 grep -qx "Exec=$prefix/bin/varnholt /autostart" "$logon" ||
     fail "the logon entry does not start $prefix/bin/varnholt: $(cat "$logon")"
+# Once the program is removed, the desktop passes over its entry.
+grep -qx "TryExec=$prefix/bin/varnholt" "$logon" ||
+    fail "the logon entry does not name $prefix/bin/varnholt in TryExec: $(cat "$logon")"
+desktop-file-validate "$logon" || fail "desktop-file-validate $logon"
 
 echo "== The Debian package"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||

@@ -46,6 +46,36 @@ TEST_F(AutostartTest, AWrittenCommandReadsBackWithItsProgramUnquoted) {
     }
 }
 
+// The desktop passes over an entry whose TryExec file is not there: a removed program is not
+// started. The value is a plain string, without the command's quoting and percent signs.
+TEST_F(AutostartTest, TheEntryNamesTheProgramThatMustBeThere) {
+    const struct {
+        const char* Program;
+        const char* TryExecLine;
+    } cases[] = {
+        {"/usr/bin/varnholt", "TryExec=/usr/bin/varnholt"},
+        {"/opt/my apps/100%/varnholt", "TryExec=/opt/my apps/100%/varnholt"},
+        {"/opt/back\\slash/\"q\"", "TryExec=/opt/back\\\\slash/\"q\""},
+        {"/opt/tab\there", "TryExec=/opt/tab\\there"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Program);
+        ASSERT_FALSE(platform::WriteAutostartValue("Test", c.Program, "/autostart"));
+        EXPECT_NE(ReadFile(EntryFile).find(std::string("\n") + c.TryExecLine + "\n"),
+                  std::string::npos)
+            << ReadFile(EntryFile);
+    }
+}
+
+TEST_F(AutostartTest, RemovingTakesTheEntryAwayAndAMissingOneIsNoError) {
+    ASSERT_FALSE(platform::WriteAutostartValue("Test", "/usr/bin/varnholt", "/autostart"));
+    ASSERT_FALSE(platform::WriteAutostartValue("Other", "/usr/bin/other", ""));
+    EXPECT_FALSE(platform::RemoveAutostartValue("Test"));
+    EXPECT_EQ(Read(), "");
+    EXPECT_FALSE(platform::RemoveAutostartValue("Test"));
+    EXPECT_EQ(TreeOf(Temp / "config/autostart"), std::set<std::string>{"Other.desktop"});
+}
+
 TEST_F(AutostartTest, TheEntryIsAWholeDesktopEntryReplacedInOneStep) {
     ASSERT_FALSE(platform::WriteAutostartValue("Test", "/usr/bin/old", "/autostart"));
     ASSERT_FALSE(platform::WriteAutostartValue("Test", "/usr/bin/varnholt", ""));
@@ -54,6 +84,7 @@ TEST_F(AutostartTest, TheEntryIsAWholeDesktopEntryReplacedInOneStep) {
                                    "Name=Test\n"
                                    "Comment=Back up folders to network storage\n"
                                    "Exec=/usr/bin/varnholt\n"
+                                   "TryExec=/usr/bin/varnholt\n"
                                    "Terminal=false\n"
                                    "X-GNOME-Autostart-enabled=true\n");
     EXPECT_EQ(TreeOf(Temp / "config/autostart"), std::set<std::string>{"Test.desktop"});

@@ -4,7 +4,9 @@
 #include "ui/support/find_control.h"
 #include "util/version.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 
@@ -45,6 +47,31 @@ private slots:
                  QStringLiteral("Release ") + QString::fromUtf8(VersionText));
         QCOMPARE(box.size(), QSize(523, 306));
         QVERIFY(!FindControl<ClickLabel>(box, "LblGuide")->isVisible());
+    }
+
+    void okEnterAndEscapeCloseTheBox_data() {
+        QTest::addColumn<int>("key"); // 0: a click on the button
+        QTest::newRow("a click on OK") << 0;
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+    }
+    void okEnterAndEscapeCloseTheBox() {
+        QFETCH(int, key);
+        TFrmAbout box(nullptr);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        Opened.clear();
+        auto* ok = FindControl<QPushButton>(box, "BtnOk");
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+        QVERIFY(ok->isVisible());
+        if (key == 0)
+            QTest::mouseClick(ok, Qt::LeftButton);
+        else
+            QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                                   : static_cast<QWidget*>(&box),
+                            Qt::Key(key));
+        QTRY_VERIFY(!box.isVisible());
+        QVERIFY(Opened.isEmpty());
     }
 
     void linksOpenTheWebSiteAndANewMessage() {

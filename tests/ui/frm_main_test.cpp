@@ -6,6 +6,8 @@
 #include "platform/autostart.h"
 #include "platform/executable_path.h"
 #include "platform/thread_priority.h"
+#include "support/scoped_variable.h"
+#include "support/session_bus.h"
 #include "sync/sync_progress.h"
 #include "ui/frm_main.h"
 #include "ui/qt_text.h"
@@ -14,12 +16,14 @@
 #include "ui/widget_style.h"
 #include "ui_model/start_up.h"
 #include "ui_model/window_texts.h"
+#include "util/version.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QImage>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -128,6 +132,34 @@ private slots:
         std::string value;
         QVERIFY(!platform::ReadAutostartValue("Varnholt", value));
         QCOMPARE(QString::fromStdString(value), after);
+    }
+
+    // Unchecked, "Start with my logon" removes the entry, which the next start leaves away;
+    // checked again, it writes it.
+    void logonStartItemTurnsTheEntryOffAcrossAStartAndOnAgain() {
+        const auto entryThere = [&] {
+            return std::filesystem::exists(Environment.AutostartEntryPath());
+        };
+        {
+            auto window = NewWindow();
+            auto* item = FindControl<QAction>(*window, "MniLogonStart");
+            QCOMPARE(item->text(), QStringLiteral("Start with my logon"));
+            QVERIFY(item->isCheckable());
+            QVERIFY(item->isChecked());
+            QVERIFY(entryThere());
+            item->trigger();
+            QVERIFY(!item->isChecked());
+            QVERIFY(!entryThere());
+            window->MniCloseClick();
+        }
+        auto window = NewWindow();
+        auto* item = FindControl<QAction>(*window, "MniLogonStart");
+        QVERIFY(!item->isChecked());
+        QVERIFY(!entryThere());
+        item->trigger();
+        QVERIFY(item->isChecked());
+        QVERIFY(entryThere());
+        QVERIFY(window->StartupErrors().isEmpty());
     }
 
     void autostartedWindowStaysHiddenAndTheTrayTogglesIt() {
@@ -327,6 +359,27 @@ private slots:
             QStringLiteral("source folder not reachable: ")));
     }
 
+    // Without a file manager the desktop's opener fails where nobody sees it: a box says so.
+    void aFolderThatNoFileManagerOpensIsToldInABox() {
+        SeedTwoJobs();
+        auto window = NewWindow();
+        FindControl<JobGridView>(*window, "DgsBackups")->selectRow(0);
+        test::TempFolder empty;
+        test::ScopedVariable data("XDG_DATA_HOME", empty.Path().c_str());
+        test::ScopedVariable dataDirs("XDG_DATA_DIRS", empty.Path().c_str());
+        test::ScopedVariable configDirs("XDG_CONFIG_DIRS", empty.Path().c_str());
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+        ModalAnswerer boxes;
+        boxes.Answer(QMessageBox::Ok);
+        FindControl<QAction>(*window, "MniOpenSource")->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(boxes.Texts,
+                 QStringList({QStringLiteral("No file manager could open the folder ") +
+                              QString::fromStdString(Folders / "a/") + "."}));
+        QVERIFY(catcher.Urls.isEmpty());
+    }
+
     void runNowRunsAtOnceAndItsFailureStaysShownAfterARestart() {
         // A reason that takes the status text past its four lines.
         const std::string missing = Folders / "a long folder name/missing";
@@ -371,6 +424,21 @@ private slots:
         QCOMPARE(images, (QList<int>{1, 0, 1, 0}));
         window->TimLiTimer();
         QCOMPARE(window->TrayImageIndex(), 1);
+        // The two icons the tray alternates differ in most of their pixels, at every size.
+        auto* tray = FindControl<QSystemTrayIcon>(*window, "TrayIcon");
+        for (int size : {16, 22, 32}) {
+            const QImage running = tray->icon().pixmap(size).toImage();
+            window->TimLiTimer();
+            const QImage resting = tray->icon().pixmap(size).toImage();
+            window->TimLiTimer();
+            QCOMPARE(running.size(), resting.size());
+            int differing = 0;
+            for (int y = 0; y < running.height(); ++y)
+                for (int x = 0; x < running.width(); ++x)
+                    differing += running.pixel(x, y) != resting.pixel(x, y) ? 1 : 0;
+            QVERIFY2(differing >= running.width() * running.height() / 2,
+                     qPrintable(QString::number(differing)));
+        }
         SyncProgress.BackupRunning = false;
         window->TimLiTimer();
         QCOMPARE(window->TrayImageIndex(), 0);
@@ -684,6 +752,30 @@ private slots:
         window->TimLiTimer();
         QVERIFY(!FindControl<QLabel>(*window, "LblStatus")->text().contains(failure));
         QCOMPARE(window->TrayImageIndex(), 0);
+    }
+
+    // Where the desktop has a notification service, a failure is told through it.
+    void aFailureIsToldThroughTheDesktopsNotificationService() {
+        test::SessionBus bus;
+        QVERIFY(!bus.Address().empty());
+        test::NotificationService service(bus.Address());
+        QVERIFY(service.Running());
+        test::ScopedVariable address("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str());
+        SeedJobs({{Folders / "never there", Folders / "never there-copy"}});
+        auto window = NewWindow();
+        QSignalSpy notified(window.get(), &TFrmMainVarnholt::NotificationShown);
+        FindControl<JobGridView>(*window, "DgsBackups")->selectRow(0);
+        FindControl<QAction>(*window, "MniRunNow")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(notified.count(), 1, 20000);
+        const std::vector<test::ReceivedNotification> received = service.Received();
+        QCOMPARE(received.size(), std::size_t(1));
+        QCOMPARE(received[0].AppName, std::string("Varnholt"));
+        // The icon the package installs, by the name of the menu entry.
+        QCOMPARE(received[0].Icon, std::string(AppId));
+        QCOMPARE(received[0].Timeout, -1);
+        QCOMPARE(received[0].Summary, std::string("Backup #1 failed"));
+        QCOMPARE(received[0].Body, "source folder not reachable: " + Folders / "never there/");
+        window->MniCloseClick();
     }
 
     // A held job is marked with the hold's text, the tray counts it, and only its menu offers

@@ -149,6 +149,44 @@ TEST_F(MainWindowModelTest, StartShowsTheJobsRunsTheThreadAndSetsTheLogonStart) 
     EXPECT_EQ(model->TrayClicked(true, false), TrayClick::Hide);
 }
 
+// "Start with my logon" unchecked removes the entry and keeps it away over later starts;
+// checked again, it writes the entry at once.
+TEST_F(MainWindowModelTest, TheLogonStartCanBeTurnedOffAndStaysOffOverAStart) {
+    const auto entry = [&] {
+        std::string value;
+        EXPECT_FALSE(platform::ReadAutostartValue(Entry.Name, value));
+        return value;
+    };
+    const auto logonItem = [](const MainWindowModel& model) {
+        for (const MenuItem& item : model.TrayMenu())
+            if (item.Command == MenuCommand::LogonStart)
+                return item.Checked;
+        ADD_FAILURE() << "no logon item";
+        return false;
+    };
+    RecordingView view;
+    {
+        auto model = Started(view);
+        EXPECT_TRUE(model->StartsWithLogon());
+        EXPECT_TRUE(logonItem(*model));
+        ASSERT_FALSE(entry().empty());
+        model->ToggleLogonStart();
+        EXPECT_FALSE(logonItem(*model));
+        EXPECT_EQ(entry(), "");
+    }
+    {
+        auto model = Started(view);
+        EXPECT_FALSE(model->StartsWithLogon());
+        EXPECT_EQ(entry(), "") << "not written again at the start";
+        model->ToggleLogonStart();
+        EXPECT_TRUE(logonItem(*model));
+        EXPECT_NE(entry().find("/autostart"), std::string::npos);
+    }
+    auto model = Started(view);
+    EXPECT_TRUE(model->StartsWithLogon());
+    EXPECT_TRUE(view.Errors.empty());
+}
+
 // Removing a job asks in every view: "Remove" with Yes and No, saved at once; the grid's own
 // deletion with OK and Cancel, saved at the next save. An empty table asks nothing.
 TEST_F(MainWindowModelTest, RemovingAJobAsksFirstAndOnlyYesRemovesIt) {

@@ -30,8 +30,8 @@ TEST(ProgramTileTest, OnlyImageZeroHasAHollowCentre) {
     std::vector<TileRect> hollow = TileRects(0);
     std::vector<TileRect> filled = TileRects(1);
     ASSERT_EQ(hollow.size(), filled.size() + 1);
-    EXPECT_EQ(filled.back().Colour, White);
-    EXPECT_NE(hollow.back().Colour, White);
+    EXPECT_EQ(hollow.back().Colour, hollow[1].Colour) << "the hollow shows the field";
+    EXPECT_NE(filled.back().Colour, filled[1].Colour) << "the square is filled";
 }
 
 TEST(ProgramTileTest, SvgHoldsTheRectsOfImageZero) {

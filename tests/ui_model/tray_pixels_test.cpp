@@ -17,21 +17,28 @@ constexpr std::uint32_t White = 0xFFFFFFFF;
 constexpr std::uint32_t Green = 0xFF00A000;
 constexpr std::uint32_t Red = 0xFFC81E1E;
 
-TEST(TrayPixels, TheBlinkImagesDifferOnlyInTheMiddleSquare) {
+// The blink must be seen in a tray of 16 pixels: the two images differ in most of them.
+TEST(TrayPixels, TheBlinkImagesDifferInMostOfTheirPixels) {
     const Picture hollow = TrayPicture(0);
-    const Picture filled = TrayPicture(1);
-    for (int y = 0; y < PictureSize; ++y)
-        for (int x = 0; x < PictureSize; ++x) {
-            const bool inside = x >= 7 && x < 9 && y >= 7 && y < 9;
-            EXPECT_EQ(At(hollow, x, y) == At(filled, x, y), !inside) << x << "," << y;
-        }
+    const Picture running = TrayPicture(1);
+    int differing = 0;
+    for (std::size_t i = 0; i < hollow.size(); ++i)
+        differing += hollow[i] != running[i] ? 1 : 0;
+    EXPECT_GE(differing, PictureSize * PictureSize / 2);
+    // Image 0: green with white strokes and a hollow square; image 1 its negative, the square
+    // filled.
     EXPECT_EQ(At(hollow, 7, 7), Green);
-    EXPECT_EQ(At(filled, 7, 7), White);
-    // Every pixel of the tile is opaque; the strokes are white.
-    for (std::uint32_t pixel : hollow)
-        EXPECT_EQ(pixel >> 24, 0xFFu);
     EXPECT_EQ(At(hollow, 7, 2), White);
     EXPECT_EQ(At(hollow, 2, 8), White);
+    EXPECT_EQ(At(hollow, 3, 3), Green);
+    EXPECT_EQ(At(running, 7, 7), Green);
+    EXPECT_EQ(At(running, 7, 2), Green);
+    EXPECT_EQ(At(running, 3, 3), White);
+    // Both keep the rim, and every pixel is opaque.
+    EXPECT_EQ(At(hollow, 0, 0), At(running, 0, 0));
+    for (const Picture& picture : {hollow, running})
+        for (std::uint32_t pixel : picture)
+            EXPECT_EQ(pixel >> 24, 0xFFu);
 }
 
 TEST(TrayPixels, TheFailedImageCarriesTheRedMarkInItsCorner) {

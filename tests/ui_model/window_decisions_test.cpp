@@ -20,25 +20,39 @@ std::vector<std::string> Texts(const std::vector<MenuItem>& items) {
     return texts;
 }
 
-const MenuItem& PauseOf(const std::vector<MenuItem>& items) {
+const MenuItem& ItemOf(const std::vector<MenuItem>& items, MenuCommand command) {
     for (const MenuItem& item : items)
-        if (item.Command == MenuCommand::Pause)
+        if (item.Command == command)
             return item;
-    throw std::logic_error("no pause item");
+    throw std::logic_error("no such item");
+}
+
+const MenuItem& PauseOf(const std::vector<MenuItem>& items) {
+    return ItemOf(items, MenuCommand::Pause);
 }
 
 TEST(WindowDecisions, MenusListTheirItemsWithThePauseCheckMark) {
-    EXPECT_EQ(Texts(TrayMenuItems(false)),
-              (std::vector<std::string>{"Show main window", "&Pause", "-", "About", "&Close"}));
+    EXPECT_EQ(Texts(TrayMenuItems(false, true)),
+              (std::vector<std::string>{"Show main window", "&Pause", "Start with my logon", "-",
+                                        "About", "&Close"}));
     EXPECT_EQ(Texts(JobMenuItems(false)),
               (std::vector<std::string>{"&Run now", "Re&move", "-", "Open &source folder",
                                         "Open &target folder", "&Copy log", "-", "Run &anyway",
                                         "R&estore\u2026", "Open &versions folder", "-", "&Pause"}));
     for (bool paused : {false, true}) {
-        for (const auto& items : {TrayMenuItems(paused), JobMenuItems(paused)}) {
+        for (const auto& items : {TrayMenuItems(paused, true), JobMenuItems(paused)}) {
             EXPECT_TRUE(PauseOf(items).Checkable);
             EXPECT_EQ(PauseOf(items).Checked, paused);
         }
+    }
+}
+
+TEST(WindowDecisions, TheLogonStartItemIsCheckedWhileTheProgramStartsWithTheLogon) {
+    for (bool on : {false, true}) {
+        const MenuItem& item = ItemOf(TrayMenuItems(false, on), MenuCommand::LogonStart);
+        EXPECT_TRUE(item.Checkable);
+        EXPECT_EQ(item.Checked, on);
+        EXPECT_EQ(item.Name, "MniLogonStart");
     }
 }
 

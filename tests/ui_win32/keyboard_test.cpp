@@ -114,5 +114,33 @@ TEST(DesktopKeyboard, TheAddDialogOpensAtTheSourceTabReachesThePickersAndEscapeC
     EXPECT_EQ(program.Wait(), 0);
 }
 
+// The about box opens at its "OK"; OK, Enter on it, and Escape each close it.
+TEST(DesktopKeyboard, TheAboutBoxClosesByItsOkEnterAndEscape) {
+    Sandbox sandbox;
+    RunningProgram program(sandbox);
+    HWND window = program.Window();
+    ASSERT_NE(window, nullptr);
+    const std::wstring caption = platform::Widen(ui_model::AboutCaption);
+    for (const WORD key : {WORD(0), WORD(VK_RETURN), WORD(VK_ESCAPE)}) {
+        SCOPED_TRACE(key);
+        ::PostMessageW(window, WM_COMMAND, IdAboutLink, 0);
+        HWND box = WaitForDialog(caption.c_str());
+        ASSERT_NE(box, nullptr);
+        HWND ok = ::GetDlgItem(box, IDOK);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(WindowText(ok), L"OK");
+        EXPECT_TRUE(::IsWindowVisible(ok));
+        ASSERT_TRUE(Eventually([&] { return FocusIn(box) == ok; }));
+        if (key == 0)
+            ::PostMessageW(ok, BM_CLICK, 0, 0);
+        else
+            PressKey(ok, key);
+        EXPECT_TRUE(
+            Eventually([&] { return ::FindWindowW(L"#32770", caption.c_str()) == nullptr; }));
+    }
+    ::PostMessageW(window, WM_COMMAND, MenuCommandId(ui_model::MenuCommand::Close), 0);
+    EXPECT_EQ(program.Wait(), 0);
+}
+
 } // namespace
 } // namespace varnholt::test

@@ -65,6 +65,16 @@ TEST_F(AutostartSettingTest, AnEntryIsSetWhenItBeginsWithTheRunningProgramsPath)
     }
 }
 
+TEST_F(AutostartSettingTest, ClearingRemovesTheEntryUntilItIsSetAgain) {
+    SetAutostart(Entry.Name);
+    ClearAutostart(Entry.Name);
+    EXPECT_FALSE(IsAutostartSet(Entry.Name));
+    EXPECT_EQ(Value(), "");
+    ClearAutostart(Entry.Name);
+    SetAutostart(Entry.Name);
+    EXPECT_TRUE(IsAutostartSet(Entry.Name));
+}
+
 #ifndef _WIN32
 TEST_F(AutostartSettingTest, AFolderThatCannotBeMadeIsReportedWithItsName) {
     WriteFile(Temp / "file", "not a folder");

@@ -18,6 +18,17 @@ UiEnvironment::UiEnvironment() {
     ::setenv("XDG_CONFIG_HOME", ConfigPath.c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     ::setenv("LC_ALL", "C", 1);
+    // No notification of a test reaches the desktop of whoever runs it: the tests that look
+    // at them start a bus of their own.
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // A file manager of the tests' own, so that the job menu opens folders (through the URL
+    // handler a test sets) wherever the tests run.
+    const std::string data = Root / "data";
+    WriteFile(data + "/applications/mimeapps.list",
+              "[Default Applications]\ninode/directory=test-files.desktop\n");
+    WriteFile(data + "/applications/test-files.desktop",
+              "[Desktop Entry]\nType=Application\nName=Files\nExec=true %U\n");
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
 }
 
 std::string UiEnvironment::JobFilePath() const {

@@ -20,7 +20,9 @@
 namespace varnholt::test {
 
 // Points XDG_CONFIG_HOME (job file, autostart entry) and XDG_RUNTIME_DIR (instance lock,
-// hand-over socket) at folders of their own, and fixes the date formats of the locale.
+// hand-over socket, session bus) at folders of their own, fixes the date formats of the
+// locale, leaves no session bus address, and lists a file manager of its own in
+// XDG_DATA_HOME.
 class UiEnvironment {
 public:
     UiEnvironment();

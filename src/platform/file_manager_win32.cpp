@@ -1,0 +1,11 @@
+// Windows body of the file manager: the shell opens folders itself.
+
+#include "platform/file_manager.h"
+
+namespace varnholt::platform {
+
+bool HasFileManager() {
+    return true;
+}
+
+} // namespace varnholt::platform
