@@ -94,7 +94,6 @@ void SetDarkPalette() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
     QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     // Real folders for the runs: two sources that are there, one that is not.
     QTemporaryDir home;
