@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the desktop program as a virtual X server shows it: the main window, the add-job
-# dialog and the about box, written as PNG files to the folder given (default: screenshots/).
+# dialog and the about box, light, dark and at twice the scale, written as PNG files to the
+# folder given (default: screenshots/).
 # The program runs with settings of its own in a temporary folder; the user's are untouched.
 # Where the Windows cross build can be made, the Windows desktop program's windows follow,
 # under wine (win32-*.png).
@@ -16,6 +17,10 @@ trap 'rm -rf "$home"' EXIT
 mkdir -m 700 "$home/runtime"
 XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1280x800x24" build/ui_screenshot "$out"
+# Again at twice the scale, with settings of its own: the window must fit the screen.
+mkdir -m 700 "$home/runtime-scaled"
+XDG_CONFIG_HOME="$home/config-scaled" XDG_RUNTIME_DIR="$home/runtime-scaled" QT_QPA_PLATFORM=xcb \
+    QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 1280x800x24" build/ui_screenshot "$out" scaled
 
 # The Windows desktop program, under wine on a virtual X server of its own.
 if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || [ ! -x /usr/lib/wine/wine64 ]; then

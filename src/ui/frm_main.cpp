@@ -26,6 +26,9 @@
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 #include <algorithm>
 
@@ -114,11 +117,8 @@ void TFrmMainVarnholt::ShuttingDown() {
 ui_model::FrameMargins TFrmMainVarnholt::FrameMarginsNow() const {
     const QRect frame = frameGeometry();
     const QRect inner = geometry();
-    if (frame != inner)
-        return {inner.left() - frame.left(), inner.top() - frame.top(),
-                frame.right() - inner.right(), frame.bottom() - inner.bottom()};
-    // Not yet framed by the desktop: room for a title bar, as the style draws one.
-    return {0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0};
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
 }
 
 void TFrmMainVarnholt::PlaceOnScreen(const std::optional<ui_model::WindowPlace>& remembered) {
@@ -129,8 +129,13 @@ void TFrmMainVarnholt::PlaceOnScreen(const std::optional<ui_model::WindowPlace>&
             opening = screens.size();
         screens.push_back(ToScreenRect(each->availableGeometry()));
     }
+    ui_model::FrameMargins frame = FrameMarginsNow();
+    // Before it is first shown the desktop has not framed the window yet: room for a title
+    // bar, as the style draws one, until the real frame is known.
+    if (windowHandle() == nullptr)
+        frame.Top = std::max(frame.Top, style()->pixelMetric(QStyle::PM_TitleBarHeight));
     const ui_model::WindowPlace place = ui_model::PlaceWindow(
-        remembered, TextScaled(827), TextScaled(486), FrameMarginsNow(), screens, opening);
+        remembered, TextScaled(827), TextScaled(486), frame, screens, opening);
     // A window's position is that of its frame; its size that of what the frame holds.
     move(place.Left, place.Top);
     resize(place.Width, place.Height);
