@@ -46,6 +46,17 @@ bash tools/wine-run.sh reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /
     >/dev/null 2>&1 </dev/null
 # Wine's drive Z: is the root of the Linux file system.
 bash tools/wine-run.sh "$win/win32_screenshot.exe" "Z:${shots//\//\\}" </dev/null
+# Again at 192 dots per inch (twice the scale), which wine takes from the LogPixels values; set
+# back to 96 after, since the tests share this wine prefix.
+set_dpi() {
+    bash tools/wine-run.sh reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+        /d "$1" /f >/dev/null 2>&1 </dev/null
+    bash tools/wine-run.sh reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$1" /f \
+        >/dev/null 2>&1 </dev/null
+}
+set_dpi 192
+bash tools/wine-run.sh "$win/win32_screenshot.exe" "Z:${shots//\//\\}" scaled </dev/null || true
+set_dpi 96
 for bmp in "$shots"/*.bmp; do
     png="$out/$(basename "${bmp%.bmp}").png"
     python3 tools/bmp_to_png.py "$bmp" "$png"
