@@ -152,9 +152,11 @@ void CaptureHeldJobMenu(HWND main, const std::string& folder) {
 void CaptureWindows(const std::string& folder) {
     HWND main = WaitForShown(MainWindowClass, L"");
     Capture(main, folder + "\\win32-main.bmp");
+    CaptureHeldJobMenu(main, folder);
 
     // The first job run at once: its source is nowhere on this machine, so the run fails and
-    // its row, log box and tray icon say so.
+    // its row, log box and tray icon say so. The check runs the other jobs too: the held one
+    // plans again, and fails as the others do.
     ::PostMessageW(main, WM_COMMAND,
                    static_cast<WPARAM>(MenuCommandId(ui_model::MenuCommand::RunNow)), 0);
     HWND log = ::GetDlgItem(main, IdLog);
@@ -162,7 +164,6 @@ void CaptureWindows(const std::string& folder) {
         ::Sleep(50);
     ::Sleep(1200);
     Capture(main, folder + "\\win32-main-failed.bmp");
-    CaptureHeldJobMenu(main, folder);
 
     const struct {
         int Link;
