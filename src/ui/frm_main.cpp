@@ -30,8 +30,6 @@
 
 #include <algorithm>
 
-#include <algorithm>
-
 namespace varnholt::ui {
 namespace {
 

@@ -12,7 +12,7 @@ LOGFONTW MessageFont() {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        // As Windows has had it since its first message boxes in this face.
+        // Where the system cannot tell: Tahoma at 8 points, the face the layout was drawn for.
         LOGFONTW tahoma{};
         tahoma.lfHeight = -Scaled(TextPixels, DpiOf(nullptr));
         ::lstrcpynW(tahoma.lfFaceName, L"Tahoma", LF_FACESIZE);
