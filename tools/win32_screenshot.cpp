@@ -1,10 +1,14 @@
 // Shows the Windows desktop program's windows and writes what the screen shows of each to a
-// BMP file in the folder given: the main window with a few jobs, and again after a failed run,
-// the add-job dialog, the about box and the close box's question. Run by tools/screenshot.sh under
-// wine on a virtual X server, with a job file and lock of its own in that folder.
+// BMP file in the folder given: the main window with a few jobs, one of them held, and again
+// after a failed run, the held job's menu, the add-job dialog and its question before a first
+// mirror into a folder that holds files, the about box and the close box's question. With
+// "scaled" after the folder, only the main window, for a run at 192 dots per inch. Run by
+// tools/screenshot.sh under wine on a virtual X server, with a job file and lock of its own in
+// that folder.
 
 #include "jobstore/dm_config.h"
 #include "jobstore/job_actions.h"
+#include "jobstore/job_holds.h"
 #include "platform/app_data.h"
 #include "platform/single_instance.h"
 #include "ui_model/menus.h"
@@ -17,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -41,14 +46,8 @@ HWND WaitForShown(const wchar_t* windowClass, const std::wstring& caption) {
     return nullptr;
 }
 
-// The screen's pixels under the window, as a 24-bit BMP file.
-bool Capture(HWND window, const std::string& file) {
-    if (window == nullptr)
-        return false;
-    ::SetForegroundWindow(window);
-    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    RECT place{};
-    ::GetWindowRect(window, &place);
+// The screen's pixels in the rectangle, as a 24-bit BMP file.
+bool CaptureArea(const RECT& place, const std::string& file) {
     const int width = place.right - place.left;
     const int height = place.bottom - place.top;
     HDC screen = ::GetDC(nullptr);
@@ -85,14 +84,79 @@ bool Capture(HWND window, const std::string& file) {
     return out.good();
 }
 
+// The screen's pixels under the window.
+bool Capture(HWND window, const std::string& file) {
+    if (window == nullptr)
+        return false;
+    ::SetForegroundWindow(window);
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT place{};
+    ::GetWindowRect(window, &place);
+    return CaptureArea(place, file);
+}
+
+// The screen's pixels under both windows, the second perhaps over the first.
+bool CaptureBoth(HWND under, HWND over, const std::string& file) {
+    if (under == nullptr || over == nullptr)
+        return false;
+    RECT first{};
+    RECT second{};
+    RECT both{};
+    ::GetWindowRect(under, &first);
+    ::GetWindowRect(over, &second);
+    ::UnionRect(&both, &first, &second);
+    return CaptureArea(both, file);
+}
+
+// The folders of the add dialog's question: a source, and a target that holds other files.
+std::string MusicSource(const std::string& folder) {
+    return folder + "\\Music";
+}
+std::string MusicTarget(const std::string& folder) {
+    return folder + "\\nas\\Music";
+}
+
+void SetText(HWND dialog, int id, const std::string& text) {
+    ::SendMessageW(::GetDlgItem(dialog, id), WM_SETTEXT, 0,
+                   reinterpret_cast<LPARAM>(Wide(text).c_str()));
+}
+
+// The add dialog asked to add a mirror into a folder that holds files: its question, answered
+// No.
+void CaptureFirstRunQuestion(HWND dialog, const std::string& folder) {
+    SetText(dialog, IdSourceEdit, MusicSource(folder));
+    SetText(dialog, IdTargetEdit, MusicTarget(folder));
+    ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    HWND question = WaitForShown(L"#32770", Wide(ui_model::MessageBoxTitle));
+    CaptureBoth(dialog, question, folder + "\\win32-first-run-question.bmp");
+    ::PostMessageW(question, WM_COMMAND, IDNO, 0);
+    while (::IsWindow(question))
+        ::Sleep(50);
+}
+
+// The menu of the third job, which is held, opened as the menu key opens it.
+void CaptureHeldJobMenu(HWND main, const std::string& folder) {
+    HWND list = ::GetDlgItem(main, IdJobList);
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageW(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&item));
+    ::PostMessageW(main, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(-1, -1));
+    HWND menu = WaitForShown(L"#32768", L"");
+    CaptureBoth(main, menu, folder + "\\win32-held-job.bmp");
+    ::SendMessageW(main, WM_CANCELMODE, 0, 0);
+}
+
 // Opens each window in turn, captures it and closes it; the close question's Close ends the
 // program.
 void CaptureWindows(const std::string& folder) {
     HWND main = WaitForShown(MainWindowClass, L"");
     Capture(main, folder + "\\win32-main.bmp");
+    CaptureHeldJobMenu(main, folder);
 
     // The first job run at once: its source is nowhere on this machine, so the run fails and
-    // its row, log box and tray icon say so.
+    // its row, log box and tray icon say so. The check runs the other jobs too: the held one
+    // plans again, and fails as the others do.
     ::PostMessageW(main, WM_COMMAND,
                    static_cast<WPARAM>(MenuCommandId(ui_model::MenuCommand::RunNow)), 0);
     HWND log = ::GetDlgItem(main, IdLog);
@@ -113,6 +177,8 @@ void CaptureWindows(const std::string& folder) {
         ::PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(dialog.Link), 0);
         HWND shown = WaitForShown(L"#32770", Wide(dialog.Caption));
         Capture(shown, folder + "\\" + dialog.File);
+        if (dialog.Link == IdAddLink)
+            CaptureFirstRunQuestion(shown, folder);
         ::PostMessageW(shown, WM_CLOSE, 0, 0);
         while (::IsWindow(shown))
             ::Sleep(50);
@@ -124,7 +190,24 @@ void CaptureWindows(const std::string& folder) {
     ::PostMessageW(question, WM_COMMAND, IDNO, 0);
 }
 
-void WriteJobs() {
+// At 192 dots per inch: the main window, then the end without a question.
+void CaptureScaled(const std::string& folder) {
+    HWND main = WaitForShown(MainWindowClass, L"");
+    Capture(main, folder + "\\win32-scale-2.bmp");
+    ::PostMessageW(main, WM_COMMAND,
+                   static_cast<WPARAM>(MenuCommandId(ui_model::MenuCommand::Close)), 0);
+}
+
+void WriteFile(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(Wide(path)).parent_path());
+    std::ofstream(std::filesystem::path(Wide(path))) << "...";
+}
+
+// Three jobs, the third held by a run that would have deleted too much.
+void WriteJobs(const std::string& folder) {
+    WriteFile(MusicSource(folder) + "\\song.ogg");
+    WriteFile(MusicTarget(folder) + "\\old.ogg");
+    WriteFile(MusicTarget(folder) + "\\older.ogg");
     TDmConfig config;
     const char* jobs[][2] = {
         {"C:\\Users\\Anna\\Pictures", "\\\\nas\\backup\\Pictures"},
@@ -133,20 +216,22 @@ void WriteJobs() {
     };
     for (const auto& job : jobs)
         AddBackupJob(config, job[0], job[1], 7, true);
+    WriteHold(config.GetCSVPath(), 3, "would delete 60 of 100 files");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: win32_screenshot FOLDER\n");
+    const bool scaled = argc == 3 && std::string_view(argv[2]) == "scaled";
+    if (argc != 2 && !scaled) {
+        std::fprintf(stderr, "usage: win32_screenshot FOLDER [scaled]\n");
         return 2;
     }
     const std::string folder = argv[1];
-    platform::OverrideAppDataFolder(folder + "\\appdata");
+    platform::OverrideAppDataFolder(folder + (scaled ? "\\appdata-scaled" : "\\appdata"));
     platform::OverrideInstanceLockPrefix("VarnholtScreenshot-");
-    WriteJobs();
-    std::thread capture(CaptureWindows, folder);
+    WriteJobs(folder);
+    std::thread capture(scaled ? CaptureScaled : CaptureWindows, folder);
     const int status = RunDesktopProgram({{}, EntryName});
     capture.join();
     ::RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",

@@ -13,8 +13,8 @@ ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, pare
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void ClickLabel::MakeLink() {
-    SetTextColour(this, QColor(0, 0, 255));
+void ClickLabel::MakeLink(const QColor& background) {
+    SetTextColour(this, ReadableOn(QColor(0, 0, 255), background));
     setCursor(Qt::PointingHandCursor);
 }
 

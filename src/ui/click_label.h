@@ -13,8 +13,9 @@ class ClickLabel : public QLabel {
 public:
     explicit ClickLabel(const QString& text, QWidget* parent = nullptr);
 
-    // Blue text with the hand cursor, as the window's links look.
-    void MakeLink();
+    // Blue text with the hand cursor, as the window's links look; a lighter blue where plain
+    // blue would not read on the background (a dark palette).
+    void MakeLink(const QColor& background);
 
 signals:
     // A left press and release on the label.

@@ -8,6 +8,7 @@
 #include "util/version.h"
 #include "util/version_text.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QUrl>
@@ -21,7 +22,7 @@ ClickLabel* BoldLink(const QString& text) {
     QFont font = link->font();
     font.setBold(true);
     link->setFont(font);
-    link->MakeLink();
+    link->MakeLink(QApplication::palette().color(QPalette::Window));
     return link;
 }
 
@@ -41,16 +42,16 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
 
     LblGuide = Named(new ClickLabel(ToQString(ui_model::GuideLinkText)), "LblGuide");
     QFont guide = LblGuide->font();
-    guide.setPixelSize(16);
+    guide.setPixelSize(TextScaled(16));
     LblGuide->setFont(guide);
-    LblGuide->MakeLink();
+    LblGuide->MakeLink(QApplication::palette().color(QPalette::Window));
     LblGuide->setVisible(false);
     connect(LblGuide, &ClickLabel::Clicked, this, &TFrmAbout::LblGuideClick);
     BtnOk = Named(new QPushButton(ToQString(ui_model::AboutOkText)), "BtnOk");
     BtnOk->setDefault(true);
     connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     auto* guideRow = new QHBoxLayout;
-    guideRow->setContentsMargins(24, 12, 24, 0);
+    guideRow->setContentsMargins(TextScaled(24), TextScaled(12), TextScaled(24), 0);
     guideRow->addWidget(LblGuide);
     guideRow->addStretch(1);
     guideRow->addWidget(BtnOk);
@@ -58,7 +59,7 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
     layout->addStretch(1);
 
     auto* links = new QHBoxLayout;
-    links->setContentsMargins(24, 0, 24, 16);
+    links->setContentsMargins(TextScaled(24), 0, TextScaled(24), TextScaled(16));
     LblWebSite = Named(BoldLink(QString::fromUtf8(WebSiteAddress)), "LblWebSite");
     LblEmail = Named(BoldLink(QString::fromUtf8(EmailAddress)), "LblEmail");
     links->addWidget(LblWebSite);
@@ -71,10 +72,10 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
 
 QWidget* TFrmAbout::CreateBand() {
     auto* band = new QWidget;
-    band->setFixedHeight(169);
-    SetBackground(band, Qt::white);
+    band->setFixedHeight(TextScaled(169));
+    SetPaneBackground(band);
     auto* layout = new QVBoxLayout(band);
-    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setContentsMargins(TextScaled(24), TextScaled(20), TextScaled(24), TextScaled(16));
     layout->setSpacing(2);
     layout->addWidget(FontLabel(ToQString(ui_model::ProductName), 17, true));
     layout->addWidget(new QLabel(ToQString(ui_model::TagLine)));

@@ -7,6 +7,7 @@
 #include "ui_model/add_job_dialog.h"
 #include "ui_model/window_texts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -20,17 +21,18 @@ TFrmBackupAdd::TFrmBackupAdd(TDmConfig& config, QWidget* parent) : QDialog(paren
     SetUpFixedDialog(this, ToQString(ui_model::AddDialogCaption), 407, 231);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 7, 8);
+    layout->setContentsMargins(TextScaled(8), TextScaled(8), TextScaled(7), TextScaled(8));
     layout->setSpacing(4);
     layout->addWidget(CreateGroupBox());
 
     LblInfo = Named(new QLabel(ToQString(ui_model::MirrorNote)), "LblInfo");
     LblInfo->setWordWrap(true);
-    LblInfo->setFixedSize(353, 29);
-    SetDarkText(LblInfo);
+    LblInfo->setFixedSize(TextScaled(353, 29));
+    const QColor background = QApplication::palette().color(QPalette::Window);
+    SetDarkText(LblInfo, background);
     layout->addWidget(LblInfo);
     LblBeCareful = Named(FontLabel(ToQString(ui_model::BeCarefulText), 16, false), "LblBeCareful");
-    SetDarkText(LblBeCareful);
+    SetDarkText(LblBeCareful, background);
     layout->addWidget(LblBeCareful);
     layout->addStretch(1);
 
@@ -65,7 +67,7 @@ void TFrmBackupAdd::showEvent(QShowEvent* event) {
 QWidget* TFrmBackupAdd::CreateGroupBox() {
     auto* box = new QGroupBox;
     box->setObjectName(QStringLiteral("GbxMain"));
-    box->setFixedSize(392, 155);
+    box->setFixedSize(TextScaled(392, 155));
     auto* grid = new QGridLayout(box);
     grid->setHorizontalSpacing(6);
     auto addLabel = [grid](const QString& text, int row) {
@@ -79,7 +81,7 @@ QWidget* TFrmBackupAdd::CreateGroupBox() {
                             const char* buttonName) {
         addLabel(text, row);
         edit = Named(new QLineEdit, editName);
-        edit->setFixedWidth(234);
+        edit->setFixedWidth(TextScaled(234));
         grid->addWidget(edit, row, 1);
         button = Named(CreateFolderButton(), buttonName);
         grid->addWidget(button, row, 2);
@@ -112,7 +114,7 @@ QWidget* TFrmBackupAdd::CreateGroupBox() {
 QLayout* TFrmBackupAdd::NumberRow(QLineEdit*& edit, const char* name, std::string_view text) {
     auto* row = new QHBoxLayout;
     edit = Named(new QLineEdit(ToQString(text)), name);
-    edit->setFixedWidth(42);
+    edit->setFixedWidth(TextScaled(42));
     row->addWidget(edit);
     row->addWidget(new QLabel(ToQString(ui_model::DaysLabel)));
     row->addStretch(1);
@@ -121,7 +123,7 @@ QLayout* TFrmBackupAdd::NumberRow(QLineEdit*& edit, const char* name, std::strin
 
 QToolButton* TFrmBackupAdd::CreateFolderButton() {
     auto* button = new QToolButton;
-    button->setFixedSize(23, 22);
+    button->setFixedSize(TextScaled(23, 22));
     button->setAutoRaise(true);
     button->setIcon(QIcon(FolderImage()));
     button->setIconSize(QSize(16, 16));

@@ -8,12 +8,13 @@
 #include "ui/message_boxes.h"
 #include "ui/qt_text.h"
 #include "ui/widget_style.h"
-#include "ui/window_settings.h"
 #include "ui_model/desktop_notice.h"
 #include "ui_model/priority.h"
+#include "ui_model/window_place.h"
 #include "ui_model/window_texts.h"
 #include "util/autostart.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -21,9 +22,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -36,8 +40,12 @@ QLabel* BoldLabel(std::string_view text) {
 
 ClickLabel* Link(std::string_view text, const char* name) {
     auto* link = Named(new ClickLabel(ToQString(text)), name);
-    link->MakeLink();
+    link->MakeLink(PaneColour());
     return link;
+}
+
+ui_model::ScreenRect ToScreenRect(const QRect& rect) {
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
 } // namespace
@@ -57,7 +65,10 @@ TFrmMainVarnholt::~TFrmMainVarnholt() {
 void TFrmMainVarnholt::FormCreate(const QStringList& arguments) {
     Model->LoadJobs();
     DgsBackups->SetCharacterWidths(DmConfig().DateTimeFormats());
-    DgsBackups->SetColumnWidths(LoadColumnWidths(WindowSettingsPath(DmConfig().GetCSVPath())));
+    Settings = ui_model::ReadWindowSettings(ui_model::WindowSettingsPath(DmConfig().GetCSVPath()));
+    DgsBackups->SetColumnWidths(
+        QList<int>(Settings.ColumnWidths.begin(), Settings.ColumnWidths.end()));
+    PlaceOnScreen(Settings.Place);
     std::vector<std::string> switches;
     for (const QString& argument : arguments.mid(1))
         switches.push_back(argument.toStdString());
@@ -94,7 +105,83 @@ void TFrmMainVarnholt::FormCloseQueryUnattended() {
 }
 
 void TFrmMainVarnholt::ShuttingDown() {
-    SaveColumnWidths(WindowSettingsPath(DmConfig().GetCSVPath()), DgsBackups->ColumnWidths());
+    const QList<int> widths = DgsBackups->ColumnWidths();
+    Settings.ColumnWidths.assign(widths.begin(), widths.end());
+    Settings.Place = CurrentPlace();
+    // Like the column widths before, a place that cannot be kept is not worth a box at the end.
+    (void)ui_model::WriteWindowSettings(ui_model::WindowSettingsPath(DmConfig().GetCSVPath()),
+                                        Settings);
+}
+
+// ---- Place on the screen ----
+
+ui_model::FrameMargins TFrmMainVarnholt::FrameMarginsNow() const {
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+void TFrmMainVarnholt::PlaceOnScreen(const std::optional<ui_model::WindowPlace>& remembered) {
+    std::vector<ui_model::ScreenRect> screens;
+    std::size_t opening = 0;
+    for (QScreen* each : QGuiApplication::screens()) {
+        if (each == screen())
+            opening = screens.size();
+        screens.push_back(ToScreenRect(each->availableGeometry()));
+    }
+    ui_model::FrameMargins frame = FrameMarginsNow();
+    // Before it is first shown the desktop has not framed the window yet: room for a title
+    // bar, as the style draws one, until the real frame is known.
+    if (windowHandle() == nullptr)
+        frame.Top = std::max(frame.Top, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const ui_model::WindowPlace place = ui_model::PlaceWindow(
+        remembered, TextScaled(827), TextScaled(486), frame, screens, opening);
+    // A window's position is that of its frame; its size that of what the frame holds.
+    move(place.Left, place.Top);
+    resize(place.Width, place.Height);
+    if (place.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+ui_model::WindowPlace TFrmMainVarnholt::CurrentPlace() const {
+    const bool maximized = isMaximized();
+    const QRect inner = maximized || isMinimized() ? normalGeometry() : geometry();
+    const ui_model::FrameMargins frame = FrameMarginsNow();
+    return {inner.x() - frame.Left, inner.y() - frame.Top, inner.width(), inner.height(),
+            maximized};
+}
+
+void TFrmMainVarnholt::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Once the desktop has framed the window, the frame it drew must fit too.
+    if (!Framed && !isMaximized()) {
+        Framed = true;
+        QTimer::singleShot(0, this, [this] { PlaceOnScreen(CurrentPlace()); });
+    }
+}
+
+void TFrmMainVarnholt::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        ApplyColours();
+}
+
+// The colours that stand apart from the desktop's: the pane, its grey status text and its
+// links, the log's note colours. Taken from the palette, again whenever it changes.
+void TFrmMainVarnholt::ApplyColours() {
+    if (ShpMain == nullptr)
+        return;
+    SetPaneBackground(ShpMain);
+    SetDarkText(LblStatus, PaneColour());
+    for (ClickLabel* link : {LblBackupAdd, LblBackupRemove, LblAbout})
+        link->MakeLink(PaneColour());
+    const QPalette application = QApplication::palette();
+    QPalette palette = DmeLog->palette();
+    const QColor note = application.color(QPalette::ToolTipBase);
+    palette.setColor(QPalette::Base, note);
+    palette.setColor(QPalette::Text, ReadableOn(application.color(QPalette::ToolTipText), note));
+    DmeLog->setPalette(palette);
 }
 
 void TFrmMainVarnholt::closeEvent(QCloseEvent* event) {
@@ -147,7 +234,7 @@ void TFrmMainVarnholt::CreateControls() {
                                            LblBackupRemove, LblAbout, PnlPriority};
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
-    resize(827, 486);
+    ApplyColours();
 
     TimLi = Named(new QTimer(this), "TimLi");
     TimLi->setInterval(500);
@@ -156,13 +243,11 @@ void TFrmMainVarnholt::CreateControls() {
 }
 
 QWidget* TFrmMainVarnholt::CreateLeftPane() {
-    auto* strip = new QWidget;
-    strip->setObjectName(QStringLiteral("ShpMain"));
-    strip->setFixedWidth(193);
-    SetBackground(strip, Qt::white);
+    auto* strip = ShpMain = Named(new QWidget, "ShpMain");
+    strip->setFixedWidth(TextScaled(193));
     auto* layout = new QVBoxLayout(strip);
-    layout->setContentsMargins(8, 8, 8, 6);
-    layout->setSpacing(4);
+    layout->setContentsMargins(TextScaled(8), TextScaled(8), TextScaled(8), TextScaled(6));
+    layout->setSpacing(TextScaled(4));
 
     auto* heading = new QHBoxLayout;
     heading->addWidget(BoldLabel(ui_model::StatusHeading));
@@ -170,7 +255,7 @@ QWidget* TFrmMainVarnholt::CreateLeftPane() {
     heading->addWidget(new QLabel(ToQString(ui_model::PriorityCaption)));
     PnlPriority =
         Named(new ClickLabel(QString::number(ui_model::StartPriorityDigit)), "PnlPriority");
-    PnlPriority->setFixedSize(16, 16);
+    PnlPriority->setFixedSize(TextScaled(16, 16));
     PnlPriority->setAlignment(Qt::AlignCenter);
     PnlPriority->setFrameStyle(QFrame::Box | QFrame::Plain);
     PnlPriority->setLineWidth(1);
@@ -184,16 +269,16 @@ QWidget* TFrmMainVarnholt::CreateLeftPane() {
     LblStatus = Named(new ClickLabel(ToQString(ui_model::StartStatusText)), "LblStatus");
     // Four lines at the least; a longer text, a failure's reason with its path, wraps onto
     // more lines, as many as eight. Its tooltip holds it whole all the same.
-    LblStatus->setFixedWidth(161);
-    LblStatus->setMinimumHeight(58);
-    LblStatus->setMaximumHeight(std::max(58, 8 * LblStatus->fontMetrics().lineSpacing()));
+    LblStatus->setFixedWidth(TextScaled(161));
+    LblStatus->setMinimumHeight(TextScaled(58));
+    LblStatus->setMaximumHeight(
+        std::max(TextScaled(58), 8 * LblStatus->fontMetrics().lineSpacing()));
     LblStatus->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
     LblStatus->setWordWrap(true);
     LblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    SetDarkText(LblStatus);
     connect(LblStatus, &ClickLabel::Clicked, this, &TFrmMainVarnholt::LblStatusClick);
     layout->addWidget(LblStatus);
-    layout->addSpacing(8);
+    layout->addSpacing(TextScaled(8));
 
     layout->addWidget(BoldLabel(ui_model::BackupsHeading));
     LblBackupAdd = Link(ui_model::AddLinkText, "LblBackupAdd");
@@ -214,7 +299,7 @@ QWidget* TFrmMainVarnholt::CreateMainPanel() {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("PnlMain"));
     auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(TextScaled(4), TextScaled(4), TextScaled(4), TextScaled(4));
     layout->setSpacing(0);
 
     DgsBackups = Named(new JobGridView, "DgsBackups");
@@ -232,13 +317,9 @@ QWidget* TFrmMainVarnholt::CreateMainPanel() {
     DmeLog = Named(new QPlainTextEdit, "DmeLog");
     DmeLog->setReadOnly(true);
     DmeLog->setTabChangesFocus(true);
-    DmeLog->setFixedHeight(55);
+    DmeLog->setFixedHeight(TextScaled(55));
     DmeLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     DmeLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette palette = DmeLog->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
-    palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
-    DmeLog->setPalette(palette);
     layout->addWidget(DmeLog);
     return panel;
 }
@@ -251,7 +332,7 @@ void TFrmMainVarnholt::CreateStatusBar() {
     const int widths[] = {150, 200};
     for (std::size_t i = 0; i < 2; ++i) {
         SbaPanels[i] = new QLabel;
-        SbaPanels[i]->setFixedWidth(widths[i]);
+        SbaPanels[i]->setFixedWidth(TextScaled(widths[i]));
         bar->addWidget(SbaPanels[i]);
     }
     PathPanel = new ElidedLabel;

@@ -10,6 +10,7 @@
 #include "ui/job_grid.h"
 #include "ui_model/main_window_model.h"
 #include "ui_model/menus.h"
+#include "ui_model/window_settings.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -100,9 +101,12 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The controls, each named after its member: tests find them by that name.
+    QWidget* ShpMain = nullptr;
     ClickLabel* LblStatus = nullptr;
     ClickLabel* PnlPriority = nullptr;
     ClickLabel* LblBackupAdd = nullptr;
@@ -132,6 +136,11 @@ private:
     void RunMenuCommand(ui_model::MenuCommand command);
     void GridRowChanged(int row);
     void ShowHidden();
+    void ApplyColours();
+    // Where the window opens (see ui_model/window_place.h) and where it is now, as kept.
+    void PlaceOnScreen(const std::optional<ui_model::WindowPlace>& remembered);
+    ui_model::WindowPlace CurrentPlace() const;
+    ui_model::FrameMargins FrameMarginsNow() const;
 
     // The boxes the model asks for, and the file manager.
     ui_model::Answer Ask(const ui_model::Question& question) override;
@@ -150,6 +159,10 @@ private:
     void ShuttingDown() override;
 
     std::unique_ptr<ui_model::MainWindowModel> Model;
+    // What window.ini held at the start; written back, with what changed, at the shutdown.
+    ui_model::WindowSettings Settings;
+    // True once the window has been fitted to the frame the desktop drew around it.
+    bool Framed = false;
     // True while ShowRows selects the current row: the model knows it already.
     bool Refreshing = false;
     int CurrentImage = 0;

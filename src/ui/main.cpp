@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -54,7 +53,6 @@ int RunFirstInstance(int argc, char** argv, platform::SingleInstanceLock& lock) 
     // Where windows are matched to their menu entry by its id (Wayland), for its name and icon.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(AppId));
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     ui::TFrmMainVarnholt window(QApplication::arguments());
     window.DmConfig().GuardWith(lock);
@@ -85,7 +83,6 @@ int RunFirstInstance(int argc, char** argv, platform::SingleInstanceLock& lock) 
     endWatch.start(100);
 
     if (!window.AutostartPresent()) {
-        window.move(window.screen()->availableGeometry().center() - window.rect().center());
         window.show();
     } else if (!window.TrayAvailable) {
         window.showMinimized();

@@ -1,7 +1,8 @@
 #pragma once
 
-// The few looks the windows share: text and background colours, labels in a font of their own,
-// and the fixed frame of the dialogs.
+// The few looks the windows share: text and background colours taken from the desktop's
+// palette, sizes that follow the desktop's text, labels in a font of their own, and the fixed
+// frame of the dialogs.
 
 #include "ui_model/colour.h"
 
@@ -23,11 +24,25 @@ QColor ReadableTextOn(const QColor& background);
 QColor ToQColor(ui_model::Rgb colour);
 ui_model::Rgb ToRgb(const QColor& colour);
 double ContrastRatio(const QColor& first, const QColor& second);
-// The text in the system's dark shadow colour, as notes and the status text show.
-void SetDarkText(QWidget* widget);
-// A label whose font is the widget font made bold and, unless pixels is 0, of that height.
+// The colour that reads on `background`: `preferred` itself where it does, else moved toward
+// black or white until it does.
+QColor ReadableOn(const QColor& preferred, const QColor& background);
+// The white of the panes and bands: the palette's base, which a light desktop has white and a
+// dark one dark.
+QColor PaneColour();
+// Fills the widget with the pane colour, its text in the palette's text colour.
+void SetPaneBackground(QWidget* widget);
+// The text in the system's dark shadow colour, as notes and the status text show, made lighter
+// where it would not read on the background it stands on.
+void SetDarkText(QWidget* widget, const QColor& background);
+// A size of the layout (see ui_model/text_scale.h) for the application's font.
+int TextScaled(int pixels);
+QSize TextScaled(int width, int height);
+// A label whose font is the application's made bold and, unless pixels is 0, of that height
+// (scaled with the application's font).
 QLabel* FontLabel(const QString& text, int pixels, bool bold);
-// A dialog of a fixed size with only a title and a close button.
+// A dialog of a fixed size (scaled with the application's font) with only a title and a close
+// button.
 void SetUpFixedDialog(QDialog* dialog, const QString& title, int width, int height);
 
 // Gives a control of a window the name it is known by, so that tests and tools find it with

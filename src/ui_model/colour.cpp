@@ -27,4 +27,18 @@ Rgb ReadableTextOn(Rgb background) {
     return ContrastRatio(background, Black) >= ContrastRatio(background, White) ? Black : White;
 }
 
+Rgb ReadableOn(Rgb preferred, Rgb background) {
+    constexpr double Least = 4.5;
+    const Rgb toward = ReadableTextOn(background);
+    auto mixed = [&](int step) {
+        auto channel = [step](int from, int to) { return from + (to - from) * step / 16; };
+        return Rgb{channel(preferred.Red, toward.Red), channel(preferred.Green, toward.Green),
+                   channel(preferred.Blue, toward.Blue)};
+    };
+    for (int step = 0; step < 16; ++step)
+        if (ContrastRatio(mixed(step), background) >= Least)
+            return mixed(step);
+    return toward;
+}
+
 } // namespace varnholt::ui_model

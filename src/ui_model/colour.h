@@ -22,4 +22,8 @@ double ContrastRatio(Rgb first, Rgb second);
 // Black or white, whichever reads better on the background.
 Rgb ReadableTextOn(Rgb background);
 
+// The colour a text was meant to have (a grey for a note, blue for a link) where it reads on
+// the background, else that colour moved toward black or white, as little as it takes to read.
+Rgb ReadableOn(Rgb preferred, Rgb background);
+
 } // namespace varnholt::ui_model

@@ -4,10 +4,35 @@
 
 namespace varnholt::ui_win32 {
 
+namespace {
+
+// The system's message font, read afresh at each use: the user may change it at any time.
+// Its height is given at the system's DPI.
+LOGFONTW MessageFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        // Where the system cannot tell: Tahoma at 8 points, the face the layout was drawn for.
+        LOGFONTW tahoma{};
+        tahoma.lfHeight = -Scaled(TextPixels, DpiOf(nullptr));
+        ::lstrcpynW(tahoma.lfFaceName, L"Tahoma", LF_FACESIZE);
+        return tahoma;
+    }
+    return metrics.lfMessageFont;
+}
+
+} // namespace
+
 void Font::Make(int pixels, bool bold, UINT dpi) {
-    Reset(::CreateFontW(-Scaled(pixels, dpi), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
-                        FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                        CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+    LOGFONTW font = MessageFont();
+    // The message font's height at 96 DPI: the text of the layout is that high.
+    const int systemDpi = static_cast<int>(DpiOf(nullptr));
+    const int text = ::MulDiv(font.lfHeight < 0 ? -font.lfHeight : font.lfHeight, 96, systemDpi);
+    font.lfHeight = -Scaled(ui_model::ScaledToText(pixels, text > 0 ? text : TextPixels), dpi);
+    font.lfWidth = 0;
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    font.lfQuality = CLEARTYPE_QUALITY;
+    Reset(::CreateFontIndirectW(&font));
 }
 
 void Font::Reset(HFONT font) {

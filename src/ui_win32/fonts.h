@@ -1,8 +1,10 @@
 #pragma once
 
-// The fonts of a window at its DPI: the program's Tahoma at 8 points, as the Qt view has it,
-// in bold, and larger ones in pixels for the about box and the add dialog's warning.
+// The fonts of a window at its DPI: the system's message font (the face and size the user set
+// for the text of message boxes), in bold, and larger ones for the about box and the add
+// dialog's warning, all in the message font's face.
 
+#include "ui_model/text_scale.h"
 #include "ui_win32/win32.h"
 
 namespace varnholt::ui_win32 {
@@ -15,7 +17,8 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // Height in 96-DPI pixels.
+    // Height in 96-DPI pixels of the layout (see ui_model/text_scale.h): TextPixels is the
+    // message font's own height, and every other height grows or shrinks with it.
     void Make(int pixels, bool bold, UINT dpi);
     HFONT Handle() const { return Current; }
 
@@ -24,8 +27,8 @@ private:
     HFONT Current = nullptr;
 };
 
-// The program's text size: 8 points, in 96-DPI pixels.
-inline constexpr int TextPixels = 11;
+// The height of the program's text in the layout.
+inline constexpr int TextPixels = ui_model::LayoutTextPixels;
 
 // Sets the font of every child window.
 void SetFontOfChildren(HWND parent, HFONT font);

@@ -69,13 +69,13 @@ bool MainWindow::Create(const StartOptions& options) {
     CreateControls();
     ShowFocusCues(Window);
     FormCreate(options);
-    SizeClientArea(Window, 827, 486, nullptr);
+    const bool maximized = PlaceOnScreen();
     Tray = std::make_unique<TrayIcon>(Window);
     AddTrayIcon();
     ::SetTimer(Window, TickTimer, 500, nullptr);
     // A logon start leaves only the tray icon, with no taskbar button.
     if (!Model->AutostartPresent()) {
-        ::ShowWindow(Window, SW_SHOW);
+        ::ShowWindow(Window, maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
         ::SetFocus(Jobs->Handle());
         ::UpdateWindow(Window);
     }

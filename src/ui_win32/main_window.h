@@ -7,6 +7,7 @@
 // told and hands the user's actions on.
 
 #include "ui_model/main_window_model.h"
+#include "ui_model/window_settings.h"
 #include "ui_win32/fonts.h"
 #include "ui_win32/win32.h"
 
@@ -116,6 +117,10 @@ private:
     void ShowJobMenu(POINT at);
     void Restore();
 
+    // main_window_place.cpp: where the window opens (true: maximized) and what it keeps
+    bool PlaceOnScreen();
+    void ShuttingDown() override;
+
     // main_window_close.cpp: the close box, the tray's Close, the end of the session
     void CloseFor(ui_model::CloseRequest request);
     void Hide();
@@ -142,6 +147,8 @@ private:
     std::unique_ptr<AddJobDialog> AddDialog;
 
     std::unique_ptr<ui_model::MainWindowModel> Model;
+    // What window.ini held at the start; written back, with the window's place, at the end.
+    ui_model::WindowSettings Settings;
 };
 
 } // namespace varnholt::ui_win32

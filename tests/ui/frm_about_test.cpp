@@ -2,6 +2,7 @@
 
 #include "ui/frm_about.h"
 #include "ui/support/find_control.h"
+#include "ui/widget_style.h"
 #include "util/version.h"
 
 #include <QApplication>
@@ -45,7 +46,8 @@ private slots:
         box.show();
         QCOMPARE(FindControl<QLabel>(box, "LblRelease")->text(),
                  QStringLiteral("Release ") + QString::fromUtf8(VersionText));
-        QCOMPARE(box.size(), QSize(523, 306));
+        // Laid out for the application's font.
+        QCOMPARE(box.size(), TextScaled(523, 306));
         QVERIFY(!FindControl<ClickLabel>(box, "LblGuide")->isVisible());
     }
 

@@ -15,9 +15,11 @@
 #include "ui/support/ui_test_support.h"
 #include "ui/widget_style.h"
 #include "ui_model/start_up.h"
+#include "ui_model/window_settings.h"
 #include "ui_model/window_texts.h"
 #include "util/version.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -27,6 +29,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -492,28 +495,76 @@ private slots:
         }
     }
 
-    void textsOnTheWhiteStripReadUnderADarkPalette() {
-        const QPalette before = QApplication::palette();
-        QPalette dark = before;
-        dark.setColor(QPalette::Window, QColor(45, 45, 45));
-        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-        dark.setColor(QPalette::Text, QColor(230, 230, 230));
-        dark.setColor(QPalette::Base, QColor(30, 30, 30));
-        QApplication::setPalette(dark);
+    // The pane, its texts and links and the log take their colours from the palette, also when
+    // the desktop changes it while the window is open, and every text reads on its ground.
+    void panesFollowTheDesktopsPaletteAndTheirTextsRead() {
+        const QPalette light = QApplication::palette();
+        QPalette dark = light;
+        for (auto [role, colour] : {std::pair{QPalette::Window, QColor(45, 45, 48)},
+                                    std::pair{QPalette::WindowText, QColor(230, 230, 230)},
+                                    std::pair{QPalette::Base, QColor(30, 30, 32)},
+                                    std::pair{QPalette::Text, QColor(230, 230, 230)},
+                                    std::pair{QPalette::ToolTipBase, QColor(60, 60, 64)},
+                                    std::pair{QPalette::ToolTipText, QColor(230, 230, 230)},
+                                    std::pair{QPalette::Shadow, QColor(0, 0, 0)}})
+            dark.setColor(role, colour);
         auto window = NewWindow();
         auto* strip = FindControl<QWidget>(*window, "ShpMain");
+        QCOMPARE(strip->palette().color(QPalette::Window), light.color(QPalette::Base));
+        QApplication::setPalette(dark);
+        QCoreApplication::processEvents();
+        const QColor pane = strip->palette().color(QPalette::Window);
+        QCOMPARE(pane, dark.color(QPalette::Base));
         const QList<QLabel*> labels = strip->findChildren<QLabel*>();
         QVERIFY(labels.size() >= 6);
         for (QLabel* label : labels) {
-            // Each text on its own fill where it has one, else on the strip's white.
-            QColor background = label->autoFillBackground()
-                                    ? label->palette().color(QPalette::Window)
-                                    : QColor(Qt::white);
-            QVERIFY2(ContrastRatio(label->palette().color(QPalette::WindowText), background) >= 4.5,
+            // Each text on its own fill where it has one (the priority digit), else on the pane.
+            const QColor ground =
+                label->autoFillBackground() ? label->palette().color(QPalette::Window) : pane;
+            QVERIFY2(ContrastRatio(label->palette().color(QPalette::WindowText), ground) >= 4.5,
                      qPrintable(label->text()));
         }
-        window.reset();
-        QApplication::setPalette(before);
+        const QPalette log = FindControl<QPlainTextEdit>(*window, "DmeLog")->palette();
+        QCOMPARE(log.color(QPalette::Base), dark.color(QPalette::ToolTipBase));
+        QVERIFY(ContrastRatio(log.color(QPalette::Text), log.color(QPalette::Base)) >= 4.5);
+        QApplication::setPalette(light);
+    }
+
+    // The frame lies on the screen's free area, however large the window was; its size and
+    // place come back at the next start, but not a place that no screen shows any more.
+    void windowFitsTheScreenAndKeepsItsPlaceUnlessNoScreenShowsIt() {
+        const std::string settings = ui_model::WindowSettingsPath(Environment.JobFilePath());
+        std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
+        const auto inScreen = [](const QWidget& window) {
+            return window.screen()->availableGeometry().contains(window.frameGeometry());
+        };
+        QVERIFY(!ui_model::WriteWindowSettings(
+            settings, {{}, ui_model::WindowPlace{-500, -400, 6000, 5000, false}}));
+        {
+            auto window = NewWindow();
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QTRY_VERIFY(inScreen(*window));
+            window->move(30, 40);
+            window->resize(500, 300);
+            QTRY_COMPARE(window->pos(), QPoint(30, 40));
+            window->MniCloseClick();
+        }
+        {
+            auto window = NewWindow();
+            QCOMPARE(window->pos(), QPoint(30, 40));
+            QCOMPARE(window->size(), QSize(500, 300));
+        }
+        QVERIFY(!ui_model::WriteWindowSettings(
+            settings, {{}, ui_model::WindowPlace{9000, 9000, 500, 300, false}}));
+        auto window = NewWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(inScreen(*window));
+        // Opened as at a first start: its first size, not the size kept with that place.
+        const int frame = window->frameGeometry().width() - window->width();
+        QCOMPARE(window->frameGeometry().width(),
+                 std::min(TextScaled(827) + frame, window->screen()->availableSize().width()));
     }
 
     void forceByDoubleClickOrCtrlFClearsStatusAndLastUpdate() {

@@ -239,6 +239,34 @@ RECT PlaceIn(HWND window, int id) {
     return place;
 }
 
+TEST(DesktopProgram, TheWindowOpensWhereAndAsLargeAsItWasLeft) {
+    Sandbox sandbox;
+    RECT left{60, 50, 760, 530};
+    {
+        RunningProgram program(sandbox);
+        HWND window = program.Window();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Eventually([&] { return ::IsWindowVisible(window) != FALSE; }));
+        ::SetWindowPos(window, nullptr, left.left, left.top, left.right - left.left,
+                       left.bottom - left.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_TRUE(Eventually([&] {
+            RECT now{};
+            return ::GetWindowRect(window, &now) && ::EqualRect(&now, &left);
+        }));
+        ::PostMessageW(window, WM_COMMAND, MenuCommandId(ui_model::MenuCommand::Close), 0);
+        ASSERT_EQ(program.Wait(), 0);
+    }
+    RunningProgram program(sandbox);
+    HWND window = program.Window();
+    ASSERT_NE(window, nullptr);
+    // Shown where it was left: the window is made before it is placed.
+    EXPECT_TRUE(Eventually([&] {
+        RECT opened{};
+        return ::IsWindowVisible(window) && ::GetWindowRect(window, &opened) &&
+               ::EqualRect(&opened, &left);
+    }));
+}
+
 TEST(DesktopProgram, RunNowRunsAtOnceAndItsFailureStaysShownAfterARestart) {
     Sandbox sandbox;
     // A reason longer than the status text's four lines.
