@@ -88,7 +88,8 @@ std::string RunSummaryText(const LastOutcome& outcome, const platform::DateTimeF
         break;
     }
     return FormatDateTime(outcome.Ended, formats) + " \u2014 " +
-           GroupedNumber(outcome.FilesChecked) + " files checked, " +
+           GroupedNumber(outcome.FilesChecked) +
+           (outcome.FilesChecked == 1 ? " file checked, " : " files checked, ") +
            GroupedNumber(outcome.FilesCopied) + " copied (" + ReadableSize(outcome.BytesCopied) +
            "), " + GroupedNumber(outcome.FilesDeleted) + " deleted, " + result;
 }

@@ -76,6 +76,9 @@ TEST(WindowTexts, TheRunSummaryGivesTheTimeTheCountersAndTheResult) {
                               "(3.1 MiB), 0 deleted, ") +
                       c.End);
     }
+    outcome.FilesChecked = 1;
+    EXPECT_EQ(RunSummaryText(outcome, dotted),
+              "13.12.2026 18:46:00 \u2014 1 file checked, 12 copied (3.1 MiB), 0 deleted, stopped");
     EXPECT_EQ(WaitingToRunText(outcome.Ended, dotted), "waiting to run, last 13.12.2026 18:46:00");
 }
 
