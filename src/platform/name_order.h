@@ -12,6 +12,22 @@ namespace varnholt::platform {
 // Building it costs the locale's work once per name; comparing keys costs a memcmp.
 std::string MakeNameSortKey(const PathString& name);
 
+// Builds the keys of many names under the locale as it was when the maker was made: what the
+// locale says of every name (its collation, the lower case of the ASCII letters) is asked once,
+// not once per name. Each key equals MakeNameSortKey's.
+class NameSortKeyMaker {
+public:
+    NameSortKeyMaker();
+    // Puts the key of the name into `key`, whose storage is reused.
+    void Make(const PathString& name, std::string& key) const;
+
+private:
+    static constexpr wchar_t NotAsked = -1; // no character's lower case
+    bool Plain = false;                     // the collation orders by code point
+    // The lower case of each ASCII character, asked at its first use: a small folder meets few.
+    mutable wchar_t AsciiLower[128];
+};
+
 // Orders two names whose sort keys are equal: 0 only when the file system takes them for one
 // name. A POSIX file system tells every two different names apart; a Windows one takes names
 // that differ only in letter case for the same name.

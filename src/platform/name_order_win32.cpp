@@ -51,6 +51,13 @@ std::string MakeNameSortKey(const PathString& name) {
     return key;
 }
 
+// The locale's work is all in LCMapStringEx, once per name whatever is asked up front.
+NameSortKeyMaker::NameSortKeyMaker() : AsciiLower() {}
+
+void NameSortKeyMaker::Make(const PathString& name, std::string& key) const {
+    key = MakeNameSortKey(name);
+}
+
 int CompareTiedNames(const PathString& a, const PathString& b) {
     // The locale finds some different names equal (characters it ignores, such as a soft
     // hyphen), which NTFS holds as two files; case aside, it compares names code by code.
