@@ -79,11 +79,22 @@ public:
     bool Next(EntryInfo& entry);
     std::error_code Error() const { return LastError; }
 
+    // The packed local times of the last seconds met, by second: the files of a folder were
+    // mostly written within a few seconds, and the conversion to local time is the dearest
+    // part of an entry.
+    struct PackedTimeMemo {
+        std::int64_t Seconds = 0;
+        std::int32_t Packed = 0;
+        bool Known = false;
+    };
+    static constexpr std::size_t TimeMemoSize = 8;
+
 private:
     void* Stream = nullptr;
     FollowLinks Follow = FollowLinks::Yes;
     FolderIdentity Self;
     std::error_code LastError;
+    PackedTimeMemo Times[TimeMemoSize];
 };
 
 // What a file holds at one moment, as far as a copy needs to know.

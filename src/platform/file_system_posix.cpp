@@ -13,6 +13,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,9 +45,21 @@ std::int32_t PackedLocalTime(const struct timespec& time) {
     return static_cast<std::int32_t>((date << 16) | clock);
 }
 
-void FillEntry(EntryInfo& entry, const struct stat& st) {
+using TimeMemo = FolderReader::PackedTimeMemo;
+
+// PackedLocalTime through the memo of a listing: one slot per second, by its low bits.
+std::int32_t PackedLocalTime(const struct timespec& time, TimeMemo* memo) {
+    if (memo == nullptr)
+        return PackedLocalTime(time);
+    TimeMemo& slot = memo[static_cast<std::uint64_t>(time.tv_sec) % FolderReader::TimeMemoSize];
+    if (!slot.Known || slot.Seconds != time.tv_sec)
+        slot = {time.tv_sec, PackedLocalTime(time), true};
+    return slot.Packed;
+}
+
+void FillEntry(EntryInfo& entry, const struct stat& st, TimeMemo* memo = nullptr) {
     entry.IsFolder = S_ISDIR(st.st_mode);
-    entry.Time = PackedLocalTime(st.st_mtim);
+    entry.Time = PackedLocalTime(st.st_mtim, memo);
     entry.ExactTime = {static_cast<std::int64_t>(st.st_mtim.tv_sec),
                        static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
     entry.Size = entry.IsFolder ? 0 : static_cast<std::int64_t>(st.st_size);
@@ -105,29 +118,98 @@ Listed UnreadableEntry(int folder, const char* name, int error, FollowLinks foll
 
 // The entry by its status (of what it names, where links are followed, which passes over what
 // is neither a file nor a folder).
-Listed ReadEntry(int folder, const struct dirent& item, FollowLinks follow, EntryInfo& entry,
-                 std::error_code& failure) {
+Listed ReadEntry(int folder, const char* name, unsigned char type, FollowLinks follow,
+                 EntryInfo& entry, std::error_code& failure, TimeMemo* memo) {
     struct stat st {};
     int statFlags = follow == FollowLinks::No ? AT_SYMLINK_NOFOLLOW : 0;
-    if (::fstatat(folder, item.d_name, &st, statFlags) != 0) {
+    if (::fstatat(folder, name, &st, statFlags) != 0) {
         int error = errno;
-        return UnreadableEntry(folder, item.d_name, error, follow, entry, failure);
+        return UnreadableEntry(folder, name, error, follow, entry, failure);
     }
     if (follow == FollowLinks::Yes && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
         return Listed::PassedOver;
-    entry.Name = item.d_name;
+    entry.Name = name;
     entry.LinkError.clear();
-    FillEntry(entry, st);
+    FillEntry(entry, st, memo);
     if (follow == FollowLinks::No) {
         entry.IsFolder = S_ISDIR(st.st_mode);
         entry.IsLink = S_ISLNK(st.st_mode);
     } else {
         // The folder tells a link apart for free; only a file system that keeps no entry
         // types costs a second look.
-        entry.IsLink = item.d_type == DT_LNK ||
-                       (item.d_type == DT_UNKNOWN && IsLinkEntry(folder, item.d_name));
+        entry.IsLink = type == DT_LNK || (type == DT_UNKNOWN && IsLinkEntry(folder, name));
     }
     return Listed::Entry;
+}
+
+// An open folder of a reader. On Linux its entries come straight from the kernel into a buffer
+// of ours: the C library's stream would check the descriptor again, three more calls for each
+// of the thousands of folders a walk opens.
+struct FolderStream {
+    int Fd = -1;
+#ifdef __linux__
+    std::size_t Next = 0;
+    std::size_t End = 0;
+    alignas(struct dirent64) char Buffer[32768];
+#else
+    DIR* Dir = nullptr;
+#endif
+};
+
+// Takes over the descriptor of an open folder; on a failure it is closed.
+std::error_code StartStream(int fd, FolderStream& stream) {
+#ifdef __linux__
+    stream.Fd = fd;
+    return {};
+#else
+    stream.Dir = ::fdopendir(fd);
+    if (stream.Dir == nullptr) {
+        std::error_code error = ErrnoCode();
+        ::close(fd);
+        return error;
+    }
+    stream.Fd = ::dirfd(stream.Dir);
+    return {};
+#endif
+}
+
+void EndStream(FolderStream& stream) {
+#ifdef __linux__
+    ::close(stream.Fd);
+#else
+    ::closedir(stream.Dir);
+#endif
+}
+
+// The name and type of the next entry; false at the end or on an error, which `error` then
+// holds.
+bool NextRawEntry(FolderStream& stream, const char*& name, unsigned char& type,
+                  std::error_code& error) {
+#ifdef __linux__
+    if (stream.Next >= stream.End) {
+        const ssize_t got = ::getdents64(stream.Fd, stream.Buffer, sizeof stream.Buffer);
+        if (got <= 0) {
+            if (got < 0)
+                error = ErrnoCode();
+            return false;
+        }
+        stream.Next = 0;
+        stream.End = static_cast<std::size_t>(got);
+    }
+    const auto* item = reinterpret_cast<const struct dirent64*>(stream.Buffer + stream.Next);
+    stream.Next += item->d_reclen;
+#else
+    errno = 0;
+    const struct dirent* item = ::readdir(stream.Dir);
+    if (item == nullptr) {
+        if (errno != 0)
+            error = ErrnoCode();
+        return false;
+    }
+#endif
+    name = item->d_name;
+    type = item->d_type;
+    return true;
 }
 
 } // namespace
@@ -135,8 +217,11 @@ Listed ReadEntry(int folder, const struct dirent& item, FollowLinks follow, Entr
 // ---- FolderReader ----
 
 FolderReader::~FolderReader() {
-    if (Stream != nullptr)
-        ::closedir(static_cast<DIR*>(Stream));
+    if (Stream == nullptr)
+        return;
+    auto* stream = static_cast<FolderStream*>(Stream);
+    EndStream(*stream);
+    delete stream;
 }
 
 std::error_code FolderReader::Open(const PathString& folder, FollowLinks follow) {
@@ -147,42 +232,36 @@ std::error_code FolderReader::Open(const PathString& folder, FollowLinks follow)
     if (std::error_code error = OpenWithStatus(folder, flags, fd, st))
         return error;
     Self = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        std::error_code error = ErrnoCode();
-        ::close(fd);
+    // Not value-initialised: the buffer is written before it is read.
+    auto stream = std::make_unique_for_overwrite<FolderStream>();
+    if (std::error_code error = StartStream(fd, *stream))
         return error;
-    }
-    Stream = dir;
+    Stream = stream.release();
     return {};
 }
 
 bool FolderReader::Next(EntryInfo& entry) {
     if (Stream == nullptr)
         return false;
-    DIR* dir = static_cast<DIR*>(Stream);
-    for (;;) {
-        errno = 0;
-        struct dirent* item = ::readdir(dir);
-        if (item == nullptr) {
-            if (errno != 0)
-                LastError = ErrnoCode();
-            return false;
-        }
-        if (IsDotName(item->d_name))
+    auto& stream = *static_cast<FolderStream*>(Stream);
+    const char* name = nullptr;
+    unsigned char type = DT_UNKNOWN;
+    while (NextRawEntry(stream, name, type, LastError)) {
+        if (IsDotName(name))
             continue;
-        if (Follow == FollowLinks::No && item->d_type != DT_UNKNOWN) {
+        if (Follow == FollowLinks::No && type != DT_UNKNOWN) {
             // Removal needs only the kind of entry, which the folder itself tells.
             entry = EntryInfo{};
-            entry.Name = item->d_name;
-            entry.IsFolder = item->d_type == DT_DIR;
-            entry.IsLink = item->d_type == DT_LNK;
+            entry.Name = name;
+            entry.IsFolder = type == DT_DIR;
+            entry.IsLink = type == DT_LNK;
             return true;
         }
-        Listed listed = ReadEntry(::dirfd(dir), *item, Follow, entry, LastError);
+        Listed listed = ReadEntry(stream.Fd, name, type, Follow, entry, LastError, Times);
         if (listed != Listed::PassedOver)
             return listed == Listed::Entry;
     }
+    return false;
 }
 
 // ---- File ----
