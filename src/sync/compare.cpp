@@ -11,7 +11,7 @@ namespace varnholt {
 int CompareAs(char16_t AType, const TZanFileObj& A, const TZanFileObj& B) {
     if (AType != B.ItemType)
         return AType < B.ItemType ? -1 : 1;
-    int order = A.SortKey.compare(B.SortKey);
+    int order = A.Key().compare(B.Key());
     if (order == 0)
         order = platform::CompareTiedNames(A.Name, B.Name);
     return order < 0 ? -1 : order > 0 ? 1 : 0;
@@ -76,7 +76,7 @@ bool TimesDiffer(platform::UtcTime source, platform::UtcTime target,
 int CompareFileObj(const TZanFileObj& A, const TZanFileObj& B,
                    const platform::TargetCapabilities& Target) {
     int order = CompareFileObj(A, B);
-    if (order != 0 && Target.IgnoresCase && A.ItemType == B.ItemType && A.SortKey == B.SortKey &&
+    if (order != 0 && Target.IgnoresCase && A.ItemType == B.ItemType && A.Key() == B.Key() &&
         platform::FoldNameCase(A.Name) == platform::FoldNameCase(B.Name))
         return 0;
     return order;

@@ -7,9 +7,40 @@
 #include "sync/sync_progress.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
+#include <numeric>
 
 namespace varnholt {
+namespace {
+
+// Sorts the entries in the order of CompareFileObj. An entry is large, so their places are
+// sorted first and each entry then moves once to its own.
+void SortEntries(std::vector<TZanFileObj>& items) {
+    std::vector<std::uint32_t> order(items.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&items](std::uint32_t a, std::uint32_t b) {
+        return CompareFileObj(items[a], items[b]) < 0;
+    });
+    // Place i takes the entry at order[i]: each cycle of the permutation moves round once.
+    for (std::uint32_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        TZanFileObj held = std::move(items[start]);
+        std::uint32_t place = start;
+        while (order[place] != start) {
+            const std::uint32_t from = order[place];
+            items[place] = std::move(items[from]);
+            order[place] = place;
+            place = from;
+        }
+        items[place] = std::move(held);
+        order[place] = place;
+    }
+}
+
+} // namespace
+
 TZanFileList::TZanFileList(const PathString& Path) {
     // A listing holds one entry per name of the folder: where memory runs out, it is here.
     if (platform::CheckFault(platform::FaultPoint::Allocation))
@@ -19,6 +50,15 @@ TZanFileList::TZanFileList(const PathString& Path) {
     if (ReadError)
         return;
     Self = reader.Identity();
+    const platform::NameSortKeyMaker keys;
+    std::string key;
+    // The key of the entry's name, where it is not the name itself.
+    auto keyOf = [&keys, &key](const PathString& name) {
+        keys.Make(name, key);
+        return key == name ? std::string() : key;
+    };
+    // Room for a usual folder at once: growing one entry at a time moves every entry again.
+    Items.reserve(32);
     platform::EntryInfo entry;
     while (!SyncProgress.SyncAbort && reader.Next(entry)) {
         if (!entry.IsFolder && IsCopyTempName(entry.Name)) {
@@ -28,7 +68,7 @@ TZanFileList::TZanFileList(const PathString& Path) {
         if (entry.LinkError || entry.NotReadable) {
             TZanFileObj item;
             item.ItemType = entry.IsFolder ? u'D' : u'F';
-            item.SortKey = platform::MakeNameSortKey(entry.Name);
+            item.SortKey = keyOf(entry.Name);
             item.Name = std::move(entry.Name);
             item.IsLink = entry.IsLink;
             Unread.push_back(
@@ -40,11 +80,10 @@ TZanFileList::TZanFileList(const PathString& Path) {
         item.Time = entry.Time;
         item.Size = entry.Size;
         item.Attr = entry.Attr;
-        item.SortKey = platform::MakeNameSortKey(entry.Name);
+        item.SortKey = keyOf(entry.Name);
         item.Name = std::move(entry.Name);
         item.IsLink = entry.IsLink;
         item.ExactTime = entry.ExactTime;
-        item.NotReadable = entry.NotReadable;
     }
     if (reader.Error()) {
         ReadError = reader.Error();
@@ -54,9 +93,7 @@ TZanFileList::TZanFileList(const PathString& Path) {
         return;
     }
     if (!SyncProgress.SyncAbort)
-        std::sort(Items.begin(), Items.end(), [](const TZanFileObj& a, const TZanFileObj& b) {
-            return CompareFileObj(a, b) < 0;
-        });
+        SortEntries(Items);
 }
 
 std::size_t TZanFileList::Find(char16_t ItemType, const TZanFileObj& Named) const {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -16,21 +17,24 @@ namespace varnholt {
 
 using platform::PathString;
 
+// The fields are in an order that leaves no gaps: a listing of a large folder holds very many.
 class TZanFileObj {
 public:
-    char16_t ItemType = u'F'; // 'D' for a folder, 'F' for anything else
-    std::int32_t Time = 0;    // last-write time, packed local date-time
     std::int64_t Size = 0;
-    std::int32_t Attr = 0;
+    platform::UtcTime ExactTime; // the last-write time as the file system keeps it
     PathString Name;
-    std::int32_t ExcludeAttr = 0; // the listing passes nothing over by attribute: always 0
-    std::string SortKey;          // the locale's case-insensitive key of Name, built once
-    bool IsLink = false;          // the entry is a link; the other fields describe what it names
-    platform::UtcTime ExactTime;  // the last-write time as the file system keeps it
-    // Set where the entry must not be read or entered (a file kept only in the cloud).
-    std::error_code NotReadable;
+    // The locale's case-insensitive key of Name, built once; empty where the key is the name
+    // itself (a listing leaves it so, to keep one copy of the text).
+    std::string SortKey;
+    std::int32_t Time = 0; // last-write time, packed local date-time
+    std::int32_t Attr = 0;
+    char16_t ItemType = u'F'; // 'D' for a folder, 'F' for anything else
+    bool IsLink = false;      // the entry is a link; the other fields describe what it names
+    // The listing passes nothing over by attribute.
+    static constexpr std::int32_t ExcludeAttr = 0;
 
     bool IsFolder() const { return ItemType == u'D'; }
+    std::string_view Key() const { return SortKey.empty() ? Name : SortKey; }
 };
 
 class TZanFileList {

@@ -132,7 +132,41 @@ TEST_F(FileListTest, EntriesCarryKindPackedLocalTimeSizeAndMode) {
     EXPECT_EQ(f.ExcludeAttr, 0);
     EXPECT_EQ(old.Time, Packed(1980, 1, 1, 0, 0, 0)) << "times before 1980 are clamped";
 }
+
+TEST_F(FileListTest, EachEntryHasThePackedTimeOfItsOwnSecond) {
+    // Eight seconds apart, and two files for each second: neighbours share a second, and
+    // times that are not the same still come out apart.
+    const std::int64_t start = LocalTime(2021, 6, 15, 13, 40, 0);
+    for (int i = 0; i < 40; ++i)
+        WriteFile(Temp / "files/" + std::to_string(100 + i), "");
+    for (int i = 0; i < 40; ++i)
+        SetModified(Temp / "files/" + std::to_string(100 + i), start + 8 * (i / 2));
+
+    TZanFileList list(Temp / "files");
+
+    ASSERT_EQ(list.Count(), 40u);
+    for (int i = 0; i < 40; ++i) {
+        const int seconds = 8 * (i / 2);
+        EXPECT_EQ(list[static_cast<std::size_t>(i)].Time,
+                  Packed(2021, 6, 15, 13, 40 + seconds / 60, seconds % 60))
+            << list[static_cast<std::size_t>(i)].Name;
+    }
+}
 #endif
+
+// Long names, so that the folder takes the system several reads to hand over.
+TEST_F(FileListTest, ALargeFolderIsListedWholeAndInOrder) {
+    const std::string stem(100, 'n');
+    constexpr int Count = 1500;
+    for (int i = 0; i < Count; ++i)
+        WriteFile(Temp / "files/" + stem + std::to_string(10000 + i), "");
+
+    TZanFileList list(Temp / "files");
+
+    ASSERT_EQ(list.Count(), static_cast<std::size_t>(Count));
+    for (int i = 0; i < Count; ++i)
+        EXPECT_EQ(list[static_cast<std::size_t>(i)].Name, stem + std::to_string(10000 + i));
+}
 
 std::string ListingOutcome(const std::string& folder) {
     TZanFileList list(folder);
