@@ -56,7 +56,10 @@ void ListingHelper::Serve() {
         Listing = std::move(listing);
         Thrown = thrown;
         Served = number;
+        // Woken after the lock is let go, the walk does not wait for it again at once.
+        lock.unlock();
         Changed.notify_all();
+        lock.lock();
     }
 }
 
