@@ -8,10 +8,37 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <numeric>
 
 namespace varnholt {
+
+CompactText::CompactText(std::string_view text) {
+    *this = text;
+}
+
+CompactText& CompactText::operator=(std::string_view text) {
+    if (text.empty()) {
+        Bytes.reset();
+        return *this;
+    }
+    const std::size_t length = text.size();
+    auto bytes = std::make_unique_for_overwrite<char[]>(sizeof length + length);
+    std::memcpy(bytes.get(), &length, sizeof length);
+    std::memcpy(bytes.get() + sizeof length, text.data(), length);
+    Bytes = std::move(bytes);
+    return *this;
+}
+
+std::string_view CompactText::View() const {
+    if (Bytes == nullptr)
+        return {};
+    std::size_t length = 0;
+    std::memcpy(&length, Bytes.get(), sizeof length);
+    return {Bytes.get() + sizeof length, length};
+}
+
 namespace {
 
 // Sorts the entries in the order of CompareFileObj. An entry is large, so their places are
@@ -55,7 +82,7 @@ TZanFileList::TZanFileList(const PathString& Path) {
     // The key of the entry's name, where it is not the name itself.
     auto keyOf = [&keys, &key](const PathString& name) {
         keys.Make(name, key);
-        return key == name ? std::string() : key;
+        return key == name ? std::string_view() : std::string_view(key);
     };
     // Room for a usual folder at once: growing one entry at a time moves every entry again.
     Items.reserve(32);

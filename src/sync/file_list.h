@@ -8,6 +8,7 @@
 #include "platform/target_capabilities.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -17,6 +18,25 @@ namespace varnholt {
 
 using platform::PathString;
 
+// A text held in one allocation of its own length behind one pointer, none where it is empty:
+// what a listing keeps beside most names is nothing.
+class CompactText {
+public:
+    CompactText() = default;
+    explicit CompactText(std::string_view text);
+    CompactText(const CompactText& other) : CompactText(other.View()) {}
+    CompactText(CompactText&&) noexcept = default;
+    CompactText& operator=(const CompactText& other) { return *this = other.View(); }
+    CompactText& operator=(CompactText&&) noexcept = default;
+    CompactText& operator=(std::string_view text);
+
+    bool empty() const { return Bytes == nullptr; }
+    std::string_view View() const;
+
+private:
+    std::unique_ptr<char[]> Bytes; // the length, then the text
+};
+
 // The fields are in an order that leaves no gaps: a listing of a large folder holds very many.
 class TZanFileObj {
 public:
@@ -25,7 +45,7 @@ public:
     PathString Name;
     // The locale's case-insensitive key of Name, built once; empty where the key is the name
     // itself (a listing leaves it so, to keep one copy of the text).
-    std::string SortKey;
+    CompactText SortKey;
     std::int32_t Time = 0; // last-write time, packed local date-time
     std::int32_t Attr = 0;
     char16_t ItemType = u'F'; // 'D' for a folder, 'F' for anything else
@@ -34,7 +54,7 @@ public:
     static constexpr std::int32_t ExcludeAttr = 0;
 
     bool IsFolder() const { return ItemType == u'D'; }
-    std::string_view Key() const { return SortKey.empty() ? Name : SortKey; }
+    std::string_view Key() const { return SortKey.empty() ? Name : SortKey.View(); }
 };
 
 class TZanFileList {
