@@ -146,6 +146,10 @@ private:
     bool Written = false; // made by Create: its flush and close can fail the copy
 };
 
+// Gives the closed file at the path exactly the last-write time of the version (of another file):
+// for a target that keeps no time set on an open file once the file is closed.
+std::error_code SetModified(const PathString& path, const FileVersion& version);
+
 // Attributes of the entry at the path, links followed.
 std::error_code GetAttributes(const PathString& path, std::int32_t& attr);
 std::error_code SetAttributes(const PathString& path, std::int32_t attr);

@@ -329,19 +329,39 @@ std::error_code File::SetSize(std::int64_t size) {
     return {};
 }
 
-std::error_code File::SetModified(const FileVersion& version) {
-    struct timespec modified = {};
-    modified.tv_sec = static_cast<time_t>(version.Modified / 1'000'000'000);
-    modified.tv_nsec = static_cast<long>(version.Modified % 1'000'000'000);
-    if (modified.tv_nsec < 0) { // before 1970
-        modified.tv_nsec += 1'000'000'000;
-        --modified.tv_sec;
+namespace {
+
+// The modification time of the version for futimens and utimensat. The access time is set too,
+// to the same: exfat-fuse takes an access time left as it is (UTIME_OMIT) for the current time
+// and sets that as the modification time as well, so that every backup there would look
+// changed at the next run.
+struct ModifiedTimes {
+    explicit ModifiedTimes(const FileVersion& version) {
+        struct timespec modified = {};
+        modified.tv_sec = static_cast<time_t>(version.Modified / 1'000'000'000);
+        modified.tv_nsec = static_cast<long>(version.Modified % 1'000'000'000);
+        if (modified.tv_nsec < 0) { // before 1970
+            modified.tv_nsec += 1'000'000'000;
+            --modified.tv_sec;
+        }
+        Times[0] = modified;
+        Times[1] = modified;
     }
-    // The access time is set too, to the same: exfat-fuse takes an access time left as it is
-    // (UTIME_OMIT) for the current time and sets that as the modification time as well, so
-    // that every backup there would look changed at the next run.
-    struct timespec times[2] = {modified, modified};
-    if (::futimens(static_cast<int>(Handle), times) != 0)
+    struct timespec Times[2];
+};
+
+} // namespace
+
+std::error_code File::SetModified(const FileVersion& version) {
+    ModifiedTimes times(version);
+    if (::futimens(static_cast<int>(Handle), times.Times) != 0)
+        return ErrnoCode();
+    return {};
+}
+
+std::error_code SetModified(const PathString& path, const FileVersion& version) {
+    ModifiedTimes times(version);
+    if (::utimensat(AT_FDCWD, path.c_str(), times.Times, 0) != 0)
         return ErrnoCode();
     return {};
 }
