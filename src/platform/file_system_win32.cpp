@@ -515,7 +515,9 @@ std::error_code File::SetModified(const FileVersion& version) {
     return {};
 }
 
-std::error_code SetModified(const PathString& path, const FileVersion& version) {
+// Windows keeps a time set on an open file: the probe never asks for this there, and it sets
+// the time by path alone.
+std::error_code SetModifiedAfterWriteBack(const PathString& path, const FileVersion& version) {
     HANDLE handle = OpenEntry(WidePath(path), FILE_WRITE_ATTRIBUTES, Open::Follow);
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();

@@ -307,10 +307,10 @@ private:
     // trades a whole old backup for a part of the new one. A new file is not: a flush for each
     // made a first backup of small files ten times slower, and what a power cut can leave of a
     // new file is shorter than its source, which the next run sees by its size and copies again.
-    // The time goes on the open file where the target keeps it there, and otherwise on the
-    // closed file, before the attributes, which may make it read-only.
+    // The time goes on the open file; where the target loses it at the close, on the closed
+    // file too, before the attributes, which may make it read-only.
     bool PutInPlace(fs::File& target, const fs::FileVersion& stamp) {
-        if (Kept.KeepsTimeOfOpenFile)
+        if (Kept.KeepsGivenTimes)
             target.SetModified(stamp);
         std::error_code closed = Replacing ? target.Flush() : std::error_code();
         if (std::error_code error = target.Close(); !closed)
@@ -320,7 +320,7 @@ private:
             return false;
         }
         if (!Kept.KeepsTimeOfOpenFile && Kept.KeepsGivenTimes)
-            fs::SetModified(Leftover, stamp);
+            fs::SetModifiedAfterWriteBack(Leftover, stamp);
         std::int32_t attr = 0;
         if (Kept.KeptAttributes != 0 && !fs::GetAttributes(SourceFile, attr))
             fs::SetAttributes(Leftover, attr);
