@@ -5,11 +5,13 @@
 #include "platform/letter_case.h"
 #include "platform/posix_io.h"
 
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/vfs.h>
@@ -142,15 +144,23 @@ std::error_code Probe(int fd, const PathString& probeFile, TargetCapabilities& f
     return {};
 }
 
-// What the closed probe file kept of the time set on it while it was open. Where it lost it,
-// the times are probed again by path, as a copy sets them there; a target that keeps no time
-// given by path either has no step to find.
-std::error_code ProbeClosedFile(const PathString& probeFile, TargetCapabilities& found) {
+// What the closed probe file kept of the time set on it while it was open. The write-back at
+// the close may land after the close has returned: where watch is set (a file system that is
+// not one of this machine's own), the time counts as kept only once it has stayed for half a
+// second, once a run on each such target. Where it was lost, the times are probed again by path, as a copy sets
+// them there; a target that keeps no time given by path either has no step to find.
+std::error_code ProbeClosedFile(const PathString& probeFile, bool watch,
+                                TargetCapabilities& found) {
     UtcTime kept;
-    if (std::error_code error = TimeOfClosedFile(probeFile, kept))
-        return error;
-    if (KeptAsSet(ProbeOddTime, kept))
-        return {};
+    for (int look = 0;; ++look) {
+        if (std::error_code error = TimeOfClosedFile(probeFile, kept))
+            return error;
+        if (!KeptAsSet(ProbeOddTime, kept))
+            break;
+        if (!watch || look == 50)
+            return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     found.KeepsTimeOfOpenFile = false;
     TargetCapabilities byPath = found;
     auto setTime = [&probeFile](UtcTime time, UtcTime& back) {
@@ -324,6 +334,22 @@ std::error_code GuessTargetCapabilities(const PathString& Folder, TargetCapabili
 #endif
 }
 
+namespace {
+
+// True for a file system of this machine's own that keeps everything (see KeepsEverything):
+// nothing writes a file back there after its close.
+bool OnOwnFileSystem(const PathString& path) {
+#ifdef __linux__
+    struct statfs fs {};
+    return ::statfs(path.c_str(), &fs) == 0 && KeepsEverything(fs);
+#else
+    (void)path;
+    return false;
+#endif
+}
+
+} // namespace
+
 bool OnLocalDisk(const PathString& Folder) {
 #ifdef __linux__
     // The file systems that keep everything are those of local disks and memory.
@@ -345,7 +371,7 @@ std::error_code ProbeTargetCapabilities(const PathString& probeFile, TargetCapab
     if (::close(fd) != 0 && !error)
         error = ErrnoCode();
     if (!error)
-        error = ProbeClosedFile(probeFile, found);
+        error = ProbeClosedFile(probeFile, !OnOwnFileSystem(probeFile), found);
     PathString finalName = probeFile;
     if (!error)
         error = ProbeRename(probeFile, found, finalName);
