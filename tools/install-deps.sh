@@ -20,8 +20,9 @@ command -v pkg-config >/dev/null || missing+=(pkg-config)
 [ -f /usr/include/dbus-1.0/dbus/dbus.h ] || missing+=(libdbus-1-dev)
 command -v dbus-daemon >/dev/null || missing+=(dbus)
 # The tests on real mounted file systems: NTFS through ntfs-3g, exFAT through exfat-fuse,
-# SFTP through sshfs from a local sshd; fuse3 brings fusermount3 for a user who is not root.
-for package in ntfs-3g exfatprogs exfat-fuse sshfs openssh-server fuse3; do
+# SFTP through sshfs from a local sshd, a Samba share through smbnetfs from a local smbd;
+# fuse3 brings fusermount3 for a user who is not root.
+for package in ntfs-3g exfatprogs exfat-fuse sshfs openssh-server samba smbnetfs fuse3; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
 done
 # make package and its test: dpkg-shlibdeps for the package's dependencies, and the checks of

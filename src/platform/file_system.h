@@ -157,6 +157,13 @@ private:
     bool Written = false; // made by Create: its flush and close can fail the copy
 };
 
+// Gives the closed file at the path exactly the last-write time of the version (of another file),
+// on a target that gives a file the time of its write-back at the close instead of the one set
+// on the open file (smbnetfs). That write-back may land after the close has returned, and would
+// then undo a time set before it: so the time is set on the open file first, and once the file
+// shows another one (a few seconds at most), it is set again by path.
+std::error_code SetModifiedAfterWriteBack(const PathString& path, const FileVersion& version);
+
 // Attributes of the entry at the path, links followed.
 std::error_code GetAttributes(const PathString& path, std::int32_t& attr);
 std::error_code SetAttributes(const PathString& path, std::int32_t attr);

@@ -9,12 +9,14 @@
 #include "platform/posix_io.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace varnholt::platform {
@@ -408,19 +410,73 @@ std::error_code File::SetSize(std::int64_t size) {
     return {};
 }
 
-std::error_code File::SetModified(const FileVersion& version) {
-    struct timespec modified = {};
-    modified.tv_sec = static_cast<time_t>(version.Modified / 1'000'000'000);
-    modified.tv_nsec = static_cast<long>(version.Modified % 1'000'000'000);
-    if (modified.tv_nsec < 0) { // before 1970
-        modified.tv_nsec += 1'000'000'000;
-        --modified.tv_sec;
+namespace {
+
+// The modification time of the version for futimens and utimensat. The access time is set too,
+// to the same: exfat-fuse takes an access time left as it is (UTIME_OMIT) for the current time
+// and sets that as the modification time as well, so that every backup there would look
+// changed at the next run.
+struct ModifiedTimes {
+    explicit ModifiedTimes(const FileVersion& version) {
+        struct timespec modified = {};
+        modified.tv_sec = static_cast<time_t>(version.Modified / 1'000'000'000);
+        modified.tv_nsec = static_cast<long>(version.Modified % 1'000'000'000);
+        if (modified.tv_nsec < 0) { // before 1970
+            modified.tv_nsec += 1'000'000'000;
+            --modified.tv_sec;
+        }
+        Times[0] = modified;
+        Times[1] = modified;
     }
-    // The access time is set too, to the same: exfat-fuse takes an access time left as it is
-    // (UTIME_OMIT) for the current time and sets that as the modification time as well, so
-    // that every backup there would look changed at the next run.
-    struct timespec times[2] = {modified, modified};
-    if (::futimens(static_cast<int>(Handle), times) != 0)
+    struct timespec Times[2];
+};
+
+} // namespace
+
+std::error_code File::SetModified(const FileVersion& version) {
+    ModifiedTimes times(version);
+    if (::futimens(static_cast<int>(Handle), times.Times) != 0)
+        return ErrnoCode();
+    return {};
+}
+
+namespace {
+
+// The last-write time of the closed file in nanoseconds, asked of the file system itself: the
+// kernel answers for a FUSE mount from what it was told at the last change for a while.
+std::error_code FreshModifiedNs(const PathString& path, std::int64_t& modified) {
+#ifdef __linux__
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_STATX_FORCE_SYNC, STATX_MTIME, &st) != 0)
+        return ErrnoCode();
+    modified =
+        static_cast<std::int64_t>(st.stx_mtime.tv_sec) * 1'000'000'000 + st.stx_mtime.tv_nsec;
+#else
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return ErrnoCode();
+    modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+#endif
+    return {};
+}
+
+} // namespace
+
+std::error_code SetModifiedAfterWriteBack(const PathString& path, const FileVersion& version) {
+    // The time set on the open file is within a step of the version's until the write-back
+    // lands; a source written in the last seconds looks the same either way, and waits the
+    // whole while.
+    constexpr std::int64_t Near = 3'000'000'000;
+    for (int look = 0; look < 200; ++look) {
+        std::int64_t shown = 0;
+        if (std::error_code error = FreshModifiedNs(path, shown))
+            return error;
+        if (shown - version.Modified > Near || version.Modified - shown > Near)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ModifiedTimes times(version);
+    if (::utimensat(AT_FDCWD, path.c_str(), times.Times, 0) != 0)
         return ErrnoCode();
     return {};
 }

@@ -497,13 +497,36 @@ std::error_code File::SetSize(std::int64_t size) {
     return {};
 }
 
-std::error_code File::SetModified(const FileVersion& version) {
+namespace {
+
+FILETIME FileTimeOfVersion(const FileVersion& version) {
     FILETIME written{};
     written.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(version.Modified));
     written.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(version.Modified) >> 32);
+    return written;
+}
+
+} // namespace
+
+std::error_code File::SetModified(const FileVersion& version) {
+    FILETIME written = FileTimeOfVersion(version);
     if (!::SetFileTime(AsHandle(Handle), nullptr, nullptr, &written))
         return LastError();
     return {};
+}
+
+// Windows keeps a time set on an open file: the probe never asks for this there, and it sets
+// the time by path alone.
+std::error_code SetModifiedAfterWriteBack(const PathString& path, const FileVersion& version) {
+    HANDLE handle = OpenEntry(WidePath(path), FILE_WRITE_ATTRIBUTES, Open::Follow);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    FILETIME written = FileTimeOfVersion(version);
+    std::error_code error;
+    if (!::SetFileTime(handle, nullptr, nullptr, &written))
+        error = LastError();
+    ::CloseHandle(handle);
+    return error;
 }
 
 std::error_code File::Flush() {

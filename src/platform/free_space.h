@@ -10,7 +10,8 @@
 namespace varnholt::platform {
 
 // The bytes this user may still write on the file system that holds the folder (a quota or
-// the blocks kept for the administrator taken into account).
+// the blocks kept for the administrator taken into account). An error also where the file
+// system tells no size at all.
 std::error_code FreeSpace(const PathString& folder, std::int64_t& bytes);
 
 } // namespace varnholt::platform

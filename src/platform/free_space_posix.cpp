@@ -12,6 +12,10 @@ std::error_code FreeSpace(const PathString& folder, std::int64_t& bytes) {
     struct statvfs info {};
     if (::statvfs(folder.c_str(), &info) != 0)
         return std::error_code(errno, std::generic_category());
+    // A file system that tells no size at all (smbnetfs shows 0 blocks of 0) does not know its
+    // room: it is not full.
+    if (info.f_blocks == 0)
+        return std::make_error_code(std::errc::not_supported);
     bytes = static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
     return {};
 }

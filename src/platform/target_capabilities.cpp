@@ -24,6 +24,11 @@ bool IsMultipleOf(UtcTime time, std::int64_t stepNs) {
 
 } // namespace
 
+bool KeptAsSet(UtcTime set, UtcTime kept) {
+    std::int64_t difference = 0;
+    return DifferenceNs(set, kept, difference);
+}
+
 void ReadTimeProbe(UtcTime oddKept, std::optional<UtcTime> earlyKept, TargetCapabilities& result) {
     std::int64_t difference = 0;
     if (!DifferenceNs(ProbeOddTime, oddKept, difference))

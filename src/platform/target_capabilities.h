@@ -26,35 +26,50 @@ struct TargetCapabilities {
     // The earliest time the target keeps; an earlier one reads back as this. Unset where the
     // probe's time before 1980 came back as it was set.
     std::optional<UtcTime> EarliestTime;
+    // A time set on a file while it is open is still the file's time once it is closed. A share
+    // whose client writes the data back at the close (smbnetfs) takes the time of that write
+    // instead: there a copy sets the time after closing its file.
+    bool KeepsTimeOfOpenFile = true;
+    // The target keeps a time it is given at all, on an open file or by path. Where it does
+    // not, every backup there shows the time it was written, and times tell no change.
+    bool KeepsGivenTimes = true;
     // The target keeps local times, which Windows shows an hour off after each change of
     // daylight-saving time (FAT seen from Windows).
     bool KeepsLocalTimes = false;
     // A name is found whatever its letter case.
     bool IgnoresCase = false;
+    // The target keeps names as Windows does: a name Windows refuses (aux, a:b, a trailing
+    // dot) is refused there, or kept under a short name made up for it. So does a file system
+    // of this machine that finds names whatever their case (a Samba share, exFAT, FAT), as
+    // POSIX finds them; on Windows the system itself takes such names where a file system can.
+    bool KeepsWindowsNames = false;
     // The largest file the target can hold in bytes (4 GiB less one byte on FAT); 0 where the
     // file system sets no limit of its own.
     std::int64_t LargestFile = 0;
 };
 
 // Finds out what the file system at the probe file's folder keeps: creates the probe file
-// (which must not exist), sets two opposite sets of attributes and reads them back, sets an
-// odd time and one before 1980 and reads them back, looks the name up in the other letter
-// case, and removes the file again. The caller names the probe file, so that it is one of the
-// temporary files the engine already knows to pass over and remove. On an error the
-// capabilities are those of a target that keeps everything.
+// (which must not exist), sets two opposite sets of attributes and reads them back, writes a
+// byte, sets an odd time and one before 1980 and reads them back, looks the name up in the
+// other letter case, closes the file and reads whether it kept its time, sets the time by
+// path where it did not, gives the file a second name of the same form (the letter before the
+// extension changed) and reads which attributes the rename changed, and removes the file. The
+// caller names the probe file, so that it is one of the temporary files the engine already knows to
+// pass over and remove. On an error the capabilities are those of a target that keeps everything.
 std::error_code ProbeTargetCapabilities(const PathString& probeFile, TargetCapabilities& result);
 
 // What the file system at Folder keeps, guessed without writing anything, for a run that must
 // leave its target as it is (a dry run). A file system of those that keep everything (ext4,
 // xfs, btrfs, tmpfs and their kin) keeps everything. Of any other (FAT, exFAT, NTFS, SMB, NFS,
 // FUSE mounts) the permission bits count as kept only where the folder's files show different
-// ones, and times as the loosest probe answer has them: in steps of two seconds, rounded up,
-// and an hour off as local times are. A name counts as found whatever its case where an entry
-// of the folder is found by its name in the other letter case. So the guess takes a backup for
-// up to date wherever the probe would, and may miss a change of permission bits alone, or of
-// time by less than four seconds or by exactly an hour, on a file system it does not know. FAT's
-// largest file comes from the file system's type. An error where the folder cannot be read, or
-// where no guess can be made.
+// ones, among them one that no DOS attribute shows (readable by the owner alone, or writable
+// by others; an SMB client shows every file readable by all), and times as the loosest probe answer
+// has them: in steps of two seconds, rounded up, and an hour off as local times are. A name counts
+// as found whatever its case where an entry of the folder is found by its name in the other letter
+// case. So the guess takes a backup for up to date wherever the probe would, and may miss a change
+// of permission bits alone, or of time by less than four seconds or by exactly an hour, on a file
+// system it does not know. FAT's largest file comes from the file system's type. An error where the
+// folder cannot be read, or where no guess can be made.
 std::error_code GuessTargetCapabilities(const PathString& Folder, TargetCapabilities& result);
 
 // True when Folder lies on a disk of this machine, as far as the system tells (a network share,
@@ -72,6 +87,11 @@ inline constexpr std::int64_t CoarsestTimeStepNs = 2000000000;
 // hold.
 inline constexpr UtcTime ProbeOddTime{978307203, 123456789};   // 2001-01-01 00:00:03.123456789
 inline constexpr UtcTime ProbeEarlyTime{157766403, 123456789}; // 1975-01-01 00:00:03.123456789
+
+// True when a time read back from a file is the time set on it, as a file system that keeps
+// times in any of the steps above keeps it; a file system that put the time of a write in its
+// place shows a time of today instead.
+bool KeptAsSet(UtcTime set, UtcTime kept);
 
 // Reads what the file system made of the two probe times: the step and direction from the odd
 // time (the coarsest of 2 s, 1 s, 10 ms, 1 us, 100 ns and 1 ns that the kept time is a whole

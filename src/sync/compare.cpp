@@ -51,6 +51,9 @@ std::int64_t StepsLater(platform::UtcTime from, platform::UtcTime to, std::int64
 // for changed, and any coarser one would miss a save of the same size soon after the last.
 bool TimesDiffer(platform::UtcTime source, platform::UtcTime target,
                  const platform::TargetCapabilities& Target) {
+    // Every backup there bears the time it was written: a time never tells a change.
+    if (!Target.KeepsGivenTimes)
+        return false;
     if (Target.EarliestTime) {
         source = std::max(source, *Target.EarliestTime);
         target = std::max(target, *Target.EarliestTime);

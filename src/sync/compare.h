@@ -39,8 +39,9 @@ int CompareFileObj(const TZanFileObj& A, const TZanFileObj& B,
 // attribute bit the target keeps, or in time. Times compare in UTC in the target's own step
 // (two seconds only where the target keeps no finer ones); where the target rounds up, one
 // step later is the same time; a time before the earliest the target keeps is that earliest
-// time; and on a target that keeps local times, exactly an hour either way is the same time (a
-// change of daylight-saving time in between).
+// time; on a target that keeps local times, exactly an hour either way is the same time (a
+// change of daylight-saving time in between); and on a target that keeps no time it is given,
+// times never differ.
 bool FileObjDiffers(const TZanFileObj& A, const TZanFileObj& B,
                     const platform::TargetCapabilities& Target);
 

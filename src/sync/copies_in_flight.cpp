@@ -97,7 +97,7 @@ bool CopiesInFlight::Start(FileToCopy file) {
     OpenFolder();
     CopyWorkers* workers = Run.Workers();
     if (workers == nullptr)
-        return Run.CopyFile(file.Source, file.Target, Run.Log) == CopyOutcome::Copied;
+        return Run.CopyFile(file.Source, file.Target, Run.Log, Kept) == CopyOutcome::Copied;
     RunLog::Place& place = Run.Log.Hold();
     {
         std::lock_guard lock(Guard);
@@ -120,8 +120,8 @@ void CopiesInFlight::CopyInPlace(const FileToCopy& file, RunLog::Place& place) {
     try {
         // A stop leaves the copies not begun yet; those begun stop at their next check.
         copied = SyncProgress.SyncAbort ||
-                 Run.Workers()->Copy([&] { return Run.CopyFile(file.Source, file.Target, place); },
-                                     place);
+                 Run.Workers()->Copy(
+                     [&] { return Run.CopyFile(file.Source, file.Target, place, Kept); }, place);
         if (!copied && file.Step)
             LogStepLine(place, *file.Step, SourceFolder, Folder);
         if (!copied)

@@ -9,6 +9,7 @@
 // its lines into the place in the run log it was given when it began (see run_log.h).
 
 #include "platform/file_system.h"
+#include "platform/target_capabilities.h"
 #include "sync/run_log.h"
 
 #include <atomic>
@@ -102,8 +103,10 @@ struct FileToCopy {
 // in flight: a copy that gave it back after its own change would close it under the others.
 class CopiesInFlight {
 public:
-    CopiesInFlight(SyncRun& run, PathString sourceFolder, PathString targetFolder)
-        : Run(run), SourceFolder(std::move(sourceFolder)), Folder(std::move(targetFolder)) {}
+    CopiesInFlight(SyncRun& run, PathString sourceFolder, PathString targetFolder,
+                   const platform::TargetCapabilities& kept)
+        : Run(run), SourceFolder(std::move(sourceFolder)), Folder(std::move(targetFolder)),
+          Kept(kept) {}
     // A level never ends with its copies still running: they refer to it.
     ~CopiesInFlight();
     CopiesInFlight(const CopiesInFlight&) = delete;
@@ -126,7 +129,8 @@ private:
     SyncRun& Run;
     const PathString SourceFolder;
     const PathString Folder;
-    bool FolderLooked = false; // the walk's own, as the one below
+    const platform::TargetCapabilities& Kept; // what the target folder's file system keeps
+    bool FolderLooked = false;                // the walk's own, as the one below
     bool FolderOpened = false;
     std::int32_t FolderAttr = 0;
     std::mutex Guard;

@@ -234,9 +234,9 @@ constexpr std::int64_t TornCopyAge = 24 * 60 * 60;
 class FileCopy {
 public:
     FileCopy(const PathString& source, const PathString& target, CopyMethod& method, LineSink& log,
-             const SetOldAside& setAside)
+             const SetOldAside& setAside, const platform::TargetCapabilities& kept)
         : SourceFile(source), TargetFile(target), Method(method), Log(log), SetAside(setAside),
-          Replacing(fs::EntryExists(target)) {}
+          Kept(kept), Replacing(fs::EntryExists(target)) {}
     ~FileCopy() { Discard(); }
     FileCopy(const FileCopy&) = delete;
     FileCopy& operator=(const FileCopy&) = delete;
@@ -307,8 +307,11 @@ private:
     // trades a whole old backup for a part of the new one. A new file is not: a flush for each
     // made a first backup of small files ten times slower, and what a power cut can leave of a
     // new file is shorter than its source, which the next run sees by its size and copies again.
+    // The time goes on the open file; where the target loses it at the close, on the closed
+    // file too, before the attributes, which may make it read-only.
     bool PutInPlace(fs::File& target, const fs::FileVersion& stamp) {
-        target.SetModified(stamp);
+        if (Kept.KeepsGivenTimes)
+            target.SetModified(stamp);
         std::error_code closed = Replacing ? target.Flush() : std::error_code();
         if (std::error_code error = target.Close(); !closed)
             closed = error;
@@ -316,8 +319,10 @@ private:
             LogReason(Log, "write", TargetFile, closed);
             return false;
         }
+        if (!Kept.KeepsTimeOfOpenFile && Kept.KeepsGivenTimes)
+            fs::SetModifiedAfterWriteBack(Leftover, stamp);
         std::int32_t attr = 0;
-        if (!fs::GetAttributes(SourceFile, attr))
+        if (Kept.KeptAttributes != 0 && !fs::GetAttributes(SourceFile, attr))
             fs::SetAttributes(Leftover, attr);
         if (!SetAsideOldFile())
             return false;
@@ -355,6 +360,7 @@ private:
     CopyMethod& Method;
     LineSink& Log;
     const SetOldAside& SetAside;
+    const platform::TargetCapabilities& Kept;
     const bool Replacing;
     PathString Leftover; // the temporary file while it is not in place
 };
@@ -384,13 +390,15 @@ bool IsCopyTempName(const PathString& name) {
     });
 }
 
-bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile) {
+bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile,
+                  const platform::TargetCapabilities& Kept) {
     CopyMethod method = CopyMethod::Kernel;
-    return CopyFileData(SourceFile, TargetFile, method);
+    return CopyFileData(SourceFile, TargetFile, method, nullptr, SharedRunLog(), {}, Kept);
 }
 
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method,
-                  bool* TargetFull, LineSink& Log, const SetOldAside& SetAside) {
+                  bool* TargetFull, LineSink& Log, const SetOldAside& SetAside,
+                  const platform::TargetCapabilities& Kept) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFile));
     if (SourceFile == TargetFile) {
         Log.Add(OntoItselfLine(SourceFile));
@@ -398,7 +406,7 @@ bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, Co
     }
     try {
         CopyBufferScope buffer;
-        FileCopy copy(SourceFile, TargetFile, Method, Log, SetAside);
+        FileCopy copy(SourceFile, TargetFile, Method, Log, SetAside, Kept);
         bool copied = copy.Run();
         if (TargetFull != nullptr)
             *TargetFull = !copied && copy.TargetFull;

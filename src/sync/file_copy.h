@@ -3,6 +3,7 @@
 // Copying one file: its content in fixed chunks, then its last-write time and attributes.
 
 #include "platform/file_system.h"
+#include "platform/target_capabilities.h"
 #include "sync/run_log.h"
 
 #include <cstddef>
@@ -56,13 +57,17 @@ enum class CopyMethod { Kernel, Buffered };
 // TargetFull, where given, tells whether a failed copy failed for want of room on the target.
 // The lines that say why a copy failed go to Log. SetAside, where given, takes the old backup
 // file away (into the version store) once the new copy is complete, just before the copy takes
-// its name; where it fails, the copy fails and the old file stays.
+// its name; where it fails, the copy fails and the old file stays. Kept tells what the target
+// keeps: where a time set on an open file is lost at its close, the time is set once the file
+// is closed; where no permission bits are kept, none are set.
 using SetOldAside = std::function<std::error_code(const PathString& TargetFile)>;
 bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile, CopyMethod& Method,
                   bool* TargetFull = nullptr, LineSink& Log = SharedRunLog(),
-                  const SetOldAside& SetAside = {});
-// A copy on its own, by the kernel where it can.
-bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile);
+                  const SetOldAside& SetAside = {},
+                  const platform::TargetCapabilities& Kept = platform::TargetCapabilities{});
+// A copy on its own, by the kernel where it can, onto a target that keeps what Kept says.
+bool CopyFileData(const PathString& SourceFile, const PathString& TargetFile,
+                  const platform::TargetCapabilities& Kept = platform::TargetCapabilities{});
 
 // Temporary files of a copy (and the target probe's file) carry names of one form only we
 // make: ".~varnholt.", 16 lower-case hexadecimal digits, ".tmp". One left behind by a crash is

@@ -4,6 +4,7 @@
 #include "sync/compare.h"
 #include "sync/run_log.h"
 #include "sync/sync_progress.h"
+#include "sync/windows_names.h"
 #include "sync/write_access.h"
 
 #include <vector>
@@ -122,7 +123,8 @@ bool CopyEntry(LevelWalk& walk, const PathString& SourceFolder, const TZanFileLi
     const TZanFileObj& entry = sources[index];
     const PathString source = JoinPath(SourceFolder, entry.Name);
     CountVisited(entry);
-    if (IsCaseTwin(run.Log, SourceFolder, sources, index, *walk.Level.Target))
+    if (IsCaseTwin(run.Log, SourceFolder, sources, index, *walk.Level.Target) ||
+        TargetRefusesName(run.Log, SourceFolder, entry.Name, *walk.Level.Target))
         return false;
     if (entry.IsFolder())
         return !(entry.IsLink && run.LeadsIntoJobTarget(source)) &&

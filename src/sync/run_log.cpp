@@ -16,6 +16,9 @@ using platform::PathToText;
 
 constexpr std::string_view Separator = " ||| ";
 constexpr std::string_view EscapedTag = "* ";
+constexpr std::string_view TimesNotKeptWords =
+    "the target keeps no time given to a file, so its backups are told from their sources by "
+    "size and attributes alone: ";
 
 // A text that would break its line: a line end splits it, and three bars side by side could
 // make up or run into a separator.
@@ -145,6 +148,10 @@ std::string TargetNotReachableLine(const PathString& TargetFolder) {
     return ComposeLine({"target folder not reachable: ", PathToText(TargetFolder)});
 }
 
+std::string TimesNotKeptLine(const PathString& TargetFolder) {
+    return ComposeLine({TimesNotKeptWords, PathToText(TargetFolder)});
+}
+
 std::string TargetGoneLine(const PathString& TargetFolder) {
     return ComposeLine({"target folder is no longer reachable: ", PathToText(TargetFolder)});
 }
@@ -248,6 +255,8 @@ void ReadReasonLine(RunLogLine& parsed) {
         parsed.Kind = RunLogLineKind::NoSpace;
     else if (parsed.Text.starts_with(std::string(DeleteWords) + " "))
         parsed.Kind = RunLogLineKind::Deleted;
+    else if (parsed.Text.starts_with(TimesNotKeptWords))
+        parsed.Kind = RunLogLineKind::Note;
 }
 
 } // namespace
@@ -306,7 +315,7 @@ std::string FirstReason(std::string_view log) {
         if (line.Kind == RunLogLineKind::Step) {
             if (firstStep.empty())
                 firstStep = OneLineText(line.Text);
-        } else if (line.Kind != RunLogLineKind::Deleted) {
+        } else if (line.Kind != RunLogLineKind::Deleted && line.Kind != RunLogLineKind::Note) {
             return OneLineText(line.Text);
         }
     }

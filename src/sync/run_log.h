@@ -47,6 +47,10 @@ inline constexpr std::string_view PathTooLongReason = "the path is longer than t
 inline constexpr std::string_view OneCopyAtATimeLine =
     "no space left on the target with copies in flight: the run goes on one copy at a time";
 
+// The line of a run whose target keeps no time given to a file: its backups there are told from
+// their sources by size and attributes alone, so a change that keeps both is not seen.
+std::string TimesNotKeptLine(const PathString& TargetFolder);
+
 // The texts of the lines, from their parts.
 std::string StepLine(int comparison, const PathString& SourceFolder,
                      const PathString& TargetFolder);
@@ -167,6 +171,7 @@ enum class RunLogLineKind {
     Cannot,  // "cannot <what> PATH: <why>"
     NoSpace, // the target is full
     Deleted, // a deletion the run made: "delete PATH", "delete folder PATH (N entries)"
+    Note,    // what the run found of its target, never a reason why it failed
     Other,   // any other line: a folder not reachable, a refused setting, ...
 };
 
@@ -192,8 +197,8 @@ std::vector<std::string_view> SplitRunLog(std::string_view log);
 std::string OneLineText(std::string_view text);
 
 // The first line that says why the run failed: the first reason line, or where there is
-// none the first step line; empty for a log without either (a deletion the run made is no
-// reason). One line, as OneLineText shows it.
+// none the first step line; empty for a log without either (a deletion the run made, or a
+// note on the target, is no reason). One line, as OneLineText shows it.
 std::string FirstReason(std::string_view log);
 
 // The log without the lines that name deletions the run made, for a reader who was told each

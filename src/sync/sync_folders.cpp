@@ -11,6 +11,7 @@
 #include "sync/sync_progress.h"
 #include "sync/sync_run.h"
 #include "sync/version_store.h"
+#include "sync/windows_names.h"
 #include "sync/write_access.h"
 
 #include <algorithm>
@@ -231,7 +232,8 @@ bool PairWalk::SourceOnly(std::size_t s) {
     const TZanFileObj& S = Sources[s];
     const PathString source = JoinPath(SourceFolder, S.Name);
     CountVisited(S);
-    if (IsCaseTwin(Run.Log, SourceFolder, Sources, s, Caps))
+    if (IsCaseTwin(Run.Log, SourceFolder, Sources, s, Caps) ||
+        TargetRefusesName(Run.Log, SourceFolder, S.Name, Caps))
         return false;
     if (S.IsFolder())
         return !(S.IsLink && Run.LeadsIntoJobTarget(source)) && Swapped(S) &&
@@ -252,7 +254,7 @@ bool PairWalk::CopyToTarget(ActionKind kind, const TZanFileObj& S, const PathStr
         if (kind == ActionKind::Copy && !Run.RecordAdded(copy.Path, S))
             return false;
         if (atOnce)
-            return Run.CopyFile(source, copy.Path, Run.Log) == CopyOutcome::Copied;
+            return Run.CopyFile(source, copy.Path, Run.Log, Caps) == CopyOutcome::Copied;
         return Walk.Copies.Start({source, copy.Path, step});
     });
 }

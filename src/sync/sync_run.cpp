@@ -64,18 +64,25 @@ bool SyncRun::LeadsIntoJobTarget(const PathString& sourceLink) {
 
 const platform::TargetCapabilities& SyncRun::CapabilitiesOf(const PathString& folder,
                                                             std::uint64_t device) {
-    return DryRun() ? Capabilities.GuessFor(folder, device) : Capabilities.For(folder, device);
+    if (DryRun())
+        return Capabilities.GuessFor(folder, device);
+    const platform::TargetCapabilities& kept = Capabilities.For(folder, device);
+    if (!kept.KeepsGivenTimes && !TimesNotKeptTold) {
+        TimesNotKeptTold = true;
+        Log.Add(TimesNotKeptLine(folder));
+    }
+    return kept;
 }
 
 CopyOutcome SyncRun::CopyFile(const PathString& sourceFile, const PathString& targetFile,
-                              LineSink& log) {
+                              LineSink& log, const platform::TargetCapabilities& kept) {
     CopyMethod method = Copying;
     bool full = false;
     const SetOldAside setAside = [this](const PathString& file) {
         return MoveAside(file, VersionEvent::Replaced);
     };
     const bool copied = CopyFileData(sourceFile, targetFile, method, &full, log,
-                                     KeepsVersions() ? setAside : SetOldAside());
+                                     KeepsVersions() ? setAside : SetOldAside(), kept);
     if (method != CopyMethod::Kernel)
         Copying = method;
     return copied ? CopyOutcome::Copied : full ? CopyOutcome::TargetFull : CopyOutcome::Failed;

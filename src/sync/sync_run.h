@@ -93,14 +93,16 @@ public:
 
     // What the file system of a target folder keeps, found out once per file system and run.
     // The probe writes a file, which a dry run must not: it guesses from what the file system
-    // shows instead.
+    // shows instead. A target that keeps no time given to a file is named in the run log, once.
     const platform::TargetCapabilities& CapabilitiesOf(const PathString& folder,
                                                        std::uint64_t device);
 
     // Copies one file by the run's copy method, which the copy may turn to read and write;
     // the lines that say why it failed go to `log`. A file it replaces is moved into the
-    // version store first, where the run keeps versions. Safe on any thread.
-    CopyOutcome CopyFile(const PathString& sourceFile, const PathString& targetFile, LineSink& log);
+    // version store first, where the run keeps versions. Kept: what the target file system
+    // keeps. Safe on any thread.
+    CopyOutcome CopyFile(const PathString& sourceFile, const PathString& targetFile, LineSink& log,
+                         const platform::TargetCapabilities& kept);
 
     // True when the run keeps the versions of what it replaces or deletes. The record is
     // written only by steps carried out, so a dry run, which carries out none, writes nothing.
@@ -130,6 +132,7 @@ private:
     std::atomic<bool> Lost{false};
     PathString RealTargetFolder; // found at the first link that needs it
     TargetCapabilityCache Capabilities;
+    bool TimesNotKeptTold = false; // the walk's own: once a run
     std::atomic<CopyMethod> Copying{CopyMethod::Kernel};
     std::optional<CopyWorkers> CopyThreads; // last: its copies write to the members above
 };
@@ -149,7 +152,7 @@ class LevelWalk {
 public:
     LevelWalk(SyncRun& run, const FolderLevel& level, const PathString& sourceFolder,
               const PathString& targetFolder)
-        : Run(run), Level(level), Copies(run, sourceFolder, targetFolder) {}
+        : Run(run), Level(level), Copies(run, sourceFolder, targetFolder, *level.Target) {}
 
     // True when the walk of the level ends here: stopped (its result so far stands), or the
     // job's target gone, as a failed copy in flight may have found (a failure).

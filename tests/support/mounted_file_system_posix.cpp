@@ -13,6 +13,7 @@
 #include <sched.h>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -56,14 +57,26 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-// Starts a program, its output appended to the log. It gets SIGTERM when the thread that
-// started it ends, so that no mount outlives a test program that died.
-pid_t Start(const std::vector<std::string>& arguments, const std::string& log) {
+// Starts a program, its output appended to the log, with HOME set to home where given. It gets
+// SIGTERM when the thread that started it ends, so that no mount outlives a test program that
+// died.
+pid_t Start(const std::vector<std::string>& arguments, const std::string& log,
+            const std::string& home = {}) {
     std::vector<std::string> copies(arguments);
     std::vector<char*> argv;
     for (std::string& argument : copies)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (home.empty() || !std::string_view(*variable).starts_with("HOME="))
+            variables.emplace_back(*variable);
+    if (!home.empty())
+        variables.push_back("HOME=" + home);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t parent = ::getpid();
     pid_t child = ::fork();
     if (child < 0)
@@ -79,7 +92,7 @@ pid_t Start(const std::vector<std::string>& arguments, const std::string& log) {
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(out, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     return child;
@@ -234,6 +247,8 @@ std::vector<Tool> ToolsOf(MountKind kind) {
         return {{"mkfs.exfat", "exfatprogs"}, {"mount.exfat-fuse", "exfat-fuse"}};
     case MountKind::Sftp:
         return {{"sshfs", "sshfs"}, {"sshd", "openssh-server"}, {"ssh-keygen", "openssh-client"}};
+    case MountKind::Samba:
+        return {{"smbd", "samba"}, {"smbnetfs", "smbnetfs"}};
     case MountKind::SmallTmpfs:
         return {};
     }
@@ -284,6 +299,8 @@ std::string MountKindName(MountKind kind) {
         return "exfat";
     case MountKind::Sftp:
         return "sftp";
+    case MountKind::Samba:
+        return "samba";
     case MountKind::SmallTmpfs:
         return "tmpfs";
     }
@@ -295,6 +312,7 @@ MountedFileSystem::MountedFileSystem(MountKind kind) : Kind(kind) {
     if (!Reason.empty())
         return;
     MountPoint = Work / "mount";
+    Folder = MountPoint;
     stdfs::create_directory(MountPoint);
     std::string log = Work / "make.log";
     switch (Kind) {
@@ -312,22 +330,49 @@ MountedFileSystem::MountedFileSystem(MountKind kind) : Kind(kind) {
         stdfs::create_directory(Work / "served");
         StartSshServer();
         break;
+    case MountKind::Samba:
+        stdfs::create_directory(Work / "served");
+        StartSambaServer();
+        // smbnetfs shows every server below its mount, reached by its address (and port).
+        Folder = MountPoint + "/127.0.0.1:" + Port + "/share";
+        break;
     case MountKind::SmallTmpfs:
         break;
     }
     try {
         Mount();
     } catch (...) {
-        if (SshServer > 0)
-            EndProgram(SshServer, Ending::OnRequest);
+        if (Server > 0)
+            EndProgram(Server, Ending::OnRequest);
         throw;
     }
 }
 
 MountedFileSystem::~MountedFileSystem() {
     Unmount();
-    if (SshServer > 0)
-        EndProgram(SshServer, Ending::OnRequest);
+    if (Server > 0)
+        EndProgram(Server, Ending::OnRequest);
+}
+
+void MountedFileSystem::StartServer(const ServerCommand& command, const std::string& log) {
+    // The port is free when asked; should another program take it before the server, another.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Port = FreePort();
+        Server = Start(command(Port), log);
+        for (int i = 0; i < 200 && !Accepts(Port); ++i) {
+            if (HasEnded(Server)) {
+                Server = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (Server > 0 && Accepts(Port))
+            return;
+        if (Server > 0)
+            EndProgram(Server, Ending::OnRequest);
+        Server = -1;
+    }
+    throw std::runtime_error(command(Port)[0] + " did not start: " + ReadText(log));
 }
 
 void MountedFileSystem::StartSshServer() {
@@ -338,32 +383,69 @@ void MountedFileSystem::StartSshServer() {
     stdfs::copy_file(Work / "user_key.pub", Work / "authorized_keys");
     if (IsRoot())
         ::mkdir("/run/sshd", 0755); // sshd's empty folder for its unprivileged part
-    // The port is free when asked; should another program take it before sshd, another one.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        SshPort = FreePort();
-        std::ofstream config(Work / "sshd_config", std::ios::trunc);
-        config << "Port " << SshPort << "\nListenAddress 127.0.0.1\n"
-               << "HostKey " << (Work / "host_key") << "\n"
-               << "AuthorizedKeysFile " << (Work / "authorized_keys") << "\n"
-               << "PermitRootLogin yes\nStrictModes no\nUsePAM no\nPidFile none\n"
-               << "PasswordAuthentication no\nKbdInteractiveAuthentication no\n"
-               << "Subsystem sftp internal-sftp\nLogLevel ERROR\n";
-        config.close();
-        SshServer = Start({FindProgram("sshd"), "-D", "-e", "-f", Work / "sshd_config"}, log);
-        for (int i = 0; i < 200 && !Accepts(SshPort); ++i) {
-            if (HasEnded(SshServer)) {
-                SshServer = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (SshServer > 0 && Accepts(SshPort))
+    StartServer(
+        [this](const std::string& port) {
+            std::ofstream config(Work / "sshd_config", std::ios::trunc);
+            config << "Port " << port << "\nListenAddress 127.0.0.1\n"
+                   << "HostKey " << (Work / "host_key") << "\n"
+                   << "AuthorizedKeysFile " << (Work / "authorized_keys") << "\n"
+                   << "PermitRootLogin yes\nStrictModes no\nUsePAM no\nPidFile none\n"
+                   << "PasswordAuthentication no\nKbdInteractiveAuthentication no\n"
+                   << "Subsystem sftp internal-sftp\nLogLevel ERROR\n";
+            return std::vector<std::string>{FindProgram("sshd"), "-D", "-e", "-f",
+                                            Work / "sshd_config"};
+        },
+        log);
+}
+
+// A standalone smbd of the test's own: every folder it keeps state in lies in the temporary
+// folder, it listens on 127.0.0.1 alone, serves one share to guests (as nobody, the guest
+// account, whom the share's folder lets write) and neither browses nor prints.
+void MountedFileSystem::StartSambaServer() {
+    stdfs::create_directories(Work / "samba/ncalrpc");
+    ::chmod((Work / "served").c_str(), 0777);
+    StartServer(
+        [this](const std::string& port) {
+            const std::string state = Work / "samba";
+            std::ofstream config(Work / "smb.conf", std::ios::trunc);
+            config << "[global]\nserver role = standalone server\n"
+                   << "smb ports = " << port << "\ninterfaces = 127.0.0.1\n"
+                   << "bind interfaces only = yes\ndisable netbios = yes\n"
+                   << "map to guest = Bad User\nguest account = nobody\n"
+                   << "lock directory = " << state << "\nstate directory = " << state << "\n"
+                   << "cache directory = " << state << "\nprivate dir = " << state << "\n"
+                   << "pid directory = " << state << "\nncalrpc dir = " << state << "/ncalrpc\n"
+                   << "log file = " << state << "/log.%m\nlog level = 1\n"
+                   << "load printers = no\nprinting = bsd\nprintcap name = /dev/null\n"
+                   << "disable spoolss = yes\n"
+                   << "[share]\npath = " << (Work / "served") << "\n"
+                   << "guest ok = yes\nguest only = yes\nread only = no\n";
+            // In a process group of its own (no --no-process-group): smbd ends its children
+            // by sending SIGTERM to its whole group, which would end the test program too.
+            return std::vector<std::string>{FindProgram("smbd"), "--foreground", "--debug-stdout",
+                                            "--configfile=" + (Work / "smb.conf")};
+        },
+        Work / "smbd.log");
+    // smbnetfs reads its configuration, and libsmbclient its own, in the home folder it is
+    // given: a guest of the share, with no browsing of the network and no password store.
+    // (Its values stand bare: a quoted "false" leaves it hanging before it mounts.)
+    stdfs::create_directories(Work / "home/.smb");
+    std::ofstream(Work / "home/.smb/smb.conf") << "[global]\nclient min protocol = SMB2\n";
+    const std::string config = Work / "home/.smb/smbnetfs.conf";
+    std::ofstream(config) << "smb_query_browsers false\nuse_libsecret false\n"
+                          << "auth \"guest\" \"\"\n";
+    ::chmod(config.c_str(), 0600); // smbnetfs takes no password from a file others may read
+}
+
+// smbnetfs reaches the share at the first look into its folder: once that folder can be used.
+void MountedFileSystem::WaitForShare(const std::string& log) {
+    for (int i = 0; i < 200; ++i) {
+        if (::access(Folder.c_str(), R_OK | W_OK | X_OK) == 0)
             return;
-        if (SshServer > 0)
-            EndProgram(SshServer, Ending::OnRequest);
-        SshServer = -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    throw std::runtime_error("sshd did not start: " + ReadText(log));
+    throw std::runtime_error("the share " + Folder + " cannot be reached: " + ReadText(log) +
+                             ReadText(Work / "smbd.log"));
 }
 
 void MountedFileSystem::Mount() {
@@ -403,10 +485,18 @@ void MountedFileSystem::Mount() {
                               "BatchMode=yes,LogLevel=ERROR";
         if (IsRoot())
             options += ",allow_other";
-        FuseProgram = Start({FindProgram("sshfs"), "-f", "-p", SshPort,
+        FuseProgram = Start({FindProgram("sshfs"), "-f", "-p", Port,
                              std::string(user->pw_name) + "@127.0.0.1:" + (Work / "served"),
                              MountPoint, "-o", options},
                             log);
+        break;
+    }
+    case MountKind::Samba: {
+        // -f keeps it in the foreground; it finds its configuration in the home folder.
+        std::vector<std::string> arguments = {FindProgram("smbnetfs"), MountPoint, "-f"};
+        if (IsRoot())
+            arguments.insert(arguments.end(), {"-o", "allow_other"});
+        FuseProgram = Start(arguments, log, Work / "home");
         break;
     }
     case MountKind::SmallTmpfs:
@@ -414,6 +504,8 @@ void MountedFileSystem::Mount() {
     }
     try {
         WaitForMount(MountPoint, FuseProgram, log);
+        if (Kind == MountKind::Samba)
+            WaitForShare(log);
     } catch (...) {
         if (loop >= 0)
             ::close(loop);

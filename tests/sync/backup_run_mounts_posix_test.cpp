@@ -156,9 +156,11 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, BackupRunMountTest,
                          ::testing::Values(
                              // ntfs-3g keeps 100 ns steps.
                              MountRunCase{"ntfs", MountKind::Ntfs, 100},
-                             // exfat-fuse and SFTP keep whole seconds.
+                             // exfat-fuse, SFTP and Samba (through smbnetfs) keep whole
+                             // seconds.
                              MountRunCase{"exfat", MountKind::Exfat, 1'000'000'000},
-                             MountRunCase{"sftp", MountKind::Sftp, 1'000'000'000}),
+                             MountRunCase{"sftp", MountKind::Sftp, 1'000'000'000},
+                             MountRunCase{"samba", MountKind::Samba, 1'000'000'000}),
                          CaseName());
 
 } // namespace

@@ -73,6 +73,14 @@ TZanFileObj Entry(const std::string& name, UtcTime time, std::int32_t attr = Kep
     return entry;
 }
 
+// A target on which every file bears the time it was written.
+TargetCapabilities KeepsNoGivenTime() {
+    TargetCapabilities caps;
+    caps.KeepsTimeOfOpenFile = false;
+    caps.KeepsGivenTimes = false;
+    return caps;
+}
+
 TargetCapabilities Keeps(std::int64_t step, bool roundsUp = false, bool localTimes = false,
                          bool anyCase = false, bool attributes = true) {
     TargetCapabilities caps;
@@ -156,6 +164,13 @@ TEST(TargetCompareTest, WhatTheTargetCannotHoldNeverMakesABackupDifferAndTheRest
          Entry("a", Base, Kept, 100), Entry("a", up, Shown, 101), true, true},
         {"empty file on an all-forgetting target", Keeps(2 * Second, true, true, true, false),
          Entry("A", Base, Kept, 0), Entry("a", Plus(up, -Hour), Shown, 0), true, false},
+        // A target that keeps no time given: the time of the copy's writing tells nothing.
+        {"no time kept, written a year later", KeepsNoGivenTime(), Entry("a", {157766403, 0}),
+         Entry("a", Plus(Base, 365 * 24 * Hour)), true, false},
+        {"no time kept, size changed", KeepsNoGivenTime(), Entry("a", Base, Kept, 100),
+         Entry("a", Base, Kept, 101), true, true},
+        {"no time kept, bits changed", KeepsNoGivenTime(), Entry("a", Base, Kept),
+         Entry("a", Base, Other), true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

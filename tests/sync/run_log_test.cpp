@@ -129,6 +129,17 @@ TEST(RunLog, DeletionLinesAreNoReasonAndCanBeLeftOut) {
     }
 }
 
+// The note of a target that keeps no time given to a file tells what the run found, and is
+// never why it failed.
+TEST(RunLog, TheNoteOfATargetWithoutTimesIsNoReason) {
+    const std::string note = TimesNotKeptLine("/mnt/share/backup");
+    EXPECT_EQ(note, "the target keeps no time given to a file, so its backups are told from their "
+                    "sources by size and attributes alone: /mnt/share/backup");
+    EXPECT_EQ(ParseRunLogLine(note).Kind, RunLogLineKind::Note);
+    EXPECT_EQ(FirstReason(note + "\r\n"), "");
+    EXPECT_EQ(FirstReason(note + "\r\n-1 ||| /s/ ||| /t/\r\n"), "-1 ||| /s/ ||| /t/");
+}
+
 #ifndef _WIN32
 // Windows takes neither a line end nor a bar in a name.
 class RunLogNames : public EngineTest {};

@@ -1,7 +1,7 @@
 // Backups onto the file systems people really back up to, mounted for real: NTFS through
-// ntfs-3g, exFAT through exfat-fuse, SFTP through sshfs. The probe finds what each keeps, and
-// a copy there compares as the same file as its source, run after run, while a real change of
-// the source is still seen.
+// ntfs-3g, exFAT through exfat-fuse, SFTP through sshfs, a Samba share through smbnetfs. The probe
+// finds what each keeps, and a copy there compares as the same file as its source, run after run,
+// while a real change of the source is still seen.
 
 #include "platform/target_capabilities.h"
 #include "support/mounted_file_system.h"
@@ -30,6 +30,7 @@ struct MountCase {
     std::int32_t KeptAttributes;
     std::int64_t TimeStepNs;
     bool IgnoresCase;
+    bool KeepsTimeOfOpenFile = true;
 };
 
 void PrintTo(const MountCase& c, std::ostream* out) {
@@ -64,7 +65,8 @@ std::string Describe(const TargetCapabilities& caps) {
     std::ostringstream text;
     text << std::oct << caps.KeptAttributes << std::dec << "|" << caps.TimeStepNs << "|"
          << (caps.TimesRoundUp ? "up" : "down") << "|" << (caps.IgnoresCase ? "any" : "exact")
-         << " case";
+         << " case|time of an open file " << (caps.KeepsTimeOfOpenFile ? "kept" : "lost")
+         << "|given times " << (caps.KeepsGivenTimes ? "kept" : "lost");
     return text.str();
 }
 
@@ -74,6 +76,7 @@ TEST_P(TargetMountTest, TheProbeFindsWhatTheFileSystemKeepsAlsoForTheUnprivilege
     wanted.KeptAttributes = expected.KeptAttributes;
     wanted.TimeStepNs = expected.TimeStepNs;
     wanted.IgnoresCase = expected.IgnoresCase;
+    wanted.KeepsTimeOfOpenFile = expected.KeepsTimeOfOpenFile;
 
     EXPECT_EQ(Describe(Probe()), Describe(wanted));
     EXPECT_EQ(RunUnprivileged(Mount->Path(), [&] { return Describe(Probe()); }), Describe(wanted));
@@ -118,7 +121,7 @@ TEST_P(TargetMountTest, ACopyThereIsTheSameFileAsItsSourceAfterARemountAndAChang
     }
     TargetCapabilities caps = Probe();
     for (const SourceFile& file : files)
-        ASSERT_TRUE(CopyFileData(Below(source, file.Name), Below(Mount->Path(), file.Name)));
+        ASSERT_TRUE(CopyFileData(Below(source, file.Name), Below(Mount->Path(), file.Name), caps));
     TZanFileList sources(source);
     // As the next run sees the copies, and as it sees them on a drive plugged in again, with
     // nothing of the copy cached any more.
@@ -290,6 +293,60 @@ TEST_P(TargetMountTest, MirrorThereConvergesAndSeesEveryRealChange) {
     EXPECT_EQ(run(), 0);
 }
 
+// Names Windows refuses and a read-only backup that a change replaces, beside a probe file that
+// a killed run left. Where the target keeps names as Windows does, each refused name is told,
+// every run, and never copied (Samba would keep it under a made-up name, which the next run
+// would delete while it copied the source's anew); elsewhere it is backed up. The leftover
+// goes, the run's own probe leaves nothing, and a second run copies and deletes nothing.
+TEST_P(TargetMountTest, RefusedNamesAreToldEveryRunAndAReadOnlyBackupIsReplaced) {
+    const bool windowsNames = GetParam().IgnoresCase;
+    const std::string source = Temp / "source";
+    const std::vector<std::string> refused = {"aux", "a:b", "trailing."};
+    for (const std::string& name : refused)
+        WriteFile(Below(source, name), name);
+    WriteFile(Below(source, "plain.txt"), "plain");
+    const std::string locked = Below(source, "locked.txt");
+    WriteFile(locked, Pattern(100, 3));
+    ChangeMode(locked, 0444);
+    SetModifiedExactly(locked, 1600000001, 500000000);
+    const std::string target = Mount->Path() + "/backup";
+    const std::string leftover = Below(target, ".~varnholt.0123456789abcdef.tmp");
+    WriteFile(leftover, "");
+    SetModifiedExactly(leftover, 157766403, 0);
+    auto run = [&] {
+        ResetProgress("");
+        SyncProgress.RunLog.Clear();
+        EXPECT_EQ(SyncFolders(source, target, SyncMirror, {}), !windowsNames);
+        const std::string log = SyncProgress.RunLog.Get();
+        for (const std::string& name : refused) {
+            const std::string line = "cannot copy " + Below(source, name) +
+                                     ": the target keeps names as Windows does, which refuses "
+                                     "this one\r\n";
+            EXPECT_EQ(log.find(line) != std::string::npos, windowsNames) << line << log;
+        }
+        if (!windowsNames) {
+            EXPECT_EQ(log, "");
+        }
+        EXPECT_EQ(SyncProgress.DeletedFiles + SyncProgress.DeletedFolders, 0) << log;
+        return SyncProgress.CopiedFiles.load();
+    };
+
+    EXPECT_EQ(run(), windowsNames ? 2 : 5);
+    std::set<std::string> expected = {"locked.txt", "plain.txt"};
+    if (!windowsNames)
+        expected.insert(refused.begin(), refused.end());
+    EXPECT_EQ(TreeOf(target), expected) << "no leftover and no probe file stay";
+    EXPECT_EQ(run(), 0) << "a second run copies nothing";
+
+    ChangeMode(locked, 0644);
+    WriteFile(locked, Pattern(120, 4));
+    ChangeMode(locked, 0444);
+    SetModifiedExactly(locked, 1600000011, 500000000);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(ReadFile(Below(target, "locked.txt")), Pattern(120, 4));
+    EXPECT_EQ(run(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     FileSystems, TargetMountTest,
     ::testing::Values(
@@ -299,7 +356,12 @@ INSTANTIATE_TEST_SUITE_P(
         // exfat-fuse shows every file alike, keeps whole seconds and folds case.
         MountCase{"exfat", MountKind::Exfat, 0, 1000000000, true},
         // SFTP carries permission bits and whole seconds.
-        MountCase{"sftp", MountKind::Sftp, 07777, 1000000000, false}),
+        MountCase{"sftp", MountKind::Sftp, 07777, 1000000000, false},
+        // Samba shows the DOS attributes as permission bits: read-only as no write bit at all,
+        // the archive bit as the owner's execute bit, which a rename sets; so a copy keeps
+        // none. It keeps whole seconds (as smbnetfs sets them) and folds case; the data written
+        // back at the close gives the file the time of that write.
+        MountCase{"samba", MountKind::Samba, 0, 1000000000, true, false}),
     CaseName());
 
 } // namespace
