@@ -147,8 +147,8 @@ std::error_code Probe(int fd, const PathString& probeFile, TargetCapabilities& f
 // What the closed probe file kept of the time set on it while it was open. The write-back at
 // the close may land after the close has returned: where watch is set (a file system that is
 // not one of this machine's own), the time counts as kept only once it has stayed for half a
-// second, once a run on each such target. Where it was lost, the times are probed again by path, as a copy sets
-// them there; a target that keeps no time given by path either has no step to find.
+// second, once a run on each such target. Where it was lost, the times are probed again by path, as
+// a copy sets them there; a target that keeps no time given by path either has no step to find.
 std::error_code ProbeClosedFile(const PathString& probeFile, bool watch,
                                 TargetCapabilities& found) {
     UtcTime kept;
