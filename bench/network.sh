@@ -17,9 +17,10 @@
 # lets root in with a throw-away key, and mounts a folder of the work folder through it with
 # sshfs (its caches at their defaults, as a user would mount it), afresh for each round trip.
 # For Samba it starts an smbd of its own in the namespace (its configuration and state in the
-# work folder, listening on 10.231.0.2 only, in a process group of its own since it ends its
-# children by signalling its whole group) that gives a folder of the work folder to guests,
-# and mounts it with smbnetfs, whose configuration lies in a home folder of its own.
+# work folder, listening on 10.231.0.2 only, in a session of its own that it makes itself, as
+# it ends its children by signalling its whole process group) that gives a folder of the work
+# folder to guests, and mounts it with smbnetfs, whose configuration lies in a home folder of
+# its own.
 # Where the kernel has no netem (CONFIG_NET_SCH_NETEM), bench/delay_relay.py in the namespace
 # holds back each direction of every connection to the servers by half the round trip
 # instead, and the report says so. Nothing else on the network is used. Everything it made
@@ -37,7 +38,7 @@
 #   BENCH_CHANGE_PCT  share of files changed in scenario 3 (1)
 #   BENCH_REPS        timed repetitions per tool, the median is reported (3)
 #   BENCH_SEED        seed of the generated content (1)
-#   BENCH_KEEP=1      keep the work folder afterwards (the mount and the network go all the same)
+#   BENCH_KEEP=1      keep the work folder afterwards (the mounts and the network go all the same)
 #
 # Each scenario starts with an untimed warm-up run of each tool, so the source is in the page
 # cache and the server's side is warm too. Every initial mirror writes into a folder of a new
