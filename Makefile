@@ -116,7 +116,8 @@ fuzz:
 bench: build
 	bash bench/run.sh
 
-# The same onto an SFTP mount behind a set round trip; needs root (a network namespace, sshd, sshfs).
+# The same onto an SFTP mount and a Samba share behind a set round trip; needs root (a network
+# namespace, sshd and sshfs, smbd and smbnetfs).
 bench-network: build
 	bash bench/network.sh
 
