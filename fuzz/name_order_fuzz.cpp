@@ -91,11 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (CompareFileObj(entry, entry) != 0)
             Fail("an entry differs from itself", entry, entry);
         // The key is a function of the name alone.
-        if (varnholt::platform::MakeNameSortKey(entry.Name) != entry.Key())
+        if (varnholt::platform::MakeNameSortKey(entry.Name) != entry.SortKey.View())
             Fail("the key of a name changes", entry, entry);
         // Names that differ only in letter case sort side by side: their keys are equal.
         TZanFileObj lower = Entry(entry.IsFolder(), AsciiLower(entry.Name));
-        if (lower.Key() != entry.Key())
+        if (lower.SortKey.View() != entry.SortKey.View())
             Fail("letter case changes the key", entry, lower);
         CheckPair(entry, lower);
     }
