@@ -49,7 +49,8 @@ TEST(WindowDecisions, MenusListTheirItemsWithThePauseCheckMark) {
 
 TEST(WindowDecisions, TheLogonStartItemIsCheckedWhileTheProgramStartsWithTheLogon) {
     for (bool on : {false, true}) {
-        const MenuItem& item = ItemOf(TrayMenuItems(false, on), MenuCommand::LogonStart);
+        const std::vector<MenuItem> items = TrayMenuItems(false, on);
+        const MenuItem& item = ItemOf(items, MenuCommand::LogonStart);
         EXPECT_TRUE(item.Checkable);
         EXPECT_EQ(item.Checked, on);
         EXPECT_EQ(item.Name, "MniLogonStart");
