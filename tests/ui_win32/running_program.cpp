@@ -154,30 +154,33 @@ std::vector<std::vector<std::wstring>> ListRows(HWND list) {
 
 namespace {
 
+struct ToolTipSearch {
+    DWORD Process;
+    std::wstring Text;
+};
+
+// Called for each top-level window (CALLBACK: a lambda would not be stdcall on 32-bit Windows).
+BOOL CALLBACK TakeShownToolTip(HWND window, LPARAM data) {
+    auto& found = *reinterpret_cast<ToolTipSearch*>(data);
+    wchar_t name[64] = {};
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    ::GetClassNameW(window, name, 64);
+    if (owner != found.Process || std::wstring_view(name) != TOOLTIPS_CLASSW ||
+        !::IsWindowVisible(window))
+        return TRUE;
+    const auto length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    ::SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    found.Text = text;
+    return found.Text.empty();
+}
+
 // The visible tooltip of the process, with its text; empty while none shows.
 std::wstring ShownToolTip(DWORD processId) {
-    struct Search {
-        DWORD Process;
-        std::wstring Text;
-    } search{processId, {}};
-    ::EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto& found = *reinterpret_cast<Search*>(data);
-            wchar_t name[64] = {};
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(window, &owner);
-            ::GetClassNameW(window, name, 64);
-            if (owner != found.Process || std::wstring_view(name) != TOOLTIPS_CLASSW ||
-                !::IsWindowVisible(window))
-                return TRUE;
-            const auto length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
-            std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-            ::SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-            text.resize(static_cast<std::size_t>(length));
-            found.Text = text;
-            return found.Text.empty();
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ToolTipSearch search{processId, {}};
+    ::EnumWindows(TakeShownToolTip, reinterpret_cast<LPARAM>(&search));
     return search.Text;
 }
 
