@@ -57,7 +57,7 @@ struct ListFolders {
 
 ListFolders FoldersOfLists() {
     ListFolders folders;
-    folders.Config.push_back(HomeBased("XDG_CONFIG_HOME", ".config"));
+    folders.Config.push_back(SystemAppDataFolder());
     for (std::string& folder : FolderList("XDG_CONFIG_DIRS", "/etc/xdg"))
         folders.Config.push_back(std::move(folder));
     folders.Applications.push_back(

@@ -440,37 +440,16 @@ std::error_code File::SetModified(const FileVersion& version) {
     return {};
 }
 
-namespace {
-
-// The last-write time of the closed file in nanoseconds, asked of the file system itself: the
-// kernel answers for a FUSE mount from what it was told at the last change for a while.
-std::error_code FreshModifiedNs(const PathString& path, std::int64_t& modified) {
-#ifdef __linux__
-    struct statx st {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_STATX_FORCE_SYNC, STATX_MTIME, &st) != 0)
-        return ErrnoCode();
-    modified =
-        static_cast<std::int64_t>(st.stx_mtime.tv_sec) * 1'000'000'000 + st.stx_mtime.tv_nsec;
-#else
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return ErrnoCode();
-    modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-#endif
-    return {};
-}
-
-} // namespace
-
 std::error_code SetModifiedAfterWriteBack(const PathString& path, const FileVersion& version) {
     // The time set on the open file is within a step of the version's until the write-back
     // lands; a source written in the last seconds looks the same either way, and waits the
     // whole while.
     constexpr std::int64_t Near = 3'000'000'000;
     for (int look = 0; look < 200; ++look) {
-        std::int64_t shown = 0;
-        if (std::error_code error = FreshModifiedNs(path, shown))
+        posix::FreshStatus status;
+        if (std::error_code error = posix::ReadFreshStatus(path.c_str(), status))
             return error;
+        const std::int64_t shown = status.Seconds * 1'000'000'000 + status.Nanoseconds;
         if (shown - version.Modified > Near || version.Modified - shown > Near)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -59,22 +59,12 @@ std::error_code SetTime(int fd, UtcTime time, UtcTime& kept) {
     return {};
 }
 
-// The time the file system holds for the closed file now, asked of the file system itself: the
-// kernel answers for a FUSE mount from what it was told at the last change for a while, and
-// the write-back at the close may have changed the time since.
+// The time the file system holds for the closed file now (see posix::ReadFreshStatus).
 std::error_code TimeOfClosedFile(const PathString& path, UtcTime& kept) {
-#ifdef __linux__
-    struct statx st {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_STATX_FORCE_SYNC, STATX_MTIME, &st) != 0)
-        return ErrnoCode();
-    kept = {static_cast<std::int64_t>(st.stx_mtime.tv_sec),
-            static_cast<std::int32_t>(st.stx_mtime.tv_nsec)};
-#else
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return ErrnoCode();
-    kept = ModifiedOf(st);
-#endif
+    posix::FreshStatus status;
+    if (std::error_code error = posix::ReadFreshStatus(path.c_str(), status))
+        return error;
+    kept = {status.Seconds, status.Nanoseconds};
     return {};
 }
 
@@ -193,20 +183,12 @@ PathString SecondName(const PathString& probeFile) {
     return second;
 }
 
-// The permission bits of the closed file, asked of the file system itself (see
-// TimeOfClosedFile).
+// The permission bits of the closed file, asked of the file system itself.
 std::error_code ModesOfClosedFile(const PathString& path, mode_t& modes) {
-#ifdef __linux__
-    struct statx st {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_STATX_FORCE_SYNC, STATX_MODE, &st) != 0)
-        return ErrnoCode();
-    modes = st.stx_mode & 07777;
-#else
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return ErrnoCode();
-    modes = st.st_mode & 07777;
-#endif
+    posix::FreshStatus status;
+    if (std::error_code error = posix::ReadFreshStatus(path.c_str(), status))
+        return error;
+    modes = status.Modes;
     return {};
 }
 
@@ -334,22 +316,6 @@ std::error_code GuessTargetCapabilities(const PathString& Folder, TargetCapabili
 #endif
 }
 
-namespace {
-
-// True for a file system of this machine's own that keeps everything (see KeepsEverything):
-// nothing writes a file back there after its close.
-bool OnOwnFileSystem(const PathString& path) {
-#ifdef __linux__
-    struct statfs fs {};
-    return ::statfs(path.c_str(), &fs) == 0 && KeepsEverything(fs);
-#else
-    (void)path;
-    return false;
-#endif
-}
-
-} // namespace
-
 bool OnLocalDisk(const PathString& Folder) {
 #ifdef __linux__
     // The file systems that keep everything are those of local disks and memory.
@@ -371,7 +337,7 @@ std::error_code ProbeTargetCapabilities(const PathString& probeFile, TargetCapab
     if (::close(fd) != 0 && !error)
         error = ErrnoCode();
     if (!error)
-        error = ProbeClosedFile(probeFile, !OnOwnFileSystem(probeFile), found);
+        error = ProbeClosedFile(probeFile, !OnLocalDisk(probeFile), found);
     PathString finalName = probeFile;
     if (!error)
         error = ProbeRename(probeFile, found, finalName);

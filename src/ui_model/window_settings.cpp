@@ -3,6 +3,7 @@
 #include "jobstore/run_settings.h"
 #include "platform/file_system.h"
 #include "platform/replacing_file.h"
+#include "platform/text_values.h"
 #include "util/line_escape.h"
 
 #include <string_view>
@@ -13,17 +14,10 @@ namespace {
 // Far beyond any screen; a larger number is damage, not a place.
 constexpr int Largest = 100000;
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::optional<int> ReadNumber(std::string_view text, int least) {
     int number = 0;
-    if (!ReadStoredNumber(Trimmed(text), number) || number < least || number > Largest)
+    if (!ReadStoredNumber(platform::WithoutBlanks(text), number) || number < least ||
+        number > Largest)
         return std::nullopt;
     return number;
 }
@@ -57,7 +51,7 @@ void ReadPlaceValue(std::string_view name, std::string_view value, PlaceValues& 
     else if (name == "Height")
         place.Height = ReadNumber(value, 1);
     else if (name == "Maximized")
-        place.Maximized = Trimmed(value) == "true";
+        place.Maximized = value == "true";
 }
 
 } // namespace
@@ -69,26 +63,22 @@ std::string WindowSettingsPath(const std::string& jobFilePath) {
 WindowSettings ReadWindowSettings(const std::string& path) {
     WindowSettings settings;
     std::string text;
-    if (platform::ReadWholeFile(path, text))
+    std::vector<std::string> unread;
+    if (!ini::ReadFile(path, text, unread))
         return settings;
     std::string_view section;
     PlaceValues place;
-    ForEachLine(text, [&](std::string_view line) {
-        line = Trimmed(line);
-        if (line.starts_with('[') && line.ends_with(']')) {
-            section = line.substr(1, line.size() - 2);
-            return true;
-        }
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos)
-            return true;
-        const std::string_view name = Trimmed(line.substr(0, equals));
-        const std::string_view value = line.substr(equals + 1);
-        if (section == "Grid" && name == "ColumnWidths")
+    ini::ForEachLine(text, [&](std::size_t, std::string_view line) {
+        std::string_view name;
+        std::string_view value;
+        if (std::optional<std::string_view> named = ini::SectionOf(line))
+            section = *named;
+        else if (!ini::SplitSetting(line, name, value))
+            return;
+        else if (section == "Grid" && name == "ColumnWidths")
             settings.ColumnWidths = ReadWidths(value);
         else if (section == "Window")
             ReadPlaceValue(name, value, place);
-        return true;
     });
     if (place.Left && place.Top && place.Width && place.Height)
         settings.Place =
