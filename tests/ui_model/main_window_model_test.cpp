@@ -310,8 +310,11 @@ TEST_F(MainWindowModelTest, AFailedRunIsNotifiedAndStaysMarkedInTheGridAndTheTra
     ASSERT_EQ(view.Rows.size(), 1u);
     EXPECT_TRUE(view.Rows[0].Failed);
     EXPECT_EQ(view.Log.rfind("source folder not reachable: ", 0), 0u) << view.Log;
-    // The tray blinks until the pass is over; the tick after it shows the failure.
+    // The tray blinks until the pass is over; the tick after it shows the failure. A refresh
+    // queued before the run's start may have read the outcome first: the run's end, told
+    // before the pass is over, makes the failure the news again.
     ASSERT_TRUE(Eventually([] { return !SyncProgress.BackupRunning; }));
+    view.RunPosted();
     model->Tick();
     EXPECT_EQ(view.Tray.Image, FailedTrayImage);
     EXPECT_NE(view.Progress.Status.find("Backup #1 failed at "), std::string::npos)
