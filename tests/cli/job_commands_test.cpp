@@ -9,11 +9,17 @@
 #include "support/child_process.h"
 #include "support/eventually.h"
 #include "support/interrupt.h"
+#include "support/scoped_variable.h"
 #include "support/temp_folder.h"
 #include "sync/sync_progress.h"
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include "support/session_bus.h"
+#endif
+
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -415,6 +421,85 @@ TEST_F(JobCommandsTest, FailedRunStartsTheOnFailureCommandWithoutAShell) {
     WriteFile(source + "/a.txt", "a");
     ASSERT_EQ(RunCli({"run"}).Status, cli::ExitOk);
     EXPECT_FALSE(stdfs::exists(record));
+}
+#endif
+
+// run --json, and its dry run, give one object a line: the jobs, their steps, their results.
+TEST_F(JobCommandsTest, RunAndItsDryRunGiveJsonObjects) {
+    WriteFile(Temp / "good/a.txt", "alpha");
+    stdfs::create_directories(Temp / "backup");
+    ASSERT_EQ(RunCli({"add", Temp / "good", Temp / "backup/good"}).Status, cli::ExitOk);
+    ASSERT_EQ(RunCli({"add", Temp / "missing", Temp / "backup/missing"}).Status, cli::ExitOk);
+    const std::string missing = "source folder not reachable: " + Temp / "missing/";
+    const struct {
+        std::vector<std::string> Args;
+        std::vector<std::string> Objects; // each the start of one line, in this order
+    } cases[] = {
+        {{"run", "-n", "--json"},
+         {"{\"event\":\"job\",\"job\":1,",
+          "{\"event\":\"step\",\"action\":\"copy\",\"path\":\"a.txt\"}",
+          "{\"event\":\"summary\",\"dry_run\":true,\"ok\":true,", "{\"event\":\"job\",\"job\":2,",
+          "{\"event\":\"summary\",\"dry_run\":true,\"ok\":false,",
+          "{\"event\":\"log\",\"kind\":\"reason\",\"text\":\"" + missing + "\"}"}},
+        {{"run", "--json"},
+         {"{\"event\":\"started\",\"job\":1}",
+          "{\"event\":\"finished\",\"job\":1,\"result\":\"ok\"}",
+          "{\"event\":\"started\",\"job\":2}",
+          "{\"event\":\"finished\",\"job\":2,\"result\":\"failed\",\"reason\":\"" + missing + "\"}",
+          "{\"event\":\"log\",\"kind\":\"reason\",\"text\":\"" + missing + "\"}",
+          "{\"event\":\"summary\",\"ok\":false,"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args[1]);
+        CliResult result = RunCli(c.Args);
+        EXPECT_EQ(result.Status, cli::ExitFailed);
+        std::istringstream lines(result.Out);
+        std::size_t next = 0;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_TRUE(line.starts_with("{\"event\":\"") && line.ends_with("}")) << line;
+            if (next < c.Objects.size() && line.starts_with(c.Objects[next]))
+                ++next;
+        }
+        EXPECT_EQ(next, c.Objects.size())
+            << "missing: " << c.Objects[std::min(next, c.Objects.size() - 1)] << "\n"
+            << result.Out;
+        EXPECT_NE(result.Err.find(missing), std::string::npos) << "failures go to Err as ever";
+    }
+}
+
+#ifndef _WIN32
+// The service tells a failed run on the desktop, where the session has a notification service.
+TEST_F(JobCommandsTest, DaemonShowsAFailedRunAsADesktopNotification) {
+    SessionBus bus;
+    ASSERT_FALSE(bus.Address().empty());
+    ScopedVariable address("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str());
+    NotificationService service(bus.Address());
+    ASSERT_TRUE(service.Running());
+    ASSERT_EQ(RunCli({"add", Temp / "missing", Temp / "backup/missing"}).Status, cli::ExitOk);
+    std::thread clicker([] {
+        auto counting = [] {
+            TBackupThread* thread = BackupThread;
+            return thread != nullptr && thread->WaitCounter.load() < TicksPerCount;
+        };
+        if (Eventually(counting))
+            BackupThread.load()->WaitCounter = 0;
+    });
+    CliResult daemon;
+    {
+        InterruptWhen stop(InterruptKind::Hangup, [] {
+            TBackupThread* thread = BackupThread;
+            return thread != nullptr && thread->PassCount.load() >= 1;
+        });
+        daemon = RunCli({"daemon"});
+    }
+    clicker.join();
+    EXPECT_EQ(daemon.Status, cli::ExitOk) << daemon.Err;
+    EXPECT_NE(daemon.Err.find("Backup #1 failed: source folder not reachable"), std::string::npos)
+        << daemon.Err;
+    const std::vector<ReceivedNotification> shown = service.Received();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Summary, "Backup #1 failed");
+    EXPECT_EQ(shown[0].Body, "source folder not reachable: " + Temp / "missing/");
 }
 #endif
 
