@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 #include "cli/display_width.h"
+#include "cli/json_line.h"
 #include "cli_test_support.h"
 #include "jobstore/dm_config.h"
 #include "jobstore/instance_lock.h"
@@ -334,8 +335,9 @@ TEST_F(JobCommandsTest, JobsShowTheLastResultAndTheNextRun) {
         std::string object;
         ASSERT_TRUE(std::getline(objects, object));
         EXPECT_TRUE(object.starts_with("{\"id\":" + std::to_string(c.Id) + ",")) << object;
-        EXPECT_NE(object.find("\"result\":\"" + c.Result + "\",\"reason\":\"" + c.Reason + "\""),
-                  std::string::npos)
+        EXPECT_NE(
+            object.find("\"result\":\"" + c.Result + "\",\"reason\":" + cli::JsonString(c.Reason)),
+            std::string::npos)
             << object;
         EXPECT_EQ(object.find("\"next_run\":\"next check\"") != std::string::npos, c.DueNow)
             << object;
@@ -440,13 +442,14 @@ TEST_F(JobCommandsTest, RunAndItsDryRunGiveJsonObjects) {
           "{\"event\":\"step\",\"action\":\"copy\",\"path\":\"a.txt\"}",
           "{\"event\":\"summary\",\"dry_run\":true,\"ok\":true,", "{\"event\":\"job\",\"job\":2,",
           "{\"event\":\"summary\",\"dry_run\":true,\"ok\":false,",
-          "{\"event\":\"log\",\"kind\":\"reason\",\"text\":\"" + missing + "\"}"}},
+          "{\"event\":\"log\",\"kind\":\"reason\",\"text\":" + cli::JsonString(missing) + "}"}},
         {{"run", "--json"},
          {"{\"event\":\"started\",\"job\":1}",
           "{\"event\":\"finished\",\"job\":1,\"result\":\"ok\"}",
           "{\"event\":\"started\",\"job\":2}",
-          "{\"event\":\"finished\",\"job\":2,\"result\":\"failed\",\"reason\":\"" + missing + "\"}",
-          "{\"event\":\"log\",\"kind\":\"reason\",\"text\":\"" + missing + "\"}",
+          "{\"event\":\"finished\",\"job\":2,\"result\":\"failed\",\"reason\":" +
+              cli::JsonString(missing) + "}",
+          "{\"event\":\"log\",\"kind\":\"reason\",\"text\":" + cli::JsonString(missing) + "}",
           "{\"event\":\"summary\",\"ok\":false,"}},
     };
     for (const auto& c : cases) {

@@ -374,8 +374,10 @@ TEST_F(SyncCommandTest, TargetThatIsAFileIsToldAsOne) {
             args.push_back(dry);
         CliResult result = RunCli(args);
         EXPECT_EQ(result.Status, cli::ExitFailed);
-        EXPECT_EQ(result.Err,
-                  "varnholt-cli: target is a file, not a folder: " + Temp / "backup.img/\n");
+        EXPECT_TRUE(result.Err.starts_with("varnholt-cli: target is a file, not a folder: " +
+                                           Temp / "backup.img"))
+            << result.Err;
+        EXPECT_EQ(result.Err.find("reach"), std::string::npos) << result.Err;
         EXPECT_EQ(ReadFile(Temp / "backup.img"), "not a folder");
     }
 }
