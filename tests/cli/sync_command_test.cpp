@@ -259,6 +259,7 @@ TEST(JsonString, KeepsValidUtf8AndEscapesEveryOtherByteReversibly) {
     }
 }
 
+#ifndef _WIN32
 // Every line of --json output is one object; the paths of its steps, in order.
 std::vector<std::string> StepPaths(const std::string& output, std::string& summary) {
     std::vector<std::string> paths;
@@ -273,7 +274,6 @@ std::vector<std::string> StepPaths(const std::string& output, std::string& summa
     return paths;
 }
 
-#ifndef _WIN32
 // What failed goes to standard error, so that "the lines above" of the closing error are there
 // where a script keeps its errors; --quiet leaves standard output empty, for cron.
 TEST_F(SyncCommandTest, FailureLinesGoToStandardErrorAndQuietPrintsNothingElse) {

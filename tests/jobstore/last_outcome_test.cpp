@@ -145,8 +145,9 @@ TEST_F(LastOutcomeTest, RunHistoryKeepsTheNewestRunsAndStaysBounded) {
         EXPECT_EQ(runs[i].Outcome.Ended, At(run, 10, 5, run));
         EXPECT_EQ(runs[i].Outcome.FilesCopied, run);
         EXPECT_EQ(runs[i].Outcome.Reason, run % 2 ? "cannot read /a\nb: Permission denied" : "");
-        if (run != 14)
+        if (run != 14) {
             EXPECT_EQ(runs[i].Log, "line of run " + std::to_string(run) + "\r\n");
+        }
     }
     // The long log keeps its first whole lines and says what it left out.
     const std::string& cut = runs[0].Log;
