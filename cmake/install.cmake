@@ -119,6 +119,9 @@ install(FILES ${VARNHOLT_INSTALL_FILES}/copyright DESTINATION ${VARNHOLT_DOC_DIR
 set(changelog ${VARNHOLT_INSTALL_FILES}/doc/changelog.Debian.gz)
 varnholt_gzip(varnholt_changelog ${VARNHOLT_CHANGELOG} ${changelog})
 install(FILES ${changelog} DESTINATION ${VARNHOLT_DOC_DIR} COMPONENT Debian EXCLUDE_FROM_ALL)
+# What lintian is told to pass over in the package, each with its reason.
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+    RENAME varnholt COMPONENT Debian EXCLUDE_FROM_ALL)
 
 # The files as `cmake --install` and the package lay them out (tests/install/install_test.sh).
 if(VARNHOLT_BUILD_TESTS AND TARGET varnholt)
