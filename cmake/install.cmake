@@ -101,6 +101,7 @@ set(unit ${VARNHOLT_INSTALL_FILES}/varnholt-cli.service)
 install(CODE "
     set(VARNHOLT_BIN_DIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
     set(VARNHOLT_APP_ID ${VARNHOLT_APP_ID})
+    set(VARNHOLT_SUMMARY \"${VARNHOLT_SUMMARY}\")
     configure_file(${CMAKE_CURRENT_SOURCE_DIR}/cmake/varnholt-cli.service.in ${unit} @ONLY)
     configure_file(${CMAKE_CURRENT_SOURCE_DIR}/cmake/varnholt.desktop.in ${entry} @ONLY)
 ")

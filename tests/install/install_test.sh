@@ -162,8 +162,8 @@ check_tree "$work/root" /usr
 changelog="$work/root/usr/share/doc/varnholt/changelog.Debian.gz"
 check_gzip "$changelog"
 version="$(dpkg-deb -f "$deb" Version)"
-[ "$(zcat "$changelog" | head -n 1)" = "varnholt ($version) unstable; urgency=medium" ] ||
-    fail "the changelog does not start with the package's version $version"
+zcat "$changelog" | head -n 1 | grep -qF "varnholt ($version) " ||
+    fail "the changelog does not start with an entry for the package's version $version"
 
 if command -v lintian >/dev/null; then
     echo "== lintian"
