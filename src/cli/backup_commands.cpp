@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <ostream>
+#include <utility>
 
 namespace varnholt::cli {
 namespace {
@@ -111,9 +112,9 @@ int RunCommand(const std::vector<std::string>& args, Streams streams) {
     }
     if (parsed.Options.contains("--dry-run"))
         return DueJobsDryRun(streams);
-    platform::SingleInstanceLock lock;
+    platform::FileLock turn;
     TDmConfig config;
-    if (!TakeInstanceLock(streams, lock, config) || !LoadJobs(streams, config, LoadFor::Changing))
+    if (!TakeSchedulerTurn(streams, turn) || !LoadJobs(streams, config, LoadFor::Changing))
         return ExitFailed;
 
     ClearProgress();
@@ -143,10 +144,8 @@ int RunCommand(const std::vector<std::string>& args, Streams streams) {
 int DaemonCommand(const std::vector<std::string>& args, Streams streams) {
     if (std::optional<int> status = CheckNoArguments(args, streams, "daemon"))
         return *status;
-    platform::SingleInstanceLock lock;
     TDmConfig config;
-    if (!TakeInstanceLock(streams, lock, config))
-        return ExitFailed;
+    config.LockJobFileWhileInUse();
     // A job file that cannot be read is reported, and moved aside by the first save; the
     // backups of the jobs that were read still run.
     LoadJobs(streams, config, LoadFor::Reading);
@@ -165,6 +164,17 @@ int DaemonCommand(const std::vector<std::string>& args, Streams streams) {
     };
     JobReport report;
     report.Attach(thread, config, say, warn);
+    // Whoever holds the scheduler's lock runs the backups: started while the desktop program
+    // runs them, this one waits for it to end instead of failing.
+    thread.ScheduleUnderLock();
+    bool waited = false;
+    thread.ScheduleChanged = [&](bool here) {
+        if (here && std::exchange(waited, false))
+            say("The backups of this job list run here now.");
+        if (!here && !std::exchange(waited, true))
+            say("Another Varnholt (the desktop program) runs the backups of this job list; "
+                "this one waits and takes over when it ends.");
+    };
     BackupThread = &thread;
     platform::InterruptWatch interrupt(TerminateOnInterrupt, &thread);
     say("Varnholt is running with " + std::to_string(config.KbmBackups.RecordCount()) +
