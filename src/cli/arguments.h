@@ -22,7 +22,8 @@ struct Arguments {
 };
 
 // Splits args; `withValue` names the options (such as "--mode") that take a value, `switches`
-// those that stand alone (kept in Options with an empty value). "--" ends the options.
+// those that stand alone (kept in Options with an empty value). "--" ends the options. Of the
+// switches it takes, "--dry-run", "--verbose" and "--quiet" may be given as "-n", "-v", "-q".
 Arguments ParseArguments(const std::vector<std::string>& args,
                          const std::vector<std::string>& withValue,
                          const std::vector<std::string>& switches = {});
