@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <ostream>
+#include <utility>
 
 namespace varnholt::cli {
 namespace {
@@ -137,9 +138,9 @@ int RunCommand(const std::vector<std::string>& args, Streams streams) {
     streams.Json = parsed.Options.contains("--json");
     if (parsed.Options.contains("--dry-run"))
         return DueJobsDryRun(streams);
-    platform::SingleInstanceLock lock;
+    platform::FileLock turn;
     TDmConfig config;
-    if (!TakeInstanceLock(streams, lock, config) || !LoadJobs(streams, config, LoadFor::Changing))
+    if (!TakeSchedulerTurn(streams, turn) || !LoadJobs(streams, config, LoadFor::Changing))
         return ExitFailed;
 
     ClearProgress();
@@ -180,10 +181,8 @@ int RunCommand(const std::vector<std::string>& args, Streams streams) {
 int DaemonCommand(const std::vector<std::string>& args, Streams streams) {
     if (std::optional<int> status = CheckNoArguments(args, streams, "daemon"))
         return *status;
-    platform::SingleInstanceLock lock;
     TDmConfig config;
-    if (!TakeInstanceLock(streams, lock, config))
-        return ExitFailed;
+    config.LockJobFileWhileInUse();
     // A job file that cannot be read is reported, and moved aside by the first save; the
     // backups of the jobs that were read still run.
     LoadJobs(streams, config, LoadFor::Reading);
@@ -215,6 +214,17 @@ int DaemonCommand(const std::vector<std::string>& args, Streams streams) {
             platform::ShowDesktopNotification(
                 {"Varnholt", AppId, "Backup #" + std::to_string(id) + " failed",
                  log.empty() ? std::string(NoReasonText) : FirstReason(log)});
+    };
+    // Whoever holds the scheduler's lock runs the backups: started while the desktop program
+    // runs them, this one waits for it to end instead of failing.
+    thread.ScheduleUnderLock();
+    bool waited = false;
+    thread.ScheduleChanged = [&](bool here) {
+        if (here && std::exchange(waited, false))
+            say("The backups of this job list run here now.");
+        if (!here && !std::exchange(waited, true))
+            say("Another Varnholt (the desktop program) runs the backups of this job list; "
+                "this one waits and takes over when it ends.");
     };
     BackupThread = &thread;
     platform::InterruptWatch interrupt(TerminateOnInterrupt, &thread);

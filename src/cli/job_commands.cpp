@@ -75,8 +75,8 @@ std::optional<int> ParseOneJobId(const std::vector<std::string>& args, Streams s
     return std::nullopt;
 }
 
-// A command that takes one job ID (and the switches), run on the located job under the
-// instance lock; the action is given the switches that were set.
+// A command that takes one job ID (and the switches), run on the located job; the action is
+// given the switches that were set.
 template <typename Action>
 int OnOneJob(const std::vector<std::string>& args, Streams streams, const char* usage,
              Action action, const std::vector<std::string>& switches = {}) {
@@ -84,9 +84,8 @@ int OnOneJob(const std::vector<std::string>& args, Streams streams, const char* 
     Arguments parsed;
     if (std::optional<int> status = ParseOneJobId(args, streams, usage, id, switches, &parsed))
         return *status;
-    platform::SingleInstanceLock lock;
     TDmConfig config;
-    if (!TakeInstanceLock(streams, lock, config) || !LoadJobs(streams, config, LoadFor::Changing))
+    if (!LoadJobs(streams, config, LoadFor::Changing))
         return ExitFailed;
     try {
         auto unit = config.LockUnit();
@@ -428,9 +427,8 @@ int AddCommand(const std::vector<std::string>& args, Streams streams) {
         return ExitFailed;
     }
 
-    platform::SingleInstanceLock lock;
     TDmConfig config;
-    if (!TakeInstanceLock(streams, lock, config) || !LoadJobs(streams, config, LoadFor::Changing))
+    if (!LoadJobs(streams, config, LoadFor::Changing))
         return ExitFailed;
     try {
         AddJob(config, job, streams);

@@ -7,24 +7,28 @@
 
 namespace varnholt::cli {
 
-bool TakeInstanceLock(Streams streams, platform::SingleInstanceLock& lock, TDmConfig& config) {
+bool TakeSchedulerTurn(Streams streams, platform::FileLock& lock) {
     bool held = false;
-    if (std::error_code error = varnholt::TakeInstanceLock(lock, held)) {
-        PrintError(streams, "cannot take the single-instance lock " + InstanceLockPath() + ": " +
-                                error.message());
+    if (std::error_code error = TakeSchedulerLock(lock, held)) {
+        PrintError(streams,
+                   "cannot take the lock file " + SchedulerLockPath() + ": " + error.message());
         return false;
     }
     if (!held) {
-        PrintError(streams, "another Varnholt instance is running (the desktop program or "
-                            "varnholt-cli daemon); nothing was changed. Stop it first, or make "
-                            "the change there.");
+        PrintError(streams, "another Varnholt runs the backups of this job list (the desktop "
+                            "program or varnholt-cli daemon); it runs the due jobs at its next "
+                            "check, and 'varnholt-cli force ID' makes a job due there. To run "
+                            "them here, stop it first.");
         return false;
     }
-    config.GuardWith(lock);
     return true;
 }
 
 bool LoadJobs(Streams streams, TDmConfig& config, LoadFor purpose) {
+    // A change is merged with what the others wrote, under the job file's lock: the desktop
+    // program or varnholt-cli daemon may run meanwhile.
+    if (purpose == LoadFor::Changing)
+        config.LockJobFileWhileInUse();
     bool loaded = true;
     try {
         config.LoadBackups();

@@ -1,19 +1,19 @@
 #pragma once
 
-// What the job commands share: the single-instance lock, the loading of the job file with its
-// warnings, and the word about a damaged job file that a change moved aside.
+// What the job commands share: the locks beside the job file, the loading of the job file with
+// its warnings, and the word about a damaged job file that a change moved aside.
 
 #include "cli/cli.h"
 #include "jobstore/dm_config.h"
-#include "platform/single_instance.h"
+#include "platform/file_lock.h"
 
 #include <string>
 
 namespace varnholt::cli {
 
-// Takes the lock, which every save of the config then checks; false (with a message) when
-// another instance holds it or it cannot be had.
-bool TakeInstanceLock(Streams streams, platform::SingleInstanceLock& lock, TDmConfig& config);
+// Takes the scheduler's lock for a run here; false (with a message) when another process runs
+// the backups of this job list (the desktop program, varnholt-cli daemon) or it cannot be had.
+bool TakeSchedulerTurn(Streams streams, platform::FileLock& lock);
 
 // Loads the job file and warns of what it could not take as it stood; false (with the error's
 // text) when it could not be read. A command that would change the job list says that it

@@ -83,6 +83,8 @@ void TDmConfig::LoadBackups() {
         FileAsKnown = std::string();
         return;
     }
+    // Not in the middle of another process's save.
+    JobFileHold hold(*this);
     std::string bytes;
     if (std::error_code error = platform::ReadWholeFile(path, bytes)) {
         UnreadFilePending = true;

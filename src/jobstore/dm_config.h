@@ -21,7 +21,7 @@
 // never waits for the other thread, so holding it cannot deadlock the two.
 
 #include "jobstore/job_table.h"
-#include "platform/single_instance.h"
+#include "platform/file_lock.h"
 
 #include <cstdint>
 #include <map>
@@ -82,7 +82,7 @@ public:
     // store's when both did. A job this store removed stays removed. A job that both added
     // under the same ID keeps the other's ID; this store's gets a new one (told in
     // TakeSaveNotes). A store that never read the file writes over it as it stands.
-    // Checks the instance lock first (see GuardWith).
+    // The job file's lock is held from the read to the write (see LockJobFileWhileInUse).
     void SaveBackups();
     // The save at the end of the program: as SaveBackups, except that a job file that was not
     // read whole and whose table has not changed since is left as it is.
@@ -90,23 +90,20 @@ public:
     // The name under which a save moved a job file that was not read whole aside, once: empty
     // when no save did since the last call.
     std::string TakeKeptUnreadFile();
-    // What saves and lock checks since the last call did beyond writing the file, as the user
-    // is told it: the lock file taken anew, a job of this store given a new ID.
+    // What saves since the last call did beyond writing the file, as the user is told it: a
+    // job of this store given a new ID.
     std::vector<std::string> TakeSaveNotes();
 
-    // The instance lock this process holds on the job file; every save and CheckJobFileLock
-    // look at it. Without it (tests, a store that only reads) nothing is checked.
-    void GuardWith(platform::SingleInstanceLock& lock);
+    // From now on every read and save of the job file holds the job file's lock
+    // (jobstore/instance_lock.h) for its length, waiting while another process holds it: the
+    // read-modify-write of a save then runs whole against every other front end. Without it
+    // (tests, a store that only reads) nothing is locked.
+    void LockJobFileWhileInUse();
     // Reads the job file and takes into the table what another process changed there since
     // this store read or wrote it, as SaveBackups does first. Nothing when it has not changed,
     // or this store never read it. A file not read whole is moved aside by the next save.
     // Throws JobStoreError when it cannot be read.
     void TakeInChangesOnDisk();
-    // Checks that the lock still holds the file at its path, and takes it anew (told in
-    // TakeSaveNotes) when that file was removed or replaced. Throws JobStoreError when another
-    // process holds the new lock, or it cannot be tried: this store must not write the job
-    // file then. The next check tries again.
-    void CheckJobFileLock();
 
     // A number for a new job: the one after LastBackupID, which it raises. At the very top of
     // the range, the lowest positive number that no job has.
@@ -145,7 +142,21 @@ private:
     // The table's change count when the load ended.
     std::uint64_t ChangesAtLoad = 0;
     std::vector<std::string> SaveNotes;
-    platform::SingleInstanceLock* InstanceLock = nullptr;
+
+    // The job file's lock, held while a JobFileHold lives; holds nest.
+    class JobFileHold {
+    public:
+        explicit JobFileHold(TDmConfig& config);
+        ~JobFileHold();
+        JobFileHold(const JobFileHold&) = delete;
+        JobFileHold& operator=(const JobFileHold&) = delete;
+
+    private:
+        TDmConfig& Config;
+    };
+    bool LocksJobFile = false;
+    int JobFileHolds = 0;
+    platform::FileLock JobFileLock;
 
     // What this store knows of the job file, for a save to tell what another process changed
     // there: the file's bytes as last read or written (none before either), the jobs the

@@ -12,8 +12,16 @@ std::error_code CreateLockFolder(const std::string& lockPath) {
 
 } // namespace
 
-std::string InstanceLockPath() {
+std::string JobFileLockPath() {
     return JobFilePath() + ".lock";
+}
+
+std::string SchedulerLockPath() {
+    return JobFilePath() + ".scheduler.lock";
+}
+
+std::string InstanceLockPath() {
+    return JobFilePath() + ".desktop.lock";
 }
 
 std::error_code TakeInstanceLock(platform::SingleInstanceLock& lock, bool& held) {
@@ -24,46 +32,51 @@ std::error_code TakeInstanceLock(platform::SingleInstanceLock& lock, bool& held)
     return lock.TryAcquire(path, held);
 }
 
-std::error_code CheckInstanceLock(platform::SingleInstanceLock& lock, LockCheck& check) {
+std::error_code TakeSchedulerLock(platform::FileLock& lock, bool& held) {
+    held = false;
+    std::string path = SchedulerLockPath();
+    if (std::error_code error = CreateLockFolder(path))
+        return error;
+    return lock.TryAcquire(path, held);
+}
+
+std::error_code CheckSchedulerLock(platform::FileLock& lock, LockCheck& check) {
     check = LockCheck::Held;
     bool same = false;
     if (std::error_code error = lock.StillAtPath(same); error || same)
         return error;
-    if (std::error_code error = CreateLockFolder(lock.Path()))
-        return error;
     bool held = false;
-    if (std::error_code error = lock.Retake(held))
+    if (std::error_code error = TakeSchedulerLock(lock, held))
         return error;
     check = held ? LockCheck::TakenAnew : LockCheck::HeldElsewhere;
     return {};
 }
 
-// ---- TDmConfig: the lock ----
+// ---- TDmConfig: the job file's lock ----
 
-void TDmConfig::GuardWith(platform::SingleInstanceLock& lock) {
+void TDmConfig::LockJobFileWhileInUse() {
     auto unit = LockUnit();
-    InstanceLock = &lock;
+    LocksJobFile = true;
 }
 
-void TDmConfig::CheckJobFileLock() {
-    auto unit = LockUnit();
-    if (InstanceLock == nullptr)
+TDmConfig::JobFileHold::JobFileHold(TDmConfig& config) : Config(config) {
+    // The job store's lock is held: the count and the lock are this thread's alone.
+    if (!Config.LocksJobFile || Config.JobFileHolds++ > 0)
         return;
-    const std::string& path = InstanceLock->Path();
-    LockCheck check = LockCheck::Held;
-    if (std::error_code error = CheckInstanceLock(*InstanceLock, check))
-        throw JobStoreError("Cannot take the lock file \"" + path + "\" again. " + error.message() +
-                            ". The job list was not saved.");
-    if (check == LockCheck::TakenAnew)
-        SaveNotes.push_back("The lock file \"" + path +
-                            "\" was removed or replaced while this instance held it; it is "
-                            "taken anew. Jobs that another Varnholt changed meanwhile are kept.");
-    if (check == LockCheck::HeldElsewhere)
-        throw JobStoreError("The lock file \"" + path +
-                            "\" was removed or replaced while this instance held it, and another "
-                            "Varnholt instance holds the new one. The job list is left to that "
-                            "one and not saved here; no backup runs here until the lock is free "
-                            "again.");
+    const std::string path = JobFileLockPath();
+    std::error_code error = CreateLockFolder(path);
+    if (!error)
+        error = Config.JobFileLock.Acquire(path);
+    if (error) {
+        --Config.JobFileHolds;
+        throw JobStoreError("Cannot take the lock file \"" + path + "\". " + error.message() +
+                            ". The job list was not read or saved.");
+    }
+}
+
+TDmConfig::JobFileHold::~JobFileHold() {
+    if (Config.LocksJobFile && --Config.JobFileHolds == 0)
+        Config.JobFileLock.Release();
 }
 
 } // namespace varnholt

@@ -241,7 +241,6 @@ std::string TDmConfig::GetCSVPath() const {
 
 void TDmConfig::SaveBackups() {
     auto unit = LockUnit();
-    CheckJobFileLock();
     std::string path = GetCSVPath();
     std::string product = FolderOf(path);
     std::string maker = FolderOf(product);
@@ -249,6 +248,9 @@ void TDmConfig::SaveBackups() {
     CreateMissingFolder(maker);
     CreateMissingFolder(product);
 
+    // From the read of what another process wrote to the write of the whole: no change of
+    // another can fall in between and be lost.
+    JobFileHold hold(*this);
     TakeInChangesOnDisk();
     if (UnreadFilePending) {
         // The file that could not be read whole must not be written over: move it aside first.

@@ -1,6 +1,7 @@
 // What a save takes in from the job file before it writes it: the changes of another process
-// that wrote the file since this one read it. Only one instance should write the file, but
-// its lock file can be removed from under it, and a second instance then starts beside it.
+// that wrote the file since this one read it. Every front end may change the job list while
+// another runs (the desktop program, varnholt-cli daemon, a varnholt-cli command): each save
+// merges what the others wrote, under the job file's lock, so that no change is lost.
 
 #include "jobstore/dm_config.h"
 #include "jobstore/job_file_parser.h"
@@ -56,6 +57,7 @@ void TDmConfig::TakeInChangesOnDisk() {
     // A file that could not be read whole is moved aside by the save: nothing in it is lost.
     if (!FileAsKnown || UnreadFilePending || !platform::EntryExists(path))
         return;
+    JobFileHold hold(*this);
     std::string bytes;
     if (std::error_code error = platform::ReadWholeFile(path, bytes))
         throw JobStoreError("Cannot open file \"" + path + "\" to keep what changed there. " +

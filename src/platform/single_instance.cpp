@@ -16,12 +16,7 @@ PathString OverrideInstanceLockPrefix(const PathString& prefix) {
 }
 
 std::error_code SingleInstanceLock::TryAcquire(const PathString& lockFile, bool& held) {
-    LockPath = lockFile;
-    return Acquire(Prefix.Get() + InstanceMutexName, held);
-}
-
-std::error_code SingleInstanceLock::Retake(bool& held) {
-    return AcquireAgain(Prefix.Get() + InstanceMutexName, held);
+    return Acquire(Prefix.Get() + InstanceMutexName, lockFile, held);
 }
 
 } // namespace varnholt::platform

@@ -3,6 +3,7 @@
 // One instance of the program per user: a lock that one process of the user holds at a time,
 // released by the system when that process ends, however it ends.
 
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 
 #include <cstdint>
@@ -27,30 +28,16 @@ public:
     // for every process of the user that works on the files beside it: a desktop session, a
     // cron job, an ssh login. On Windows the mutex of the logon session is taken first.
     std::error_code TryAcquire(const PathString& lockFile, bool& held);
-    bool Held() const { return Handle >= 0; }
+    bool Held() const { return File.Held(); }
     // The lock file.
-    const PathString& Path() const { return LockPath; }
-
-    // Whether the file at Path() is still the one this lock holds (the same device and inode,
-    // the same volume and file ID on Windows). A lock file removed, or replaced by another
-    // file of that name, still holds its lock, but no later start finds it: that one makes a
-    // new file and takes the lock there. False also while no lock is held.
-    std::error_code StillAtPath(bool& same) const;
-    // Lets go of the file held (when there is one) and takes the lock on Path() again, the
-    // file made anew when missing. Held is false when another process holds the lock there
-    // now; on Windows the session's mutex is then let go too, so that the lock is whole or
-    // not held at all.
-    std::error_code Retake(bool& held);
+    const PathString& Path() const { return File.Path(); }
 
 private:
     // The body for this OS, given the mutex name (Windows) the lock is taken under.
-    std::error_code Acquire(const PathString& mutexName, bool& held);
-    // Retake's body for this OS.
-    std::error_code AcquireAgain(const PathString& mutexName, bool& held);
+    std::error_code Acquire(const PathString& mutexName, const PathString& lockFile, bool& held);
 
-    std::intptr_t Handle = -1; // the open lock file
-    std::intptr_t Mutex = -1;  // Windows only
-    PathString LockPath;
+    FileLock File;
+    std::intptr_t Mutex = -1; // Windows only
 };
 
 // Tests take their locks apart from a running Varnholt and from each other: while a text is

@@ -1,13 +1,11 @@
-// POSIX body of the single-instance lock: flock on the lock file, and the hand-over address in
+// POSIX body of the single-instance lock: the lock file alone, and the hand-over address in
 // the user's runtime folder. Only generic POSIX code belongs here.
 
 #include "platform/single_instance.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,10 +35,7 @@ std::error_code UserRuntimeFolder(PathString& folder) {
 
 } // namespace
 
-SingleInstanceLock::~SingleInstanceLock() {
-    if (Handle >= 0)
-        ::close(static_cast<int>(Handle));
-}
+SingleInstanceLock::~SingleInstanceLock() = default;
 
 std::error_code HandOverAddress(PathString& address) {
     PathString folder;
@@ -50,47 +45,9 @@ std::error_code HandOverAddress(PathString& address) {
     return {};
 }
 
-std::error_code SingleInstanceLock::StillAtPath(bool& same) const {
-    same = false;
-    if (Handle < 0)
-        return {};
-    struct stat held {};
-    if (::fstat(static_cast<int>(Handle), &held) != 0)
-        return std::error_code(errno, std::generic_category());
-    struct stat named {};
-    if (::lstat(LockPath.c_str(), &named) != 0) {
-        int error = errno;
-        // No file of that name: the lock was removed from under us.
-        if (error == ENOENT || error == ENOTDIR)
-            return {};
-        return std::error_code(error, std::generic_category());
-    }
-    same = held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-    return {};
-}
-
-std::error_code SingleInstanceLock::AcquireAgain(const PathString& mutexName, bool& held) {
-    if (Handle >= 0)
-        ::close(static_cast<int>(Handle));
-    Handle = -1;
-    return Acquire(mutexName, held);
-}
-
-std::error_code SingleInstanceLock::Acquire(const PathString& /*mutexName*/, bool& held) {
-    held = false;
-    int fd = ::open(LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return std::error_code(errno, std::generic_category());
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int error = errno;
-        ::close(fd);
-        if (error == EWOULDBLOCK)
-            return {};
-        return std::error_code(error, std::generic_category());
-    }
-    Handle = fd;
-    held = true;
-    return {};
+std::error_code SingleInstanceLock::Acquire(const PathString& /*mutexName*/,
+                                            const PathString& lockFile, bool& held) {
+    return File.TryAcquire(lockFile, held);
 }
 
 } // namespace varnholt::platform

@@ -1,5 +1,6 @@
 #include "scheduler/backup_thread.h"
 
+#include "jobstore/instance_lock.h"
 #include "jobstore/job_holds.h"
 #include "jobstore/job_settings.h"
 #include "platform/clock.h"
@@ -32,7 +33,7 @@ TBackupThread::TBackupThread(TDmConfig& config)
 TBackupThread::~TBackupThread() {
     if (Worker.joinable()) {
         Terminate();
-        Worker.join();
+        WaitFor();
     }
 }
 
@@ -57,9 +58,17 @@ void TBackupThread::TerminatedSet() {
     SyncProgress.SyncAbort.store(true);
 }
 
+void TBackupThread::CheckNow() {
+    WaitCounter = 0;
+    WakeUp.Wake();
+}
+
 void TBackupThread::WaitFor() {
-    if (Worker.joinable())
-        Worker.join();
+    if (!Worker.joinable())
+        return;
+    // A Terminate from a signal handler could not wake the thread; this one can.
+    WakeUp.Wake();
+    Worker.join();
 }
 
 std::error_code TBackupThread::SetPriority(platform::ThreadPriority priority) {
@@ -83,18 +92,91 @@ void TBackupThread::Execute() {
     // The count that began when the thread was created; a request made meanwhile is kept.
     CountStart = MonotonicNow();
     for (;;) {
+        TakeTurn();
         if (WaitCounter.load() == 0) {
-            GuardedPass(Resumed::AndStop);
+            // Left to the process that runs the backups, a request asks for nothing here.
+            const bool passed = Scheduling;
+            if (passed)
+                GuardedPass(Resumed::AndStop);
             RestartCount();
             // Ended once the count runs again: a request made after the end is seen is not
             // taken for one made during the pass.
-            ++PassCount;
+            if (passed)
+                ++PassCount;
         }
         if (Terminated())
             return;
-        CountDownTick();
-        WaitMilliseconds(TickMilliseconds);
+        WaitForNextTick(CountDownTick());
     }
+}
+
+void TBackupThread::WaitForNextTick(std::int64_t leftMilliseconds) {
+    // Once a second at most: the ticks left, as WaitCounter shows them, stay right to the
+    // second, and a termination raised from a signal handler is seen within one.
+    constexpr std::int64_t Second = 1000;
+    const std::int64_t untilNextSecond = (leftMilliseconds - 1) % Second + 1;
+    const auto wait = static_cast<std::int32_t>(std::min(leftMilliseconds, untilNextSecond));
+    WakeUp.Wait(wait, [this] { return WaitCounter.load() == 0 || Terminated(); });
+}
+
+void TBackupThread::TakeTurn() {
+    if (!UsesSchedulerLock || SchedulerLock.Held())
+        return;
+    bool held = false;
+    if (std::error_code error = TakeSchedulerLock(SchedulerLock, held)) {
+        LeaveTurn("Backup error: cannot take the lock file \"" + SchedulerLockPath() + "\". " +
+                  error.message() + "\r\nTrying again in a moment.");
+        return;
+    }
+    if (!held) {
+        LeaveTurn(ScheduledElsewhereText);
+        return;
+    }
+    Scheduling = true;
+    ResetProgress(WaitingText);
+    try {
+        // What the other one changed meanwhile, a job it left running included: its run
+        // goes on here first.
+        Config.TakeInChangesOnDisk();
+        Resume = FindJobLeftRunning(Config);
+    } catch (const std::exception& error) {
+        if (PassFailed)
+            PassFailed(error.what());
+    }
+    if (ScheduleChanged)
+        ScheduleChanged(true);
+}
+
+void TBackupThread::LeaveTurn(const std::string& status) {
+    const bool told = !Scheduling.exchange(false) && SyncProgress.StatusText.Get() == status;
+    if (told)
+        return;
+    ResetProgress(status);
+    if (ScheduleChanged)
+        ScheduleChanged(false);
+}
+
+bool TBackupThread::KeepTurn() {
+    if (!UsesSchedulerLock)
+        return true;
+    const std::string path = SchedulerLockPath();
+    const bool heldBefore = SchedulerLock.Held();
+    LockCheck check = LockCheck::Held;
+    if (std::error_code error = CheckSchedulerLock(SchedulerLock, check))
+        throw JobStoreError("Cannot take the lock file \"" + path + "\" again. " + error.message() +
+                            ". No backup runs until it can be taken.");
+    if (check == LockCheck::TakenAnew && heldBefore && Warned)
+        Warned("The lock file \"" + path +
+               "\" was removed or replaced while this instance held it; it is taken anew.");
+    if (check != LockCheck::HeldElsewhere) {
+        if (!Scheduling.exchange(true) && ScheduleChanged)
+            ScheduleChanged(true);
+        return true;
+    }
+    // A lock file removed from under this process let another start beside it, and that one
+    // runs the backups now.
+    LeaveTurn(ScheduledElsewhereText);
+    return false;
 }
 
 void TBackupThread::RestartCount() {
@@ -103,9 +185,9 @@ void TBackupThread::RestartCount() {
     WaitCounter = TicksPerCount;
 }
 
-void TBackupThread::CountDownTick() {
-    // The ticks left follow the clock, not the number of sleeps: on a busy machine a sleep of
-    // 10 ms lasts longer, and 90000 of them would add up to far more than 15 minutes.
+std::int64_t TBackupThread::CountDownTick() {
+    // The ticks left follow the clock, not the number of wake-ups: a sleep may last longer
+    // than asked on a busy machine, or end early when the thread is woken.
     std::int64_t elapsed = MonotonicNow() - CountStart;
     std::int64_t left = TicksPerCount - elapsed / TickMilliseconds;
     auto next = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, 0, TicksPerCount));
@@ -113,6 +195,8 @@ void TBackupThread::CountDownTick() {
     std::int32_t counter = WaitCounter.load();
     if (counter != 0)
         WaitCounter.compare_exchange_strong(counter, next);
+    return std::clamp<std::int64_t>(TicksPerCount * std::int64_t{TickMilliseconds} - elapsed, 0,
+                                    TicksPerCount * std::int64_t{TickMilliseconds});
 }
 
 void TBackupThread::StartRun() {
@@ -142,11 +226,10 @@ void TBackupThread::GuardedPass(Resumed resumed) {
 }
 
 void TBackupThread::Pass(Resumed resumed) {
-    // A lock file removed from under this process lets a second instance start beside it:
-    // its lock is taken anew, or, when the other was first, no job runs here (the error ends
-    // the pass and the next one tries again). What the other wrote to the job file is taken
-    // in, so that the jobs it added run here too.
-    Config.CheckJobFileLock();
+    // What the other front ends wrote to the job file is taken in, so that the jobs they
+    // added run, the jobs they removed do not, and the jobs they forced do.
+    if (!KeepTurn())
+        return;
     Config.TakeInChangesOnDisk();
     TellSaveNotes();
     JobCursor& jobs = Config.KbmBackupsL;

@@ -8,7 +8,9 @@
 #include "jobstore/job_actions.h"
 #include "jobstore/last_outcome.h"
 #include "jobstore/run_settings.h"
+#include "platform/file_lock.h"
 #include "platform/thread_priority.h"
+#include "scheduler/wait.h"
 #include "sync/backup_run.h"
 #include "sync/sync_progress.h"
 
@@ -25,6 +27,10 @@ namespace varnholt {
 // Shown between passes.
 inline constexpr const char* WaitingText =
     "Waiting... \r\nChecking each 15 min.\r\nor click here...";
+// Shown while another process (varnholt-cli daemon, the desktop program) runs the backups.
+inline constexpr const char* ScheduledElsewhereText =
+    "The Varnholt service (varnholt-cli daemon)\r\nor another Varnholt runs the backups.\r\n"
+    "Taken over here when it ends.";
 // Ticks of 10 ms in one count-down: about 15 minutes.
 inline constexpr std::int32_t TicksPerCount = 90000;
 inline constexpr std::int32_t TickMilliseconds = 10;
@@ -38,8 +44,9 @@ public:
     TBackupThread(const TBackupThread&) = delete;
     TBackupThread& operator=(const TBackupThread&) = delete;
 
-    // Ticks left before the next pass, as the clock counts them; 0 asks for a pass at the next
-    // tick.
+    // Ticks left before the next pass, as the clock counts them; 0 asks for a pass. While the
+    // thread waits it brings the count up to date once a second; a request is made through
+    // CheckNow, which also wakes the thread.
     std::atomic<std::int32_t> WaitCounter{TicksPerCount};
     // Every run of this thread goes whatever its plan, as an approval of each job would let it
     // (`run --yes`).
@@ -52,11 +59,23 @@ public:
 
     // Sets the lowest priority and starts the run on a thread of its own.
     void Init();
-    // Asks the run to end: a count-down ends within a tick, a running copy at its next check.
-    // Only stores to atomic flags, so a signal handler may call it.
+    // Before Init: this thread runs the backups only while this process holds the scheduler's
+    // lock beside the job file (jobstore/instance_lock.h). While another process holds it,
+    // the passes are left to that one, the status says so, and the lock is tried again at
+    // every wake-up, so that this thread takes over once the other ends.
+    void ScheduleUnderLock() { UsesSchedulerLock = true; }
+    // True while this thread runs the backups (always, unless under the scheduler's lock).
+    bool RunsBackups() const { return Scheduling.load(); }
+    // Asks for a pass at once (WaitCounter := 0) and wakes the waiting thread; a request that
+    // comes during a pass is absorbed by it.
+    void CheckNow();
+    // Asks the run to end: a running copy ends at its next check, a count-down within a
+    // second (at once when WaitFor or the destructor follows). Only stores to atomic flags, so
+    // a signal handler may call it.
     void Terminate();
     bool Terminated() const { return TerminatedFlag.load(); }
-    // Blocks until the run has ended; returns at once for a thread that never started.
+    // Wakes a waiting run (after Terminate it then ends at once) and blocks until the run has
+    // ended; returns at once for a thread that never started.
     void WaitFor();
     // True once the run has ended (or when it never started).
     bool Finished() const { return !Started.load() || Ended.load(); }
@@ -88,6 +107,9 @@ public:
     std::function<void(std::int32_t id, const std::string& text)> JobHeld;
     // Told on the backup thread when an error of the job table or the job file ended a pass.
     std::function<void(const std::string& message)> PassFailed;
+    // Told on the backup thread when, under the scheduler's lock, the backups come to run here
+    // (true) or are left to another process (false); told once at the start either way.
+    std::function<void(bool here)> ScheduleChanged;
     // Told on the backup thread of what a pass did to the job store beyond its jobs' runs
     // (the lock file taken anew, a job given a new ID; TDmConfig::TakeSaveNotes).
     std::function<void(const std::string& message)> Warned;
@@ -109,8 +131,16 @@ private:
     void RunJobIfDue();
     BackupResult RunJob(const JobRun& run, const RunSettings& settings);
     void TellRefusals(const std::vector<std::string>& refusals);
-    void CountDownTick();
+    // Brings WaitCounter up to date with the clock; gives the milliseconds left in the count.
+    std::int64_t CountDownTick();
+    // Sleeps until the count's next whole second or its end, or a wake-up.
+    void WaitForNextTick(std::int64_t leftMilliseconds);
     void ApplyPriority();
+    // Under the scheduler's lock: takes it when free. KeepTurn, before a pass, checks that it
+    // still holds the file at its path; false when another process took over.
+    void TakeTurn();
+    bool KeepTurn();
+    void LeaveTurn(const std::string& status);
     void TellSaveNotes();
     // Keeps the outcome of the job's run that began at `started`, its counters those added
     // since `before`, and the run in the job's history; gives the reason it kept.
@@ -119,11 +149,15 @@ private:
 
     TDmConfig& Config;
     std::thread Worker;
+    WakeUpSignal WakeUp;
     std::atomic<bool> TerminatedFlag{false};
     std::atomic<bool> Started{false};
     std::atomic<bool> Ended{false};
     std::atomic<platform::ThreadPriority> Level{platform::ThreadPriority::Lowest};
     std::atomic<platform::ThreadId> WorkerId{0};
+    bool UsesSchedulerLock = false;
+    platform::FileLock SchedulerLock;
+    std::atomic<bool> Scheduling{true};
     // A job was left at "R" by a run cut short: the first pass begins there.
     bool Resume = false;
     // When the count-down began, on MonotonicNow.

@@ -39,8 +39,7 @@ int HandOver(int argc, char** argv, const std::string& lockError) {
     if (ui::HandOverToRunningInstance(ui::HandOverAddress()))
         return 0;
     if (lockError.empty())
-        std::fputs("varnholt: another Varnholt instance is running (the desktop program or "
-                   "varnholt-cli daemon)\n",
+        std::fputs("varnholt: another Varnholt instance is running (the desktop program)\n",
                    stderr);
     else
         std::fprintf(stderr, "varnholt: cannot take the single-instance lock %s: %s\n",
@@ -48,14 +47,13 @@ int HandOver(int argc, char** argv, const std::string& lockError) {
     return 0;
 }
 
-int RunFirstInstance(int argc, char** argv, platform::SingleInstanceLock& lock) {
+int RunFirstInstance(int argc, char** argv) {
     QApplication app(argc, argv);
     // Where windows are matched to their menu entry by its id (Wayland), for its name and icon.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(AppId));
     QApplication::setQuitOnLastWindowClosed(false);
 
     ui::TFrmMainVarnholt window(QApplication::arguments());
-    window.DmConfig().GuardWith(lock);
     ui::InstanceServer server;
     if (!server.Listen(ui::HandOverAddress()))
         std::fprintf(stderr, "varnholt: a later start cannot bring this window forward: %s\n",
@@ -107,5 +105,6 @@ int main(int argc, char** argv) {
     std::error_code error = TakeInstanceLock(lock, held);
     if (ui_model::StartRoleOf(held, static_cast<bool>(error)) == ui_model::StartRole::HandOver)
         return HandOver(argc, argv, error ? error.message() : std::string());
-    return RunFirstInstance(argc, argv, lock);
+    // The lock stays held while the window lives: a later start hands over to this one.
+    return RunFirstInstance(argc, argv);
 }

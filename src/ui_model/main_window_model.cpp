@@ -19,6 +19,9 @@ MainWindowModel::MainWindowModel(WindowView& view) : View(view), Dm(std::make_un
     // The grid and the log show the user interface's cursor. Its change notice comes on the
     // thread that made the change, with the job store's lock held: only queue a refresh.
     Dm->KbmBackups.SetViewsChanged([this] { QueueRefresh(); });
+    // varnholt-cli and the service change the job list while the window is open: every save
+    // here merges what they wrote, under the job file's lock.
+    Dm->LockJobFileWhileInUse();
 }
 
 MainWindowModel::~MainWindowModel() {
@@ -68,6 +71,9 @@ void MainWindowModel::ShowStartupErrors() {
 void MainWindowModel::StartBackupThread() {
     ClearProgress();
     Thread = std::make_unique<TBackupThread>(*Dm);
+    // The service (varnholt-cli daemon) may run the backups already: then it goes on with them,
+    // the status says so, and this thread takes over when it ends.
+    Thread->ScheduleUnderLock();
     BackupThread = Thread.get();
     // Told on the backup thread, shown on the view's. A run cut short by the shutdown reports
     // nothing.
@@ -201,11 +207,22 @@ void MainWindowModel::RecordHold(std::int32_t id, const std::string& text) {
 
 void MainWindowModel::Tick() {
     ++TickCount;
+    if (TickCount % DiskCheckTicks == 0)
+        TakeInChangesOnDisk();
     ShowTrayState();
     const ProgressCounters counters = ReadCounters();
     View.ShowProgress({StatusText(SyncProgress.StatusText.Get(), SyncProgress.Paused, LastOutcomes),
                        FolderCountsText(counters), CopiedText(counters),
                        SyncProgress.CurrentPath.Get()});
+}
+
+void MainWindowModel::TakeInChangesOnDisk() {
+    try {
+        // A change comes to the grid through the job store's change notice.
+        Dm->TakeInChangesOnDisk();
+    } catch (const std::exception&) {
+        // A job file that cannot be read now is told by the next save, which reads it too.
+    }
 }
 
 // The tray icon blinks while a backup runs and shows the failure mark after a failed run
@@ -236,7 +253,7 @@ void MainWindowModel::RunNow() {
 
 void MainWindowModel::CheckNow() {
     if (Thread)
-        Thread->WaitCounter = 0;
+        Thread->CheckNow();
 }
 
 void MainWindowModel::RemoveAfter(const Question& question, const std::function<void()>& removal) {

@@ -117,8 +117,12 @@ public:
     void CurrentRowChanged(int row);
 
     // Ticks of the 500 ms timer: the status texts, and the tray icon, which blinks by its
-    // parity.
+    // parity. Every DiskCheckTicks ticks the job list takes in what another front end (the
+    // service, varnholt-cli) wrote to the job file.
     void Tick();
+    static constexpr std::int32_t DiskCheckTicks = 4;
+    // Takes in what another front end wrote to the job file since it was last read or saved.
+    void TakeInChangesOnDisk();
     std::int32_t Ticks() const { return TickCount; }
 
     // The user's actions on jobs: each change is saved at once, an error shown in a box.

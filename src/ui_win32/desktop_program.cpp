@@ -50,9 +50,8 @@ int RunDesktopProgram(const StartOptions& options) {
         HandOverToRunningInstance();
         return 0;
     }
-    StartOptions guarded = options;
-    guarded.InstanceLock = &lock;
-    return RunFirstInstance(guarded);
+    // Held while the window lives: a later start hands over to this one.
+    return RunFirstInstance(options);
 }
 
 std::vector<std::string> CommandLineArguments() {

@@ -29,8 +29,6 @@ struct StartOptions {
     std::vector<std::string> Arguments;
     // The name of the logon-start entry the program keeps.
     std::string AutostartEntry;
-    // The instance lock this process holds; every save of the job store checks it.
-    platform::SingleInstanceLock* InstanceLock = nullptr;
 };
 
 class MainWindow : private ui_model::WindowView {

@@ -12,8 +12,6 @@
 namespace varnholt::ui_win32 {
 
 void MainWindow::FormCreate(const StartOptions& options) {
-    if (options.InstanceLock != nullptr)
-        Model->Config().GuardWith(*options.InstanceLock);
     Model->LoadJobs();
     Jobs->SizeColumns(Model->Config().DateTimeFormats(), Dpi);
     Model->Start(options.Arguments, options.AutostartEntry);

@@ -5,6 +5,7 @@
 #include "jobstore/dm_config.h"
 #include "jobstore/instance_lock.h"
 #include "jobstore/job_holds.h"
+#include "platform/file_lock.h"
 #include "platform/single_instance.h"
 #include "scheduler/backup_thread.h"
 #include "support/child_process.h"
@@ -114,30 +115,34 @@ TEST_F(JobCommandsTest, ForceAndRemoveWorkOnTheNamedJob) {
     EXPECT_NE(file.find("\"2\","), std::string::npos);
 }
 
-TEST_F(JobCommandsTest, AnotherInstanceMakesChangingCommandsRefuse) {
+TEST_F(JobCommandsTest, ChangesGoBesideTheProcessThatRunsTheBackupsAndOnlyRunRefuses) {
     ASSERT_EQ(RunCli({"add", Temp / "data", Temp / "backup"}).Status, cli::ExitOk);
-    const std::string before = ReadFile(JobFile());
-    platform::SingleInstanceLock other;
+    ASSERT_EQ(RunCli({"add", Temp / "docs", Temp / "backup2"}).Status, cli::ExitOk);
+    // As the desktop program or the daemon hold it while they run.
+    platform::FileLock scheduler;
     bool held = false;
-    ASSERT_FALSE(TakeInstanceLock(other, held));
+    ASSERT_FALSE(TakeSchedulerLock(scheduler, held));
     ASSERT_TRUE(held);
 
     for (std::vector<std::string> args :
-         {std::vector<std::string>{"add", Temp / "more", Temp / "backup2"},
+         {std::vector<std::string>{"add", Temp / "more", Temp / "backup3"},
           {"remove", "1"},
-          {"force", "1"},
-          {"run"},
-          {"daemon"}}) {
+          {"force", "2"}}) {
         CliResult result = RunCli(args);
-        EXPECT_EQ(result.Status, cli::ExitFailed) << args[0];
-        EXPECT_NE(result.Err.find("another Varnholt instance is running"), std::string::npos)
-            << result.Err;
+        EXPECT_EQ(result.Status, cli::ExitOk) << args[0] << ": " << result.Err;
     }
-    EXPECT_EQ(ReadFile(JobFile()), before);
-    EXPECT_EQ(RunCli({"jobs"}).Status, cli::ExitOk) << "reading the list needs no lock";
+    const std::string file = ReadFile(JobFile());
+    EXPECT_EQ(file.find("\"1\","), std::string::npos) << file;
+    EXPECT_NE(file.find("\"2\",,\"M\""), std::string::npos) << "forced: " << file;
+    EXPECT_NE(file.find("\"3\",\" \",\"M\""), std::string::npos) << file;
+
+    CliResult run = RunCli({"run"});
+    EXPECT_EQ(run.Status, cli::ExitFailed);
+    EXPECT_NE(run.Err.find("stop it first"), std::string::npos) << run.Err;
+    EXPECT_EQ(ReadFile(JobFile()), file) << "the run changed nothing";
 }
 
-TEST_F(JobCommandsTest, AnInstanceStartedInAnotherEnvironmentMakesChangingCommandsRefuse) {
+TEST_F(JobCommandsTest, ABackupRunHeldInAnotherEnvironmentMakesRunRefuse) {
     // As cron, su or ssh leave it: no runtime folder at all, or another one.
     ASSERT_EQ(RunCli({"add", Temp / "data", Temp / "backup"}).Status, cli::ExitOk);
     const std::string before = ReadFile(JobFile());
@@ -146,7 +151,7 @@ TEST_F(JobCommandsTest, AnInstanceStartedInAnotherEnvironmentMakesChangingComman
     std::optional<ChildProcess> daemon;
     {
         ScopedVariable runtime("XDG_RUNTIME_DIR", (Temp / "runtime-daemon").c_str());
-        daemon.emplace(std::vector<std::string>{HoldInstanceLockRole, prefix, Temp / "config",
+        daemon.emplace(std::vector<std::string>{HoldSchedulerLockRole, prefix, Temp / "config",
                                                 Temp / "release"});
     }
     std::string line;
@@ -157,10 +162,9 @@ TEST_F(JobCommandsTest, AnInstanceStartedInAnotherEnvironmentMakesChangingComman
         std::string folder = Temp / here;
         ScopedVariable runtime("XDG_RUNTIME_DIR",
                                std::string(here) == "none" ? nullptr : folder.c_str());
-        CliResult add = RunCli({"add", Temp / "more", Temp / "backup2"});
-        EXPECT_EQ(add.Status, cli::ExitFailed);
-        EXPECT_NE(add.Err.find("another Varnholt instance is running"), std::string::npos)
-            << add.Err;
+        CliResult run = RunCli({"run"});
+        EXPECT_EQ(run.Status, cli::ExitFailed);
+        EXPECT_NE(run.Err.find("another Varnholt runs the backups"), std::string::npos) << run.Err;
     }
     EXPECT_EQ(ReadFile(JobFile()), before);
     WriteFile(Temp / "release", "");
@@ -279,7 +283,7 @@ TEST_F(JobCommandsTest, DaemonRunsPassesUntilTerminatedThenSaves) {
             return thread != nullptr && thread->WaitCounter.load() < TicksPerCount;
         };
         if (Eventually(counting))
-            BackupThread.load()->WaitCounter = 0;
+            BackupThread.load()->CheckNow();
     });
     CliResult daemon;
     {
@@ -485,7 +489,7 @@ TEST_F(JobCommandsTest, DaemonShowsAFailedRunAsADesktopNotification) {
             return thread != nullptr && thread->WaitCounter.load() < TicksPerCount;
         };
         if (Eventually(counting))
-            BackupThread.load()->WaitCounter = 0;
+            BackupThread.load()->CheckNow();
     });
     CliResult daemon;
     {
@@ -505,6 +509,98 @@ TEST_F(JobCommandsTest, DaemonShowsAFailedRunAsADesktopNotification) {
     EXPECT_EQ(shown[0].Body, "source folder not reachable: " + Temp / "missing/");
 }
 #endif
+
+// The daemon run on a thread of the test, as the service runs it; stopped as SIGTERM stops it.
+class RunningDaemon {
+public:
+    RunningDaemon() : Runner([this] { Result = RunCli({"daemon"}); }) {}
+    ~RunningDaemon() { Stop(); }
+
+    // The daemon's backup thread, once it runs.
+    TBackupThread* Thread() {
+        TBackupThread* thread = nullptr;
+        Eventually([&] { return (thread = BackupThread.load()) != nullptr; });
+        return thread;
+    }
+    const CliResult& Stop() {
+        if (Runner.joinable()) {
+            if (TBackupThread* thread = Thread())
+                thread->Terminate();
+            Runner.join();
+        }
+        return Result;
+    }
+
+private:
+    CliResult Result;
+    std::thread Runner;
+};
+
+TEST_F(JobCommandsTest, ChangesMadeWhileTheDaemonRunsAreRunByItAndNoneIsLost) {
+    for (const char* name : {"one", "two", "three"})
+        WriteFile(Temp / name + "/a.txt", name);
+    stdfs::create_directories(Temp / "backup");
+    auto add = [&](const char* name) {
+        return RunCli({"add", Temp / name, Temp / "backup" + std::string("/") + name});
+    };
+    ASSERT_EQ(add("one").Status, cli::ExitOk);
+    ASSERT_EQ(add("two").Status, cli::ExitOk);
+    ASSERT_EQ(RunCli({"run"}).Status, cli::ExitOk);
+    stdfs::remove_all(Temp / "backup");
+    stdfs::create_directories(Temp / "backup");
+    ASSERT_EQ(RunCli({"force", "1"}).Status, cli::ExitOk); // due, until it is removed
+
+    RunningDaemon daemon;
+    TBackupThread* thread = daemon.Thread();
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(Eventually([&] { return thread->RunsBackups(); }));
+    CliResult added = add("three");
+    EXPECT_EQ(added.Status, cli::ExitOk) << added.Err;
+    CliResult removed = RunCli({"remove", "1"});
+    EXPECT_EQ(removed.Status, cli::ExitOk) << removed.Err;
+    CliResult forced = RunCli({"force", "2"});
+    EXPECT_EQ(forced.Status, cli::ExitOk) << forced.Err;
+
+    thread->CheckNow();
+    ASSERT_TRUE(Eventually([&] { return thread->PassCount >= 1; })) << "no pass came";
+    const CliResult& result = daemon.Stop();
+    EXPECT_EQ(result.Status, cli::ExitOk) << result.Err;
+    EXPECT_FALSE(stdfs::exists(Temp / "backup/one")) << "the removed job did not run";
+    EXPECT_EQ(ReadFile(Temp / "backup/two/a.txt"), "two") << "the forced job ran";
+    EXPECT_EQ(ReadFile(Temp / "backup/three/a.txt"), "three") << "the added job ran";
+    const std::string file = ReadFile(JobFile());
+    EXPECT_EQ(file.find("\"1\","), std::string::npos) << file;
+    EXPECT_NE(file.find("\"2\",\" \",\"M\""), std::string::npos) << file;
+    EXPECT_NE(file.find("\"3\",\" \",\"M\""), std::string::npos) << file;
+}
+
+TEST_F(JobCommandsTest, ADaemonStartedWhileAnotherRunsTheBackupsWaitsAndTakesOver) {
+    WriteFile(Temp / "docs/a.txt", "alpha");
+    stdfs::create_directories(Temp / "backup");
+    ASSERT_EQ(RunCli({"add", Temp / "docs", Temp / "backup/docs"}).Status, cli::ExitOk);
+    std::optional<platform::FileLock> desktop;
+    desktop.emplace();
+    bool held = false;
+    ASSERT_FALSE(TakeSchedulerLock(*desktop, held));
+    ASSERT_TRUE(held);
+
+    RunningDaemon daemon;
+    TBackupThread* thread = daemon.Thread();
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(Eventually([] { return SyncProgress.StatusText.Get() == ScheduledElsewhereText; }));
+    EXPECT_FALSE(thread->RunsBackups());
+    thread->CheckNow();
+    desktop.reset();
+    ASSERT_TRUE(Eventually([&] { return thread->RunsBackups(); })) << "not taken over";
+    thread->CheckNow();
+    ASSERT_TRUE(Eventually([&] { return thread->PassCount >= 1; })) << "no pass came";
+    const CliResult& result = daemon.Stop();
+    EXPECT_EQ(result.Status, cli::ExitOk) << result.Err;
+    EXPECT_NE(result.Out.find("this one waits and takes over when it ends"), std::string::npos)
+        << result.Out;
+    EXPECT_NE(result.Out.find("run here now"), std::string::npos) << result.Out;
+    EXPECT_EQ(ReadFile(Temp / "backup/docs/a.txt"), "alpha");
+}
 
 } // namespace
 } // namespace varnholt::test

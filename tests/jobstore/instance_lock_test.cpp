@@ -1,5 +1,5 @@
-// The single-instance lock beside the job file: every process of the user that works on the
-// same job file finds it, whatever its environment.
+// The locks beside the job file: every process of the user that works on the same job file
+// finds them, whatever its environment.
 
 #include "jobstore/instance_lock.h"
 #include "jobstore/job_file.h"
@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace varnholt::test {
 namespace {
@@ -34,9 +37,9 @@ protected:
 
     // Starts a second process that takes the lock of the same job file, and waits until it
     // says whether it holds it. Its mutex (Windows) has the name given.
-    std::string StartHolder(std::optional<ChildProcess>& holder, const std::string& prefix) {
-        holder.emplace(std::vector<std::string>{HoldInstanceLockRole, prefix, Temp / "config",
-                                                Temp / "release"});
+    std::string StartHolder(std::optional<ChildProcess>& holder, const std::string& prefix,
+                            const char* role = HoldInstanceLockRole) {
+        holder.emplace(std::vector<std::string>{role, prefix, Temp / "config", Temp / "release"});
         std::string line;
         EXPECT_TRUE(holder->ReadLine(line)) << holder->Output();
         return line;
@@ -58,9 +61,10 @@ private:
     std::string OldPrefix;
 };
 
-TEST_F(InstanceLockTest, TheLockLivesBesideTheJobFileWhoseFolderItMakes) {
-    EXPECT_EQ(InstanceLockPath(), JobFilePath() + ".lock");
-    EXPECT_EQ(InstanceLockPath(), Temp / "config/zan/Varnholt/backups.csv.lock");
+TEST_F(InstanceLockTest, TheLocksLiveBesideTheJobFileWhoseFolderTheyMake) {
+    EXPECT_EQ(JobFileLockPath(), Temp / "config/zan/Varnholt/backups.csv.lock");
+    EXPECT_EQ(SchedulerLockPath(), Temp / "config/zan/Varnholt/backups.csv.scheduler.lock");
+    EXPECT_EQ(InstanceLockPath(), Temp / "config/zan/Varnholt/backups.csv.desktop.lock");
     platform::SingleInstanceLock lock;
     EXPECT_TRUE(Acquire(lock));
     EXPECT_EQ(lock.Path(), InstanceLockPath());
@@ -108,10 +112,9 @@ TEST_F(InstanceLockTest, ProcessesInDifferentEnvironmentsExcludeEachOther) {
     }
 }
 
-// On Windows the named mutex keeps a second instance out whatever becomes of the lock file,
-// and a file held open there is not gone until it is closed.
+// A file held open on Windows is not gone until it is closed.
 #ifndef _WIN32
-TEST_F(InstanceLockTest, ALockFileRemovedOrReplacedIsNoticedAndTakenAnew) {
+TEST_F(InstanceLockTest, ASchedulerLockFileRemovedOrReplacedIsNoticedAndTakenAnew) {
     const struct {
         const char* Name;
         std::function<void(const std::string& path)> Do;
@@ -131,44 +134,66 @@ TEST_F(InstanceLockTest, ALockFileRemovedOrReplacedIsNoticedAndTakenAnew) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        platform::SingleInstanceLock lock;
-        ASSERT_TRUE(Acquire(lock));
-        c.Do(InstanceLockPath());
+        platform::FileLock lock;
+        bool held = false;
+        ASSERT_FALSE(TakeSchedulerLock(lock, held));
+        ASSERT_TRUE(held);
+        c.Do(SchedulerLockPath());
         bool same = !c.StillAtPath;
         EXPECT_FALSE(lock.StillAtPath(same));
         EXPECT_EQ(same, c.StillAtPath);
 
         LockCheck check = LockCheck::HeldElsewhere;
-        EXPECT_FALSE(CheckInstanceLock(lock, check));
+        EXPECT_FALSE(CheckSchedulerLock(lock, check));
         EXPECT_EQ(check, c.StillAtPath ? LockCheck::Held : LockCheck::TakenAnew);
         EXPECT_FALSE(lock.StillAtPath(same));
         EXPECT_TRUE(same) << "the lock holds the file at its path again";
         std::optional<ChildProcess> holder;
-        EXPECT_EQ(StartHolder(holder, Prefix), "not held") << "a later start finds it";
+        EXPECT_EQ(StartHolder(holder, Prefix, HoldSchedulerLockRole), "not held")
+            << "a later start finds it";
         Release(holder);
     }
 }
 
-TEST_F(InstanceLockTest, ALockLostToAnotherProcessIsToldAndTakenAgainOnceFree) {
-    platform::SingleInstanceLock lock;
-    ASSERT_TRUE(Acquire(lock));
-    stdfs::remove(InstanceLockPath());
+TEST_F(InstanceLockTest, ASchedulerLockLostToAnotherProcessIsToldAndTakenAgainOnceFree) {
+    platform::FileLock lock;
+    bool held = false;
+    ASSERT_FALSE(TakeSchedulerLock(lock, held));
+    ASSERT_TRUE(held);
+    stdfs::remove(SchedulerLockPath());
     std::optional<ChildProcess> holder;
-    ASSERT_EQ(StartHolder(holder, "OtherSession-" + Prefix), "held");
+    ASSERT_EQ(StartHolder(holder, Prefix, HoldSchedulerLockRole), "held");
 
     LockCheck check = LockCheck::Held;
-    EXPECT_FALSE(CheckInstanceLock(lock, check));
+    EXPECT_FALSE(CheckSchedulerLock(lock, check));
     EXPECT_EQ(check, LockCheck::HeldElsewhere);
     EXPECT_FALSE(lock.Held());
-    EXPECT_FALSE(CheckInstanceLock(lock, check));
+    EXPECT_FALSE(CheckSchedulerLock(lock, check));
     EXPECT_EQ(check, LockCheck::HeldElsewhere) << "still the other's";
 
     Release(holder);
-    EXPECT_FALSE(CheckInstanceLock(lock, check));
+    EXPECT_FALSE(CheckSchedulerLock(lock, check));
     EXPECT_EQ(check, LockCheck::TakenAnew);
     EXPECT_TRUE(lock.Held());
 }
 #endif
+
+TEST_F(InstanceLockTest, TheJobFileLockWaitsForTheOtherHolderAndIsTakenOnTheFileAtItsPath) {
+    stdfs::create_directories(stdfs::path(JobFileLockPath()).parent_path());
+    platform::FileLock first;
+    ASSERT_FALSE(first.Acquire(JobFileLockPath()));
+    std::atomic<bool> taken{false};
+    std::thread other([&] {
+        platform::FileLock second;
+        EXPECT_FALSE(second.Acquire(JobFileLockPath()));
+        taken = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(taken) << "taken while the first held it";
+    first.Release();
+    other.join();
+    EXPECT_TRUE(taken);
+}
 
 } // namespace
 } // namespace varnholt::test

@@ -163,7 +163,7 @@ protected:
     // A pass of thousands of files under wine on a busy machine takes a while: the wait is
     // long, so that only a pass that never ends fails.
     void RequestPass(TBackupThread& thread, std::int64_t passes) {
-        thread.WaitCounter = 0;
+        thread.CheckNow();
         ASSERT_TRUE(Eventually([&] { return thread.PassCount >= passes; }, 180))
             << "pass " << passes << " did not end";
     }
@@ -440,7 +440,7 @@ TEST_F(BackupThreadTest, RequestDuringCountDownStartsAPassAndOneDuringAPassIsAbs
     WriteFile(Temp / "s1/a.txt", "abc");
     AddJob(1, " ", "M", 0, JobFolder("s1"), JobFolder("t1"));
     Thread->Now = TickingClock(); // the job would be due at a second pass
-    OnFinished = [this](std::int32_t) { Thread->WaitCounter = 0; };
+    OnFinished = [this](std::int32_t) { Thread->CheckNow(); };
     StartThread(*Thread);
     EXPECT_EQ(Thread->PassCount, 0) << "the first pass waits for a full count";
 
@@ -455,18 +455,20 @@ TEST_F(BackupThreadTest, RequestDuringCountDownStartsAPassAndOneDuringAPassIsAbs
     EXPECT_FALSE(Thread->Finished());
 }
 
-TEST_F(BackupThreadTest, CountDownEndsFifteenMinutesAfterItBeganHoweverLongEachTickTook) {
+TEST_F(BackupThreadTest, CountDownEndsFifteenMinutesAfterItBeganHoweverLongEachWaitTook) {
     WriteFile(Temp / "s1/a.txt", "abc");
     AddJob(1, " ", "M", 1, JobFolder("s1"), JobFolder("t1"));
-    // A busy machine: every tick takes a minute and a second on the monotonic clock.
-    constexpr std::int64_t Tick = 61'000;
+    // A busy machine: every wait of the thread takes five minutes and a second on the
+    // monotonic clock.
+    constexpr std::int64_t Wait = 301'000;
+    constexpr std::int64_t Waits = 3;
     auto readings = std::make_shared<std::atomic<std::int64_t>>(0);
     auto counters = std::make_shared<std::vector<std::int32_t>>();
     TBackupThread& thread = *Thread;
     thread.MonotonicNow = [readings, counters, &thread] {
-        // Read on the backup thread before the tick stores the ticks left.
+        // Read on the backup thread before the count-down stores the ticks left.
         counters->push_back(thread.WaitCounter);
-        return ++*readings * Tick;
+        return ++*readings * Wait;
     };
     std::atomic<std::int64_t> readingsAtStart{-1};
     thread.JobStarted = [&](std::int32_t) { readingsAtStart = readings->load(); };
@@ -474,11 +476,11 @@ TEST_F(BackupThreadTest, CountDownEndsFifteenMinutesAfterItBeganHoweverLongEachT
     ASSERT_TRUE(Eventually([&] { return thread.PassCount >= 1; })) << "no pass came";
     Terminate(thread);
 
-    // The count began at the first reading; 900 s later, at the 15th tick, no tick is left.
-    EXPECT_EQ(readingsAtStart, 16);
+    // The count began at the first reading; 900 s later, at the third wait, no tick is left.
+    EXPECT_EQ(readingsAtStart, Waits + 1);
     std::vector<std::int32_t> expected{TicksPerCount};
-    for (std::int64_t tick = 1; tick < 15; ++tick)
-        expected.push_back(static_cast<std::int32_t>(TicksPerCount - tick * Tick / 10));
+    for (std::int64_t wait = 1; wait < Waits; ++wait)
+        expected.push_back(static_cast<std::int32_t>(TicksPerCount - wait * Wait / 10));
     expected.push_back(0);
     ASSERT_GE(counters->size(), expected.size() + 1);
     EXPECT_EQ(std::vector<std::int32_t>(counters->begin() + 1,
@@ -486,6 +488,18 @@ TEST_F(BackupThreadTest, CountDownEndsFifteenMinutesAfterItBeganHoweverLongEachT
               expected)
         << "the ticks left as the clock counts them";
     EXPECT_EQ(FinishedIds(), std::vector<std::int32_t>{1});
+}
+
+TEST_F(BackupThreadTest, CheckNowWakesTheWaitingThreadForAPass) {
+    // Nothing but the request can end this wait: the clock stands still.
+    Thread->MonotonicNow = [] { return std::int64_t{0}; };
+    Thread->Init();
+    EXPECT_EQ(Thread->PassCount, 0);
+    Thread->CheckNow();
+    ASSERT_TRUE(Eventually([&] { return Thread->PassCount >= 1; })) << "the request woke nobody";
+    EXPECT_EQ(Thread->WaitCounter, TicksPerCount) << "the count begins again, full";
+    Thread->CheckNow();
+    ASSERT_TRUE(Eventually([&] { return Thread->PassCount >= 2; })) << "a second request too";
 }
 
 TEST_F(BackupThreadTest, TerminateWhileCountingDownEndsTheRun) {
@@ -517,7 +531,7 @@ TEST_F(BackupThreadTest, JobCutShortByTerminationStaysRunningAndTheNextStartBegi
     }
     Thread->Now = TickingClock();
     StartThread(*Thread);
-    Thread->WaitCounter = 0;
+    Thread->CheckNow();
     ASSERT_TRUE(Eventually([] {
         return SyncProgress.StatusText.Get() == "Backup #3 is running" &&
                SyncProgress.CopiedFiles >= 3;
@@ -623,7 +637,7 @@ TEST_P(BackupThreadRemovalTest, PassGoesOnWithoutWritingBackTheRemovedJob) {
         AddJob(id, " ", "M", 1, JobFolder("s" + n), JobFolder("t" + n));
     }
     StartThread(*Thread);
-    Thread->WaitCounter = 0;
+    Thread->CheckNow();
     ASSERT_TRUE(Eventually([] {
         return SyncProgress.StatusText.Get() == "Backup #2 is running" &&
                SyncProgress.CopiedFiles >= 2;

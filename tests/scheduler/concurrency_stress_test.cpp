@@ -41,7 +41,7 @@ protected:
     void FreshPass() {
         ASSERT_TRUE(Eventually([&] { return Thread->WaitCounter.load() != 0; }));
         std::int64_t passes = Thread->PassCount;
-        Thread->WaitCounter = 0;
+        Thread->CheckNow();
         ASSERT_TRUE(Eventually([&] { return Thread->PassCount > passes; })) << "no pass ended";
     }
 
@@ -81,7 +81,7 @@ TEST_F(BackupThreadStressTest, PassesAndJobChangesInterleaveAndLeaveAWholeTable)
     // now and then a wait until a pass has ended, so that passes and changes overlap.
     std::int64_t passesSeen = 0;
     for (int i = 0; i < Iterations; ++i) {
-        Thread->WaitCounter = 0;
+        Thread->CheckNow();
         int count = Store->KbmBackups.RecordCount();
         switch (i % 5) {
         case 0:

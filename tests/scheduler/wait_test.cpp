@@ -1,34 +1,46 @@
-#include "platform/clock.h"
 #include "scheduler/wait.h"
+#include "support/eventually.h"
 #include "sync/sync_progress.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace varnholt {
 namespace {
 
-TEST(WaitMillisecondsTest, WaitsAtLeastTheTimeAsked) {
-    SyncProgress.WaitAbort = false;
-    std::int64_t start = platform::MonotonicMilliseconds();
-    WaitMilliseconds(30);
-    EXPECT_GE(platform::MonotonicMilliseconds() - start, 30);
+constexpr std::int32_t TenMinutes = 600'000;
+
+TEST(WakeUpSignalTest, AWakeEndsALongWaitOnceTheRequestIsMade) {
+    WakeUpSignal signal;
+    std::atomic<bool> requested{false};
+    std::atomic<bool> ended{false};
+    std::thread waiter([&] {
+        while (!requested)
+            signal.Wait(TenMinutes, [&] { return requested.load(); });
+        ended = true;
+    });
+    requested = true;
+    signal.Wake();
+    EXPECT_TRUE(test::Eventually([&] { return ended.load(); })) << "the wake was lost";
+    waiter.join();
 }
 
-TEST(WaitMillisecondsTest, RaisedAbortEndsTheWaitAfterOneSleepAndIsLowered) {
-    SyncProgress.WaitAbort = true;
-    std::int64_t start = platform::MonotonicMilliseconds();
-    WaitMilliseconds(60'000);
-    // One sleep, not a minute: the bound only tells the two apart.
-    EXPECT_LT(platform::MonotonicMilliseconds() - start, 30'000);
-    EXPECT_FALSE(SyncProgress.WaitAbort);
+TEST(WakeUpSignalTest, ARequestMadeBeforeTheWaitEndsItAtOnce) {
+    WakeUpSignal signal;
+    signal.Wait(TenMinutes, [] { return true; });
+    SUCCEED() << "returned without waiting";
 }
 
-TEST(WaitMillisecondsTest, NothingToWaitStillLowersTheAbort) {
+TEST(WakeUpSignalTest, ARaisedAbortEndsTheWaitAndIsLowered) {
+    WakeUpSignal signal;
     SyncProgress.WaitAbort = true;
-    WaitMilliseconds(0);
+    signal.Wait(TenMinutes, [] { return false; });
     EXPECT_FALSE(SyncProgress.WaitAbort);
-    WaitMilliseconds(-5);
-    EXPECT_FALSE(SyncProgress.WaitAbort);
+    SyncProgress.WaitAbort = true;
+    signal.Wait(0, [] { return false; });
+    EXPECT_FALSE(SyncProgress.WaitAbort) << "nothing to wait still lowers it";
 }
 
 } // namespace

@@ -31,16 +31,18 @@ bool ChildProcess::ReadLine(std::string& line) {
 
 namespace {
 
-// Takes the instance lock of the job file in the application-data folder (the mutex of
-// Windows under the prefix), says whether it holds it, and keeps it until the release file
-// appears.
-int HoldInstanceLock(const std::string& prefix, const std::string& appData,
-                     const std::string& releaseFile) {
+// Takes the desktop program's lock (the mutex of Windows under the prefix) or the scheduler's
+// lock of the job file in the application-data folder, says whether it holds it, and keeps it
+// until the release file appears.
+int HoldLock(bool scheduler, const std::string& prefix, const std::string& appData,
+             const std::string& releaseFile) {
     platform::OverrideInstanceLockPrefix(prefix);
     platform::OverrideAppDataFolder(appData);
     platform::SingleInstanceLock lock;
+    platform::FileLock turn;
     bool held = false;
-    std::error_code error = TakeInstanceLock(lock, held);
+    std::error_code error =
+        scheduler ? TakeSchedulerLock(turn, held) : TakeInstanceLock(lock, held);
     std::printf("%s\n", error ? "error" : held ? "held" : "not held");
     std::fflush(stdout);
     while (!std::filesystem::exists(std::filesystem::path(releaseFile)))
@@ -60,8 +62,10 @@ int RunCli(const std::string& prefix, const std::string& appData,
 } // namespace
 
 bool RunChildRole(int argc, char** argv, int& status) {
-    if (argc == 5 && std::string_view(argv[1]) == HoldInstanceLockRole) {
-        status = HoldInstanceLock(argv[2], argv[3], argv[4]);
+    if (argc == 5 && (std::string_view(argv[1]) == HoldInstanceLockRole ||
+                      std::string_view(argv[1]) == HoldSchedulerLockRole)) {
+        status =
+            HoldLock(std::string_view(argv[1]) == HoldSchedulerLockRole, argv[2], argv[3], argv[4]);
         return true;
     }
     if (argc >= 4 && std::string_view(argv[1]) == RunCliRole) {

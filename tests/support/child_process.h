@@ -44,6 +44,9 @@ private:
 // file: takes the instance lock, prints "held", "not held" or "error", and keeps it until the
 // release file appears.
 inline constexpr const char* HoldInstanceLockRole = "--hold-instance-lock";
+// HoldSchedulerLockRole, with the same arguments: the same with the scheduler's lock, as a
+// process that runs the backups holds it.
+inline constexpr const char* HoldSchedulerLockRole = "--hold-scheduler-lock";
 // RunCliRole, given the mutex prefix, the application-data folder and the arguments of a
 // varnholt-cli command: runs the command there, its output and errors to standard output, and
 // exits with its status.

@@ -2,6 +2,8 @@
 // answers the questions it was given, over a real job file in a folder of the test's own and
 // a running backup thread.
 
+#include "cli/cli.h"
+#include "jobstore/instance_lock.h"
 #include "jobstore/job_actions.h"
 #include "jobstore/job_holds.h"
 #include "jobstore/job_settings.h"
@@ -20,6 +22,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <sstream>
 
 namespace varnholt::test {
 namespace {
@@ -608,6 +611,86 @@ TEST_F(MainWindowModelTest, AddingAJobKeepsItsDaysAndAsksBeforeKeepingNone) {
             EXPECT_EQ(ReadJobSettings(config.GetCSVPath(), 1).Keep.Days, c.Days);
         }
     }
+}
+
+// varnholt-cli on the same job file, as the user runs it beside the window.
+int RunCliHere(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    int status = cli::RunCli(args, cli::Streams{out, err, false});
+    EXPECT_EQ(status, cli::ExitOk) << args[0] << ": " << err.str();
+    return status;
+}
+
+std::vector<std::int32_t> IdsOf(const std::vector<JobRecord>& jobs) {
+    std::vector<std::int32_t> ids;
+    for (const JobRecord& job : jobs)
+        ids.push_back(std::get<std::int32_t>(job[JobField::ID]));
+    return ids;
+}
+
+TEST_F(MainWindowModelTest, JobsChangedByTheCommandLineAreShownAndRunByTheWindowsBackups) {
+    for (const char* name : {"one", "two", "three"})
+        WriteFile(Temp / name + "/a.txt", name);
+    std::filesystem::create_directories(Temp / "copy"); // the share; each job's folder is made
+    RunCliHere({"add", Temp / "one", Temp / "copy/one"});
+    RunCliHere({"add", Temp / "two", Temp / "copy/two"});
+    RunCliHere({"run"});
+    std::filesystem::remove_all(Temp / "copy");
+    std::filesystem::create_directories(Temp / "copy");
+    RunCliHere({"force", "1"}); // due, until it is removed
+
+    RecordingView view;
+    auto model = Started(view);
+    RunCliHere({"add", Temp / "three", Temp / "copy/three"});
+    RunCliHere({"remove", "1"});
+    RunCliHere({"force", "2"});
+    for (int tick = 0; tick < MainWindowModel::DiskCheckTicks; ++tick)
+        model->Tick();
+    view.RunPosted();
+    EXPECT_EQ(IdsOf(model->ShownJobs()), (std::vector<std::int32_t>{2, 3})) << "shown at once";
+
+    TBackupThread* thread = BackupThread.load();
+    ASSERT_NE(thread, nullptr);
+    model->CheckNow();
+    ASSERT_TRUE(Eventually([&] { return thread->PassCount >= 1; })) << "no pass came";
+    model->ShutDown(true);
+    EXPECT_FALSE(std::filesystem::exists(Temp / "copy/one")) << "the removed job did not run";
+    EXPECT_EQ(ReadFile(Temp / "copy/two/a.txt"), "two") << "the forced job ran";
+    EXPECT_EQ(ReadFile(Temp / "copy/three/a.txt"), "three") << "the added job ran";
+    TDmConfig saved;
+    saved.LoadBackups();
+    EXPECT_EQ(IdsOf(saved.Jobs()), (std::vector<std::int32_t>{2, 3}));
+}
+
+TEST_F(MainWindowModelTest, TheWindowLeavesTheBackupsToTheServiceAndTakesOverWhenItEnds) {
+    WriteFile(Temp / "one/a.txt", "one");
+    std::filesystem::create_directories(Temp / "copy");
+    RunCliHere({"add", Temp / "one", Temp / "copy/one"});
+    // As varnholt-cli daemon holds it while it runs.
+    std::optional<platform::FileLock> service;
+    service.emplace();
+    bool held = false;
+    ASSERT_FALSE(TakeSchedulerLock(*service, held));
+    ASSERT_TRUE(held);
+
+    RecordingView view;
+    auto model = Started(view);
+    TBackupThread* thread = BackupThread.load();
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(Eventually([] { return SyncProgress.StatusText.Get() == ScheduledElsewhereText; }));
+    EXPECT_FALSE(thread->RunsBackups());
+    model->Tick();
+    EXPECT_NE(view.Progress.Status.find("The Varnholt service"), std::string::npos)
+        << view.Progress.Status;
+    model->CheckNow();
+
+    service.reset();
+    ASSERT_TRUE(Eventually([&] { return thread->RunsBackups(); })) << "not taken over";
+    model->CheckNow();
+    ASSERT_TRUE(Eventually([&] { return thread->PassCount >= 1; })) << "no pass came";
+    EXPECT_EQ(ReadFile(Temp / "copy/one/a.txt"), "one");
+    EXPECT_EQ(thread->PassCount, 1) << "none while the service ran them";
 }
 
 } // namespace
