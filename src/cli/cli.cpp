@@ -118,7 +118,8 @@ int RunCli(const std::vector<std::string>& args, Streams streams) {
         {"sync", SyncCommand},         {"jobs", JobsCommand},       {"log", LogCommand},
         {"add", AddCommand},           {"remove", RemoveCommand},   {"force", ForceCommand},
         {"run", RunCommand},           {"daemon", DaemonCommand},   {"approve", ApproveCommand},
-        {"versions", VersionsCommand}, {"restore", RestoreCommand},
+        {"versions", VersionsCommand}, {"restore", RestoreCommand}, {"exclude", ExcludeCommand},
+        {"include", IncludeCommand},
     };
     for (const auto& [name, run] : Commands)
         if (command == name)

@@ -31,9 +31,10 @@ bool SaysYes(const std::string& answer) {
 }
 
 bool ConfirmDeletions(const PathString& source, const PathString& target, std::uint8_t flags,
-                      Streams streams) {
+                      Streams streams, const ExcludeRules* excludes) {
     ActionTally tally;
     SyncOptions counting{[&tally](const SyncAction& action) { tally.Add(action); }, true};
+    counting.Excludes = excludes;
     ClearProgress();
     {
         ProgressDisplay display(streams);

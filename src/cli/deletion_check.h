@@ -31,6 +31,6 @@ bool SaysYes(const std::string& answer);
 // delete and, where AsksBeforeMirror says so, asks on Out and reads the answer from In. True
 // when the run may go on.
 bool ConfirmDeletions(const PathString& source, const PathString& target, std::uint8_t flags,
-                      Streams streams);
+                      Streams streams, const ExcludeRules* excludes = nullptr);
 
 } // namespace varnholt::cli

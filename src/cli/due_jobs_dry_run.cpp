@@ -6,6 +6,7 @@
 #include "cli/job_store_access.h"
 #include "cli/progress_display.h"
 #include "jobstore/job.h"
+#include "jobstore/job_excludes.h"
 #include "platform/local_time.h"
 #include "platform/terminal.h"
 #include "scheduler/backup_thread.h"
@@ -23,7 +24,7 @@ PathString PathOf(const std::optional<std::string>& text) {
 }
 
 // One due job's dry run, told as the dry run of sync tells it; true when it would succeed.
-bool DryRunJob(const Job& job, Streams streams) {
+bool DryRunJob(const Job& job, const std::string& jobFile, Streams streams) {
     streams.Out << "Backup #" << job.ID.value_or(0) << " (" << job.Source.value_or("") << " -> "
                 << job.Target.value_or("") << ") would run:\n";
     // The start step makes an empty Mode a mirror's.
@@ -32,8 +33,13 @@ bool DryRunJob(const Job& job, Streams streams) {
     ClearProgress();
     ProgressDisplay display(streams);
     ActionTally tally;
-    bool ok = SyncFolders(PathOf(job.Source), target, ModeFlags(mode),
-                          PrintedSteps(tally, display, target, true));
+    std::vector<std::string> refusals;
+    const ExcludeRules excludes = ReadJobExcludes(jobFile, job.ID.value_or(0), &refusals);
+    for (const std::string& refusal : refusals)
+        PrintWarning(streams, refusal);
+    SyncOptions options = PrintedSteps(tally, display, target, true);
+    options.Excludes = &excludes;
+    bool ok = SyncFolders(PathOf(job.Source), target, ModeFlags(mode), options);
     display.Stop();
     streams.Out << DryRunSummary(tally, ReadCounters()) << '\n'
                 << RunLogText(SyncProgress.RunLog.Get()) << std::flush;
@@ -55,7 +61,7 @@ int DueJobsDryRun(Streams streams) {
         if (!IsJobDue(job, now))
             continue;
         ++due;
-        if (!DryRunJob(job, streams))
+        if (!DryRunJob(job, config.GetCSVPath(), streams))
             ++failing;
         if (SyncProgress.SyncAbort) {
             PrintError(streams, "stopped by the user; nothing was changed");

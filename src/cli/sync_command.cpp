@@ -4,6 +4,7 @@
 #include "cli/arguments.h"
 #include "cli/cli.h"
 #include "cli/deletion_check.h"
+#include "cli/exclude_options.h"
 #include "cli/progress_display.h"
 #include "platform/path_text.h"
 #include "platform/terminal.h"
@@ -23,7 +24,9 @@ using platform::PathToText;
 
 const char* const SyncUsage = "Usage: varnholt-cli sync [--mode mirror|copy] "
                               "[--allow-empty-source] [--dry-run] [--yes] [--verbose] "
-                              "[--transfers N] SOURCE TARGET\n";
+                              "[--transfers N]\n"
+                              "       [--exclude PATTERN]... [--exclude-from FILE]... "
+                              "[--delete-excluded] SOURCE TARGET\n";
 const char* const AllowEmptySource = "--allow-empty-source";
 const char* const DryRunSwitch = "--dry-run";
 const char* const YesSwitch = "--yes";
@@ -45,6 +48,8 @@ struct SyncRequest {
     bool DryRun = false;
     bool Confirmed = false;
     bool Verbose = false;
+    ExcludeRules Excludes;
+    std::vector<std::string> Warnings; // lines of --exclude-from files passed over
 };
 
 // The request of the parsed command line; what is wrong with it, or "".
@@ -71,7 +76,7 @@ std::string ReadRequest(const Arguments& parsed, SyncRequest& request) {
     request.DryRun = parsed.Options.contains(DryRunSwitch);
     request.Confirmed = parsed.Options.contains(YesSwitch);
     request.Verbose = parsed.Options.contains(VerboseSwitch);
-    return {};
+    return ReadRunExcludes(parsed, request.Excludes, request.Warnings);
 }
 
 // Why the folders cannot be synced at all, or "".
@@ -92,7 +97,8 @@ bool DeletionsAgreed(const SyncRequest& request, Streams streams) {
     if (request.DryRun || (request.Flags & SyncMirror) == 0 || !streams.Interactive ||
         request.Confirmed)
         return true;
-    return ConfirmDeletions(request.Source, request.Target, request.Flags, streams);
+    return ConfirmDeletions(request.Source, request.Target, request.Flags, streams,
+                            &request.Excludes);
 }
 
 // Runs the engine with the progress shown, then prints the summary and the run log. True when
@@ -107,6 +113,12 @@ bool RunSync(const SyncRequest& request, Streams streams, bool& stopped) {
     if (!request.DryRun && !request.Verbose)
         options.Observer = nullptr;
     options.Transfers = request.Transfers;
+    options.Excludes = &request.Excludes;
+    // What is left out is named only where asked.
+    if (request.Verbose)
+        options.ExcludedObserver = [&display, &request](const PathString& path) {
+            display.Say(ExcludedLine(path, request.Source));
+        };
     bool ok = SyncFolders(request.Source, request.Target, request.Flags, options);
     display.Stop();
     interrupt.Stop();
@@ -144,8 +156,10 @@ int RunOutcome(const SyncRequest& request, bool ok, bool stopped, Streams stream
 } // namespace
 
 int SyncCommand(const std::vector<std::string>& args, Streams streams) {
-    Arguments parsed = ParseArguments(args, {"--mode", TransfersOption},
-                                      {AllowEmptySource, DryRunSwitch, YesSwitch, VerboseSwitch});
+    Arguments parsed = ParseArguments(
+        args, {"--mode", TransfersOption},
+        {AllowEmptySource, DryRunSwitch, YesSwitch, VerboseSwitch, DeleteExcludedSwitch},
+        {ExcludeOption, ExcludeFromOption});
     if (parsed.Help) {
         streams.Out << SyncUsage;
         return ExitOk;
@@ -153,6 +167,8 @@ int SyncCommand(const std::vector<std::string>& args, Streams streams) {
     SyncRequest request;
     if (std::string error = ReadRequest(parsed, request); !error.empty())
         return Usage(streams, error);
+    for (const std::string& warning : request.Warnings)
+        PrintWarning(streams, warning);
     if (std::string refusal = FoldersRefusal(request); !refusal.empty()) {
         PrintError(streams, refusal);
         return ExitFailed;
