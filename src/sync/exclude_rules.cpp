@@ -422,23 +422,46 @@ std::vector<std::uint16_t> ExcludeLevel::Advance(const PatternList::Pattern& pat
     return next;
 }
 
-ExcludeLevel::ExcludeLevel(SyncRun& run, const ExcludeLevel* above, const PathString& sourceFolder,
-                           const TZanFileList& sources) {
-    if (above == nullptr) {
-        if (run.Options.Excludes != nullptr && !run.Options.Excludes->Patterns.Empty())
-            Lists.push_back(Begun(run.Options.Excludes->Patterns));
-    } else if (above->Any()) {
-        const PathString last = LastName(sourceFolder);
-        std::string folded;
-        const std::string& name = AsCompared(last, folded);
-        for (const InForce& list : above->Lists) {
-            InForce& next = Lists.emplace_back(InForce{list.List, {}});
-            const std::vector<std::uint32_t>& placed = list.List->PlacedPatterns();
-            next.At.reserve(placed.size());
-            for (std::size_t p = 0; p < placed.size(); ++p)
-                next.At.push_back(Advance((*list.List)[placed[p]], list.At[p], name));
-        }
+ExcludeLevel::ExcludeLevel(const PatternList* rules) {
+    if (rules != nullptr && !rules->Empty())
+        Lists.push_back(Begun(*rules));
+}
+
+ExcludeLevel::ExcludeLevel(const ExcludeLevel& above, const PathString& folderName) {
+    if (!above.Any())
+        return;
+    std::string folded;
+    const std::string& name = AsCompared(folderName, folded);
+    for (const InForce& list : above.Lists) {
+        InForce& next = Lists.emplace_back(InForce{list.List, {}});
+        const std::vector<std::uint32_t>& placed = list.List->PlacedPatterns();
+        next.At.reserve(placed.size());
+        for (std::size_t p = 0; p < placed.size(); ++p)
+            next.At.push_back(Advance((*list.List)[placed[p]], list.At[p], name));
     }
+}
+
+bool ExcludeLevel::PathExcluded(const PatternList& rules, std::string_view path, bool folder) {
+    std::vector<std::unique_ptr<ExcludeLevel>> levels;
+    levels.push_back(std::make_unique<ExcludeLevel>(&rules));
+    for (std::size_t at = 0;;) {
+        const std::size_t end = path.find('/', at);
+        const PathString name(path.substr(at, end - at));
+        if (end == std::string_view::npos)
+            return levels.back()->Excludes(name, folder);
+        if (levels.back()->Excludes(name, true))
+            return true; // nothing below an excluded folder is looked at
+        levels.push_back(std::make_unique<ExcludeLevel>(*levels.back(), name));
+        at = end + 1;
+    }
+}
+
+ExcludeLevel::ExcludeLevel(SyncRun& run, const ExcludeLevel* above, const PathString& sourceFolder,
+                           const TZanFileList& sources)
+    : ExcludeLevel(above == nullptr ? ExcludeLevel(run.Options.Excludes == nullptr
+                                                       ? nullptr
+                                                       : &run.Options.Excludes->Patterns)
+                                    : ExcludeLevel(*above, LastName(sourceFolder))) {
     for (std::size_t i = 0; i < sources.Count(); ++i) {
         const TZanFileObj& entry = sources[i];
         if (entry.IsFolder() || entry.Name.size() != IgnoreFileName.size())

@@ -105,8 +105,15 @@ public:
     // top of the walk when `above` is null.
     ExcludeLevel(SyncRun& run, const ExcludeLevel* above, const PathString& sourceFolder,
                  const TZanFileList& sources);
-    ExcludeLevel(const ExcludeLevel&) = delete;
-    ExcludeLevel& operator=(const ExcludeLevel&) = delete;
+    // The top level of a walk under `rules` (may be null), and the level of one folder below.
+    explicit ExcludeLevel(const PatternList* rules);
+    ExcludeLevel(const ExcludeLevel& above, const PathString& folderName);
+    ExcludeLevel(ExcludeLevel&&) = default;
+    ExcludeLevel& operator=(ExcludeLevel&&) = default;
+
+    // Whether a walk under the rules leaves out the entry at the path ("/" between its names,
+    // below the rules' folder): the entry itself, or a folder above it.
+    static bool PathExcluded(const PatternList& rules, std::string_view path, bool folder);
 
     // True when the entry of this folder is left out.
     bool Excludes(const PathString& name, bool folder) const;

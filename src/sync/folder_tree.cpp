@@ -191,14 +191,14 @@ bool CopyFolderTree(SyncRun& Run, const FolderLevel& Above, const PathString& So
     if (Run.IsJobTarget(SourceFolder, sources.Identity()))
         return false;
     FolderLevel here = Above.Below(sources.Identity());
-    const ExcludeLevel excluded(Run, Above.Excluded, SourceFolder, sources);
-    LeaveOutExcluded(Run, here, excluded, SourceFolder, sources, nullptr);
     const PathString target = StripSeparator(TargetFolder);
     const SyncAction create{ActionKind::CreateFolder, target};
     if (!Run.Carry(&create, [&] {
             return Run.RecordAddedFolder(target) && MakeCopyFolder(Run.Log, target);
         }))
         return false;
+    const ExcludeLevel excluded(Run, Above.Excluded, SourceFolder, sources);
+    LeaveOutExcluded(Run, here, excluded, SourceFolder, sources, nullptr);
     const bool result = CopyEntries(Run, here, SourceFolder, sources, target);
     if (result && !SyncProgress.SyncAbort && here.Target->KeptAttributes != 0)
         GiveFolderMode(Run, SourceFolder, target, *here.Target);
