@@ -278,9 +278,9 @@ TEST_F(JobCommandsTest, ExcludeAndIncludeChangeThePatternsThatTheJobsRunsLeaveOu
     CliResult run = RunCli({"run"});
     EXPECT_EQ(run.Status, cli::ExitOk) << run.Out << run.Err;
     for (const char* file : {"a.tmp", "b.txt"})
-        EXPECT_TRUE(stdfs::exists(Temp / "backup/data" / file)) << file;
+        EXPECT_TRUE(stdfs::exists(stdfs::path(Temp / "backup/data") / file)) << file;
     for (const char* left : {"cache", "vm.iso"})
-        EXPECT_FALSE(stdfs::exists(Temp / "backup/data" / left)) << left;
+        EXPECT_FALSE(stdfs::exists(stdfs::path(Temp / "backup/data") / left)) << left;
     ASSERT_EQ(RunCli({"remove", "1"}).Status, cli::ExitOk);
     EXPECT_FALSE(stdfs::exists(patterns));
 }

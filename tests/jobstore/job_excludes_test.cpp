@@ -4,6 +4,7 @@
 #include "jobstore/job_actions.h"
 #include "jobstore/job_excludes.h"
 #include "platform/fault_injection.h"
+#include "sync/run_log.h"
 
 #include <gtest/gtest.h>
 

@@ -54,7 +54,8 @@ TEST_F(ExcludeWalkTest, FoldersLeftOutAreNeverEnteredSoWhatIsInThemCannotFailThe
 
     std::vector<std::string> told;
     const std::string outcome = RunUnprivileged(Temp.Path(), [&] {
-        return WholeOutcome(Run(rules, SyncMirror, &told)) + "|" + std::to_string(told.size());
+        const std::string whole = WholeOutcome(Run(rules, SyncMirror, &told));
+        return whole + "|" + std::to_string(told.size());
     });
     ChangeMode(Below(Src, "cache/refused"), 0755);
     ChangeMode(Below(Src, "web/node_modules"), 0755);
