@@ -1,14 +1,14 @@
-// The commands on the job list: jobs, log, add, remove, force, approve, exclude, include.
+// The commands on the job list: jobs, log, add, remove, force, approve.
 
 #include "cli/arguments.h"
 #include "cli/cli.h"
 #include "cli/display_width.h"
+#include "cli/exclude_commands.h"
 #include "cli/exclude_options.h"
 #include "cli/job_store_access.h"
 #include "cli/progress_display.h"
 #include "jobstore/date_time_text.h"
 #include "jobstore/job_actions.h"
-#include "jobstore/job_excludes.h"
 #include "jobstore/job_holds.h"
 #include "jobstore/job_settings.h"
 #include "platform/file_system.h"
@@ -26,10 +26,6 @@ const char* const AddUsage =
     "Usage: varnholt-cli add SOURCE TARGET [--interval DAYS] [--mode mirror|copy]\n"
     "       [--keep-days N] [--keep-versions N] [--hold-files N] [--hold-percent N]\n"
     "       [--exclude PATTERN]... [--delete-excluded]\n";
-const char* const ExcludeUsage =
-    "Usage: varnholt-cli exclude ID [PATTERN...] [--delete-excluded | --keep-excluded]\n";
-const char* const IncludeUsage = "Usage: varnholt-cli include ID PATTERN...\n";
-const char* const KeepExcludedSwitch = "--keep-excluded";
 
 // In the S column of a held job that is not running.
 constexpr const char* HeldMarker = "H";
@@ -212,39 +208,6 @@ std::string ReadNewJob(const Arguments& parsed, NewJob& job) {
     return {};
 }
 
-// Writes the change of the job's patterns; false, with a message, when the job lists a
-// pattern to take out not at all.
-bool WriteExcludes(TDmConfig& config, std::int32_t id, const ExcludesChange& change,
-                   Streams* streams = nullptr) {
-    std::vector<std::string> missing;
-    if (std::error_code error = ChangeJobExcludes(config.GetCSVPath(), id, change, &missing))
-        throw JobStoreError("Cannot write the patterns of backup #" + std::to_string(id) + " to " +
-                            JobExcludesPath(config.GetCSVPath(), id) + ": " + error.message());
-    if (missing.empty())
-        return true;
-    PrintError(*streams, "backup #" + std::to_string(id) + " lists no pattern '" + missing.front() +
-                             "' (see varnholt-cli exclude " + std::to_string(id) +
-                             "); nothing was changed");
-    return false;
-}
-
-// What the job leaves out, a pattern a line.
-std::string ExcludesText(const TDmConfig& config, std::int32_t id) {
-    const std::string number = std::to_string(id);
-    const std::vector<std::string> patterns = ListedPatterns(config.GetCSVPath(), id);
-    const ExcludeRules rules = ReadJobExcludes(config.GetCSVPath(), id);
-    std::string text = patterns.empty() ? "Backup #" + number +
-                                              " leaves out only what .varnholtignore files in "
-                                              "its source name.\n"
-                                        : "Backup #" + number + " leaves out:\n";
-    for (const std::string& pattern : patterns)
-        text += "  " + pattern + "\n";
-    text += rules.DeleteExcluded
-                ? "A mirror run deletes from the backup what is left out (--delete-excluded).\n"
-                : "What is left out stays in the backup as it is.\n";
-    return text;
-}
-
 // Adds the job to the loaded table and says so.
 void AddJob(TDmConfig& config, const NewJob& job, Streams streams) {
     std::int32_t id = AddBackupJob(config, job.Source, job.Target, job.Interval, job.Mirror);
@@ -262,8 +225,8 @@ void AddJob(TDmConfig& config, const NewJob& job, Streams streams) {
     streams.Out << SettingsText(job.Settings);
     if (job.Excludes.Add.empty() && !job.Excludes.DeleteExcluded)
         return;
-    WriteExcludes(config, id, job.Excludes);
-    streams.Out << ExcludesText(config, id);
+    WriteJobExcludes(streams, config, id, job.Excludes);
+    streams.Out << JobExcludesText(config, id);
 }
 
 } // namespace
@@ -300,7 +263,7 @@ int JobsCommand(const std::vector<std::string>& args, Streams streams) {
         for (const JobFieldDef* def : columns) {
             std::string text = FieldValueText(job[def->Field], formats);
             if (def->Field == JobField::Status && hold && TrimFolderText(text).empty())
-                text = HeldMarker;
+                text = std::string(HeldMarker); // a C text assigned in place: GCC 12 -Wrestrict
             rows.back().push_back(text);
         }
         if (hold)
@@ -377,78 +340,6 @@ int ApproveCommand(const std::vector<std::string>& args, Streams streams) {
     return OnOneJob(
         args, streams, "Usage: varnholt-cli approve ID\n",
         [&](TDmConfig& config, std::int32_t id, const auto&) { ApproveJob(config, id, streams); });
-}
-
-} // namespace varnholt::cli
-
-namespace varnholt::cli {
-namespace {
-
-// exclude and include: the job's patterns changed, or listed (exclude ID alone).
-int ChangeExcludes(const std::vector<std::string>& args, Streams streams, bool adding) {
-    const char* usage = adding ? ExcludeUsage : IncludeUsage;
-    Arguments parsed =
-        ParseArguments(args, {},
-                       adding ? std::vector<std::string>{DeleteExcludedSwitch, KeepExcludedSwitch}
-                              : std::vector<std::string>{});
-    if (parsed.Help) {
-        streams.Out << usage;
-        return ExitOk;
-    }
-    if (!parsed.Error.empty())
-        return Usage(streams, parsed.Error, usage);
-    if (parsed.Words.empty())
-        return Usage(streams, "give a job ID", usage);
-    std::int32_t id = 0;
-    if (!ParseJobId(streams, parsed.Words[0], id))
-        return ExitUsage;
-    ExcludesChange change;
-    std::vector<std::string>& patterns = adding ? change.Add : change.Remove;
-    patterns.assign(parsed.Words.begin() + 1, parsed.Words.end());
-    if (!adding && patterns.empty())
-        return Usage(streams,
-                     "give the patterns to take out, as varnholt-cli exclude ID lists them", usage);
-    if (std::string error = adding ? PatternsRefusal(patterns) : ""; !error.empty())
-        return Usage(streams, error, usage);
-    const bool deleting = parsed.Options.contains(DeleteExcludedSwitch);
-    const bool keeping = parsed.Options.contains(KeepExcludedSwitch);
-    if (deleting && keeping)
-        return Usage(streams, "give --delete-excluded or --keep-excluded, not both", usage);
-    if (deleting || keeping)
-        change.DeleteExcluded = deleting;
-
-    platform::SingleInstanceLock lock;
-    TDmConfig config;
-    const bool listing = patterns.empty() && !change.DeleteExcluded;
-    if ((!listing && !TakeInstanceLock(streams, lock, config)) ||
-        !LoadJobs(streams, config, listing ? LoadFor::Reading : LoadFor::Changing))
-        return ExitFailed;
-    try {
-        auto unit = config.LockUnit();
-        if (!LocateJob(streams, config, id))
-            return ExitFailed;
-        std::vector<std::string> refusals;
-        ReadJobExcludes(config.GetCSVPath(), id, &refusals);
-        for (const std::string& refusal : refusals)
-            PrintWarning(streams, refusal);
-        if (!listing && !WriteExcludes(config, id, change, &streams))
-            return ExitFailed;
-        streams.Out << ExcludesText(config, id);
-    } catch (const JobStoreError& error) {
-        PrintError(streams, error.what());
-        return ExitFailed;
-    }
-    return ExitOk;
-}
-
-} // namespace
-
-int ExcludeCommand(const std::vector<std::string>& args, Streams streams) {
-    return ChangeExcludes(args, streams, true);
-}
-
-int IncludeCommand(const std::vector<std::string>& args, Streams streams) {
-    return ChangeExcludes(args, streams, false);
 }
 
 } // namespace varnholt::cli

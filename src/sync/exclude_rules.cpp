@@ -170,6 +170,49 @@ bool GlobMatches(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
+// The bytes a name that the glob matches may end with: the last character's, or one of its last
+// set's where that holds plain ASCII characters; any byte after "*" or "?".
+std::bitset<256> LastBytesOf(std::string_view glob) {
+    std::bitset<256> any;
+    any.set();
+    for (std::size_t i = 0; i < glob.size(); ++i) {
+        if (glob[i] == '\\') {
+            ++i;
+        } else if (glob[i] == '[') {
+            const std::size_t end = BracketEnd(glob, i);
+            if (end != glob.size()) {
+                i = end - 1;
+                continue;
+            }
+            std::size_t at = i + 1;
+            if (glob[at] == '!' || glob[at] == '^')
+                return any;
+            std::bitset<256> set;
+            for (bool first = true; at < end - 1 && (first || glob[at] != ']'); first = false) {
+                if (glob[at] == '\\')
+                    ++at;
+                const auto low = static_cast<unsigned char>(glob[at++]);
+                auto high = low;
+                if (at + 1 < end - 1 && glob[at] == '-' && glob[at + 1] != ']') {
+                    at += glob[at + 1] == '\\' ? 2 : 1;
+                    high = static_cast<unsigned char>(glob[at++]);
+                }
+                if (low >= 0x80 || high >= 0x80)
+                    return any;
+                for (unsigned c = low; c <= high; ++c)
+                    set.set(c);
+            }
+            return set;
+        }
+    }
+    const char last = glob.back();
+    if (last == '*' || last == '?')
+        return any;
+    std::bitset<256> set;
+    set.set(static_cast<unsigned char>(last));
+    return set;
+}
+
 // The text with each "\x" made "x".
 std::string Unescaped(std::string_view text) {
     std::string plain;
@@ -329,25 +372,40 @@ void PatternList::Index() {
             Placed.push_back(i);
         } else if (!HasWildcard(pattern.Name)) {
             Names[only][pattern.Name] = static_cast<int>(i);
+            NameStarts.set(static_cast<unsigned char>(pattern.Name.front()));
+            NameLengths.set(std::min<std::size_t>(pattern.Name.size(), NameLengths.size() - 1));
         } else if (pattern.Name.size() > 1 && pattern.Name.front() == '*' &&
                    !HasWildcard(std::string_view(pattern.Name).substr(1))) {
             Endings[only][pattern.Name.substr(1)] = static_cast<int>(i);
+            EndingLasts.set(static_cast<unsigned char>(pattern.Name.back()));
             if (std::find(EndingLengths.begin(), EndingLengths.end(), pattern.Name.size() - 1) ==
                 EndingLengths.end())
                 EndingLengths.push_back(pattern.Name.size() - 1);
         } else {
             Globs.push_back(i);
+            // The plain text before the first wildcard and after the last one.
+            const std::string_view name = pattern.Name;
+            GlobEdges.push_back({std::string(name.substr(0, name.find_first_of("*?[\\"))),
+                                 std::string(name.substr(name.find_last_of("*?]\\") + 1))});
+            GlobLasts.push_back(LastBytesOf(name));
         }
     }
 }
 
 int PatternList::LastNameMatch(const std::string& name, bool folder) const {
     int best = -1;
+    if (name.empty())
+        return best;
+    // Most names share neither the first byte and the length of a plain name nor the last byte
+    // of an ending: those are never looked up.
+    const bool named = NameStarts.test(static_cast<unsigned char>(name.front())) &&
+                       NameLengths.test(std::min(name.size(), NameLengths.size() - 1));
+    const bool ended = EndingLasts.test(static_cast<unsigned char>(name.back()));
     for (int only = 0; only <= (folder ? 1 : 0); ++only) {
-        if (!Names[only].empty())
+        if (named && !Names[only].empty())
             if (auto found = Names[only].find(name); found != Names[only].end())
                 best = std::max(best, found->second);
-        if (Endings[only].empty())
+        if (!ended || Endings[only].empty())
             continue;
         std::string ending;
         for (std::size_t length : EndingLengths) {
@@ -358,10 +416,14 @@ int PatternList::LastNameMatch(const std::string& name, bool folder) const {
                 best = std::max(best, found->second);
         }
     }
-    for (auto i = Globs.rbegin(); i != Globs.rend() && static_cast<int>(*i) > best; ++i) {
-        const Pattern& pattern = Patterns[*i];
-        if ((folder || !pattern.FolderOnly) && GlobMatches(pattern.Name, name))
-            return static_cast<int>(*i);
+    for (std::size_t g = Globs.size(); g-- > 0 && static_cast<int>(Globs[g]) > best;) {
+        const Pattern& pattern = Patterns[Globs[g]];
+        const auto& [start, end] = GlobEdges[g];
+        if ((folder || !pattern.FolderOnly) &&
+            GlobLasts[g].test(static_cast<unsigned char>(name.back())) &&
+            name.size() >= start.size() + end.size() && name.starts_with(start) &&
+            name.ends_with(end) && GlobMatches(pattern.Name, name))
+            return static_cast<int>(Globs[g]);
     }
     return best;
 }

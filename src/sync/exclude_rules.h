@@ -21,11 +21,13 @@
 
 #include "platform/file_system.h"
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace varnholt {
@@ -85,7 +87,12 @@ private:
     std::unordered_map<std::string, int> Names[2];
     std::unordered_map<std::string, int> Endings[2];
     std::vector<std::size_t> EndingLengths;
+    std::bitset<256> NameStarts;
+    std::bitset<64> NameLengths; // the last one for every longer name
+    std::bitset<256> EndingLasts;
     std::vector<std::uint32_t> Globs; // the other one-name patterns, in order
+    std::vector<std::pair<std::string, std::string>> GlobEdges;
+    std::vector<std::bitset<256>> GlobLasts;
     std::vector<std::uint32_t> Placed;
 };
 
