@@ -25,12 +25,19 @@ command -v dbus-daemon >/dev/null || missing+=(dbus)
 for package in ntfs-3g exfatprogs exfat-fuse sshfs openssh-server samba smbnetfs fuse3; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
 done
+# The desktop program's icon: its PNG files are drawn from its SVG at build time.
+command -v rsvg-convert >/dev/null || missing+=(librsvg2-bin)
 # make package and its test: dpkg-shlibdeps for the package's dependencies, and the checks of
-# the installed files: the menu entry, the manual pages and the SVG icon.
+# the installed files: the menu entry, the manual pages, the SVG icon and the AppStream entry;
+# and of the package as Debian's archive checks one (lintian), with the hardening of its
+# programs (hardening-check, from devscripts).
 command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
 command -v desktop-file-validate >/dev/null || missing+=(desktop-file-utils)
 command -v man >/dev/null || missing+=(man-db)
 command -v xmllint >/dev/null || missing+=(libxml2-utils)
+command -v appstreamcli >/dev/null || missing+=(appstream)
+command -v lintian >/dev/null || missing+=(lintian)
+command -v hardening-check >/dev/null || missing+=(devscripts)
 # The sanitizer builds of make test link g++'s ASan, UBSan and TSan runtimes, which come with
 # the libgcc-N-dev of g++'s major version (a fresh g++ brings them along).
 if command -v g++ >/dev/null; then

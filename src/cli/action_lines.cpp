@@ -1,5 +1,6 @@
 #include "cli/action_lines.h"
 
+#include "cli/json_line.h"
 #include "cli/progress_display.h"
 #include "platform/path_text.h"
 #include "sync/run_log.h"
@@ -45,13 +46,52 @@ std::string ActionLine(const SyncAction& action, const PathString& targetFolder)
     return line;
 }
 
+std::string StepJson(const SyncAction& action, const PathString& targetFolder) {
+    JsonLine line;
+    line.Add("event", "step")
+        .Add("action", KindWords(action.Kind))
+        .Add("path", BelowTarget(action.Path, targetFolder));
+    if (action.Kind == ActionKind::DeleteFolder)
+        line.Add("entries", action.Files + action.Folders);
+    return line.Text();
+}
+
 SyncOptions PrintedSteps(ActionTally& tally, ProgressDisplay& display, const PathString& target,
-                         bool dry) {
-    return {[&tally, &display, target](const SyncAction& action) {
+                         bool dry, bool json) {
+    return {[&tally, &display, target, json](const SyncAction& action) {
                 tally.Add(action);
-                display.Say(ActionLine(action, target));
+                if (json) {
+                    std::string line = StepJson(action, target);
+                    line.pop_back();
+                    display.Say(line);
+                } else {
+                    display.Say(ActionLine(action, target));
+                }
             },
             dry};
+}
+
+std::string SummaryJson(const ProgressCounters& walked, const ActionTally* planned, bool ok,
+                        double seconds) {
+    JsonLine line;
+    line.Add("event", "summary");
+    if (planned)
+        line.Add("dry_run", true);
+    line.Add("ok", ok).Add("folders", walked.FolderCount).Add("files", walked.FileCount);
+    if (planned)
+        return line.Add("would_copy_files", planned->CopiedFiles)
+            .Add("would_copy_bytes", planned->CopiedBytes)
+            .Add("would_create_folders", planned->CreatedFolders)
+            .Add("would_delete_files", planned->DeletedFiles)
+            .Add("would_delete_folders", planned->DeletedFolders)
+            .Add("would_change_others", planned->OtherChanges)
+            .Text();
+    return line.Add("copied_files", walked.CopiedFiles)
+        .Add("copied_bytes", walked.CopiedBytes)
+        .Add("deleted_files", walked.DeletedFiles)
+        .Add("deleted_folders", walked.DeletedFolders)
+        .Add("milliseconds", static_cast<std::int64_t>(seconds * 1000))
+        .Text();
 }
 
 void StopWalkOnInterrupt(void*) {

@@ -4,8 +4,30 @@
 #include "platform/text_values.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 namespace varnholt::cli {
+
+namespace {
+
+// The short forms of the switches that every command spells alike.
+constexpr std::pair<std::string_view, std::string_view> ShortSwitches[] = {
+    {"-n", "--dry-run"},
+    {"-v", "--verbose"},
+    {"-q", "--quiet"},
+};
+
+// The long form of a short switch the command takes; the word itself otherwise.
+std::string LongForm(const std::string& arg, const std::vector<std::string>& switches) {
+    for (const auto& [shortForm, longForm] : ShortSwitches)
+        if (arg == shortForm &&
+            std::find(switches.begin(), switches.end(), longForm) != switches.end())
+            return std::string(longForm);
+    return arg;
+}
+
+} // namespace
 
 Arguments ParseArguments(const std::vector<std::string>& args,
                          const std::vector<std::string>& withValue,
@@ -14,7 +36,7 @@ Arguments ParseArguments(const std::vector<std::string>& args,
     Arguments parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+        const std::string arg = LongForm(args[i], switches);
         // A negative number ("-1") is a word, not an option.
         bool number = arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
         if (optionsEnded || arg.size() < 2 || arg[0] != '-' || number) {

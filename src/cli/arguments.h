@@ -25,7 +25,8 @@ struct Arguments {
 
 // Splits args; `withValue` names the options (such as "--mode") that take a value, `switches`
 // those that stand alone (kept in Options with an empty value), `repeatable` those with a value
-// that may be given more than once (kept in Lists). "--" ends the options.
+// that may be given more than once (kept in Lists). "--" ends the options. Of the switches it
+// takes, "--dry-run", "--verbose" and "--quiet" may be given as "-n", "-v", "-q".
 Arguments ParseArguments(const std::vector<std::string>& args,
                          const std::vector<std::string>& withValue,
                          const std::vector<std::string>& switches = {},

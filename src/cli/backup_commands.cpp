@@ -1,13 +1,19 @@
 // The commands that run backups from the job list: run (one pass now) and daemon (the backup
 // thread in the foreground until it is told to stop).
 
+#include "cli/action_lines.h"
 #include "cli/arguments.h"
 #include "cli/cli.h"
 #include "cli/job_store_access.h"
+#include "cli/json_line.h"
 #include "cli/progress_display.h"
+#include "cli/run_log_output.h"
+#include "platform/desktop_notification.h"
 #include "platform/terminal.h"
 #include "scheduler/backup_thread.h"
+#include "sync/run_log.h"
 #include "sync/sync_progress.h"
+#include "util/version.h"
 
 #include <atomic>
 #include <ostream>
@@ -42,44 +48,61 @@ struct JobReport {
     std::atomic<int> Failed{0};
     std::atomic<int> Held{0};
 
-    // `say` writes a line to Out, `warn` a warning to Err.
-    template <typename Say, typename Warn>
-    void Attach(TBackupThread& thread, TDmConfig& config, Say say, Warn warn) {
+    // `say` writes a line to Out, `fail` one that tells of a failure to Err, `warn` a warning
+    // to Err; with `json` Out has one object a line (json_line.h) and Err the failures as
+    // ever.
+    template <typename Say, typename Fail, typename Warn>
+    void Attach(TBackupThread& thread, TDmConfig& config, Say say, Fail fail, Warn warn,
+                bool json) {
         thread.SettingRefused = warn;
-        thread.JobStarted = [&config, say](std::int32_t id) {
+        thread.JobStarted = [&config, say, warn, json](std::int32_t id) {
             // The start of a job is the first save of the pass.
             if (std::string warning = KeptFileWarning(config); !warning.empty())
-                say("Warning: " + warning + ".");
-            say("Backup #" + std::to_string(id) + " is running");
+                warn(warning + ".");
+            say(json ? Object("started", id).Text()
+                     : "Backup #" + std::to_string(id) + " is running");
         };
-        thread.JobFinished = [this, &config, say](std::int32_t id, bool ok,
-                                                  const std::string& log) {
+        thread.JobFinished = [this, &config, say, fail, json](std::int32_t id, bool ok,
+                                                              const std::string& log) {
             ++Ran;
             if (ok) {
-                say("Backup #" + std::to_string(id) + " finished.");
+                say(json ? Object("finished", id).Add("result", "ok").Text()
+                         : "Backup #" + std::to_string(id) + " finished.");
                 return;
             }
             ++Failed;
+            const std::string reason =
+                log.empty() ? NoReasonText + FoldersOf(config, id) : FirstReason(log);
+            if (json)
+                say(Object("finished", id).Add("result", "failed").Add("reason", reason).Text() +
+                    RunLogJson(log));
             std::string text = "Backup #" + std::to_string(id) + " failed: ";
-            text += log.empty() ? "source or target folder not reachable" + FoldersOf(config, id)
-                                : RunLogText(log);
-            while (!text.empty() && text.back() == '\n')
-                text.pop_back();
-            say(text);
+            text += log.empty() ? reason : RunLogText(log);
+            fail(Trimmed(text));
         };
-        thread.JobHeld = [this, say](std::int32_t id, const std::string& text) {
+        thread.JobHeld = [this, say, fail, json](std::int32_t id, const std::string& text) {
             ++Held;
-            std::string lines =
-                "Backup #" + std::to_string(id) + " is held, nothing changed: " + text;
-            while (!lines.empty() && lines.back() == '\n')
-                lines.pop_back();
-            say(lines + "\nLet it go with: varnholt-cli approve " + std::to_string(id));
+            if (json)
+                say(Object("finished", id).Add("result", "held").Add("reason", text).Text());
+            fail(Trimmed("Backup #" + std::to_string(id) + " is held, nothing changed: " + text) +
+                 "\nLet it go with: varnholt-cli approve " + std::to_string(id));
         };
-        thread.PassFailed = [this, say](const std::string& message) {
+        thread.PassFailed = [this, fail](const std::string& message) {
             ++Failed;
-            say("Backup error: " + message);
+            fail("Backup error: " + message);
         };
-        thread.Warned = [say](const std::string& message) { say("Warning: " + message); };
+        thread.Warned = warn;
+    }
+
+    static JsonLine Object(const char* event, std::int32_t id) {
+        JsonLine line;
+        line.Add("event", event).Add("job", id);
+        return line;
+    }
+    static std::string Trimmed(std::string text) {
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
     }
 };
 
@@ -98,8 +121,9 @@ bool SaveOnShutdown(Streams streams, TDmConfig& config) {
 } // namespace
 
 int RunCommand(const std::vector<std::string>& args, Streams streams) {
-    const char* const usage = "Usage: varnholt-cli run [--dry-run] [--yes]\n";
-    Arguments parsed = ParseArguments(args, {}, {"--dry-run", "--yes"});
+    const char* const usage =
+        "Usage: varnholt-cli run [-n|--dry-run] [--yes] [-q|--quiet] [--json]\n";
+    Arguments parsed = ParseArguments(args, {}, {"--dry-run", "--yes", "--quiet", "--json"});
     if (parsed.Help) {
         streams.Out << usage;
         return ExitOk;
@@ -109,6 +133,8 @@ int RunCommand(const std::vector<std::string>& args, Streams streams) {
         streams.Err << usage;
         return ExitUsage;
     }
+    streams.Quiet = parsed.Options.contains("--quiet");
+    streams.Json = parsed.Options.contains("--json");
     if (parsed.Options.contains("--dry-run"))
         return DueJobsDryRun(streams);
     platform::SingleInstanceLock lock;
@@ -121,23 +147,34 @@ int RunCommand(const std::vector<std::string>& args, Streams streams) {
     thread.ApproveAll = parsed.Options.contains("--yes");
     ProgressDisplay display(streams);
     JobReport report;
+    const bool json = streams.Json;
     report.Attach(
-        thread, config, [&display](const std::string& line) { display.Say(line); },
-        [&display](const std::string& message) { display.Warn(message); });
+        thread, config,
+        [&display, json](std::string line) {
+            if (json && !line.empty())
+                line.pop_back(); // Say ends the line
+            display.Say(line);
+        },
+        [&display](const std::string& line) { display.Fail(line); },
+        [&display](const std::string& message) { display.Warn(message); }, json);
     platform::InterruptWatch interrupt(TerminateOnInterrupt, &thread);
     thread.RunOnePass();
     display.Stop();
     interrupt.Stop();
 
-    streams.Out << SummaryText(thread.LastPassCounters, display.Elapsed()) << '\n';
+    const bool ok = report.Failed == 0 && report.Held == 0 && !thread.Terminated();
+    if (json)
+        streams.Out << SummaryJson(thread.LastPassCounters, nullptr, ok, display.Elapsed().count());
+    else if (!streams.Quiet)
+        streams.Out << SummaryText(thread.LastPassCounters, display.Elapsed()) << '\n';
     if (thread.Terminated()) {
         SaveOnShutdown(streams, config);
         PrintError(streams, "stopped by the user; the job cut short runs again at the next check");
         return ExitInterrupted;
     }
-    if (report.Ran == 0 && report.Failed == 0 && report.Held == 0)
+    if (report.Ran == 0 && report.Failed == 0 && report.Held == 0 && !json && !streams.Quiet)
         streams.Out << "No backup job was due.\n";
-    return report.Failed > 0 || report.Held > 0 ? ExitFailed : ExitOk;
+    return ok ? ExitOk : ExitFailed;
 }
 
 int DaemonCommand(const std::vector<std::string>& args, Streams streams) {
@@ -158,13 +195,27 @@ int DaemonCommand(const std::vector<std::string>& args, Streams streams) {
         std::lock_guard guard(outputGuard);
         streams.Out << line << '\n' << std::flush;
     };
+    auto fail = [&](const std::string& line) {
+        std::lock_guard guard(outputGuard);
+        streams.Err << line << '\n' << std::flush;
+    };
     auto warn = [&](const std::string& message) {
         std::lock_guard guard(outputGuard);
         PrintWarning(streams, message);
         streams.Err << std::flush;
     };
     JobReport report;
-    report.Attach(thread, config, say, warn);
+    report.Attach(thread, config, say, fail, warn, false);
+    // The service tells a failed run on the desktop too, where the session has a notification
+    // service; the report on Err stays the record of it.
+    thread.JobFinished = [told = thread.JobFinished](std::int32_t id, bool ok,
+                                                     const std::string& log) {
+        told(id, ok, log);
+        if (!ok)
+            platform::ShowDesktopNotification(
+                {"Varnholt", AppId, "Backup #" + std::to_string(id) + " failed",
+                 log.empty() ? std::string(NoReasonText) : FirstReason(log)});
+    };
     BackupThread = &thread;
     platform::InterruptWatch interrupt(TerminateOnInterrupt, &thread);
     say("Varnholt is running with " + std::to_string(config.KbmBackups.RecordCount()) +

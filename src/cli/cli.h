@@ -24,6 +24,10 @@ struct Streams {
     // output are a terminal, with someone at it.
     std::istream* In = nullptr;
     bool Interactive = false;
+    // Set by a command from its options: --quiet prints nothing but what failed (on Err);
+    // --json prints each record as one JSON object a line on Out (json_line.h).
+    bool Quiet = false;
+    bool Json = false;
 };
 
 // Runs the command line (without the program name) and gives the exit status.

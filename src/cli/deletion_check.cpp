@@ -31,8 +31,8 @@ bool SaysYes(const std::string& answer) {
 }
 
 bool ConfirmDeletions(const PathString& source, const PathString& target, std::uint8_t flags,
-                      Streams streams, const ExcludeRules* excludes) {
-    ActionTally tally;
+                      Streams streams, ActionTally& tally, const ExcludeRules* excludes) {
+    tally = {};
     SyncOptions counting{[&tally](const SyncAction& action) { tally.Add(action); }, true};
     counting.Excludes = excludes;
     ClearProgress();

@@ -29,8 +29,9 @@ bool SaysYes(const std::string& answer);
 
 // For a mirror run started by someone at a terminal: finds by a dry run what the run would
 // delete and, where AsksBeforeMirror says so, asks on Out and reads the answer from In. True
-// when the run may go on.
+// when the run may go on; what the dry run found goes into `planned`.
 bool ConfirmDeletions(const PathString& source, const PathString& target, std::uint8_t flags,
-                      Streams streams, const ExcludeRules* excludes = nullptr);
+                      Streams streams, ActionTally& planned,
+                      const ExcludeRules* excludes = nullptr);
 
 } // namespace varnholt::cli

@@ -111,6 +111,21 @@ std::string LastColumns(std::string_view utf8, std::size_t columns) {
     return std::string(utf8.substr(at));
 }
 
+std::string FirstColumns(std::string_view utf8, std::size_t columns) {
+    // Characters join while they fit, and the marks that go with the last of them.
+    std::size_t taken = 0;
+    char32_t code = 0;
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        std::size_t length = NextCharacter(utf8, at, code);
+        if (taken + ColumnsOf(code) > columns)
+            break;
+        taken += ColumnsOf(code);
+        at += length;
+    }
+    return std::string(utf8.substr(0, at));
+}
+
 std::string ColumnsText(const std::vector<std::vector<std::string>>& rows,
                         const std::vector<std::size_t>& least) {
     std::vector<std::size_t> widths = least;

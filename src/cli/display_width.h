@@ -24,4 +24,7 @@ std::string ColumnsText(const std::vector<std::vector<std::string>>& rows,
 // The longest end of the text that takes at most that many columns, cut between characters.
 std::string LastColumns(std::string_view utf8, std::size_t columns);
 
+// The longest start of the text that takes at most that many columns, cut between characters.
+std::string FirstColumns(std::string_view utf8, std::size_t columns);
+
 } // namespace varnholt::cli

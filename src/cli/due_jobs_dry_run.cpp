@@ -4,7 +4,9 @@
 #include "cli/action_lines.h"
 #include "cli/cli.h"
 #include "cli/job_store_access.h"
+#include "cli/json_line.h"
 #include "cli/progress_display.h"
+#include "cli/run_log_output.h"
 #include "jobstore/job.h"
 #include "jobstore/job_excludes.h"
 #include "platform/local_time.h"
@@ -25,8 +27,16 @@ PathString PathOf(const std::optional<std::string>& text) {
 
 // One due job's dry run, told as the dry run of sync tells it; true when it would succeed.
 bool DryRunJob(const Job& job, const std::string& jobFile, Streams streams) {
-    streams.Out << "Backup #" << job.ID.value_or(0) << " (" << job.Source.value_or("") << " -> "
-                << job.Target.value_or("") << ") would run:\n";
+    if (streams.Json)
+        streams.Out << JsonLine()
+                           .Add("event", "job")
+                           .Add("job", job.ID.value_or(0))
+                           .Add("source", job.Source.value_or(""))
+                           .Add("target", job.Target.value_or(""))
+                           .Text();
+    else if (!streams.Quiet)
+        streams.Out << "Backup #" << job.ID.value_or(0) << " (" << job.Source.value_or("") << " -> "
+                    << job.Target.value_or("") << ") would run:\n";
     // The start step makes an empty Mode a mirror's.
     const std::string mode = job.Mode.value_or("").empty() ? std::string(ModeMirror) : *job.Mode;
     const PathString target = PathOf(job.Target);
@@ -37,12 +47,15 @@ bool DryRunJob(const Job& job, const std::string& jobFile, Streams streams) {
     const ExcludeRules excludes = ReadJobExcludes(jobFile, job.ID.value_or(0), &refusals);
     for (const std::string& refusal : refusals)
         PrintWarning(streams, refusal);
-    SyncOptions options = PrintedSteps(tally, display, target, true);
+    SyncOptions options = PrintedSteps(tally, display, target, true, streams.Json);
     options.Excludes = &excludes;
     bool ok = SyncFolders(PathOf(job.Source), target, ModeFlags(mode), options);
     display.Stop();
-    streams.Out << DryRunSummary(tally, ReadCounters()) << '\n'
-                << RunLogText(SyncProgress.RunLog.Get()) << std::flush;
+    if (streams.Json)
+        streams.Out << SummaryJson(ReadCounters(), &tally, ok, display.Elapsed().count());
+    else if (!streams.Quiet)
+        streams.Out << DryRunSummary(tally, ReadCounters()) << '\n';
+    PrintRunLog(streams, SyncProgress.RunLog.Get(), false);
     return ok;
 }
 
@@ -69,7 +82,7 @@ int DueJobsDryRun(Streams streams) {
         }
     }
     interrupt.Stop();
-    if (due == 0)
+    if (due == 0 && !streams.Json && !streams.Quiet)
         streams.Out << "No backup job was due.\n";
     if (failing > 0) {
         PrintError(streams, std::to_string(failing) +

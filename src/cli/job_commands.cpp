@@ -6,14 +6,19 @@
 #include "cli/exclude_commands.h"
 #include "cli/exclude_options.h"
 #include "cli/job_store_access.h"
+#include "cli/json_line.h"
 #include "cli/progress_display.h"
+#include "cli/run_log_output.h"
 #include "jobstore/date_time_text.h"
 #include "jobstore/job_actions.h"
 #include "jobstore/job_holds.h"
 #include "jobstore/job_settings.h"
+#include "jobstore/last_outcome.h"
+#include "jobstore/run_history.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
 #include "platform/text_values.h"
+#include "sync/run_log.h"
 
 #include <algorithm>
 #include <limits>
@@ -229,23 +234,122 @@ void AddJob(TDmConfig& config, const NewJob& job, Streams streams) {
     streams.Out << JobExcludesText(config, id);
 }
 
+constexpr const char* NextRunTitle = "Next run";
+constexpr const char* ResultTitle = "Last result";
+
+// What the job is doing or last did, and when it runs next.
+struct JobStatus {
+    std::string Result; // running, held, ok, failed, stopped, or "never ran"
+    std::string Reason; // of a failed or held run: the first reason
+    std::string NextRun;
+};
+
+JobStatus StatusOf(const TDmConfig& config, const JobRecord& record,
+                   const platform::DateTimeFormats& formats, double now) {
+    const Job job = JobOf(record);
+    const std::int32_t id = job.ID.value_or(0);
+    JobStatus status;
+    const std::optional<LastOutcome> outcome = ReadLastOutcome(config.GetCSVPath(), id);
+    const std::optional<std::string> hold = ReadHold(config.GetCSVPath(), id);
+    if (TrimFolderText(job.Status.value_or("")) == StatusRunning) {
+        status.Result = "running";
+    } else if (hold) {
+        status.Result = "held";
+        status.Reason = FirstReason(*hold);
+    } else if (outcome) {
+        status.Result = std::string(RunResultName(outcome->Result));
+        if (outcome->Result == RunResult::Failed)
+            status.Reason = outcome->Reason;
+    } else {
+        status.Result = "never ran";
+    }
+    if (status.Result == "running")
+        status.NextRun = "now";
+    else if (IsJobDue(job, now))
+        status.NextRun = hold ? "next check, if approved" : "next check";
+    else
+        status.NextRun = FormatDateTime(*job.LastUpdate + job.Interval.value_or(0), formats);
+    return status;
+}
+
+// The job as jobs --json prints it.
+std::string JobJson(const TDmConfig& config, const JobRecord& record,
+                    const platform::DateTimeFormats& formats, double now) {
+    const Job job = JobOf(record);
+    const JobStatus status = StatusOf(config, record, formats, now);
+    JsonLine line;
+    line.Add("id", job.ID.value_or(0))
+        .Add("mode", job.Mode.value_or("") == "C" ? "copy" : "mirror")
+        .Add("days", job.Interval.value_or(0))
+        .Add("source", job.Source.value_or(""))
+        .Add("target", job.Target.value_or(""))
+        .Add("last_update", job.LastUpdate ? FormatDateTime(*job.LastUpdate, formats) : "")
+        .Add("result", status.Result)
+        .Add("reason", status.Reason)
+        .Add("next_run", status.NextRun);
+    return line.Text();
+}
+
+// One kept run: a heading with when it began and ended, its result and counters, then its
+// log; with `json` an object of those, then the log's objects.
+std::string RunText(const RunRecord& run, std::int32_t number, bool json, bool first = true) {
+    const LastOutcome& outcome = run.Outcome;
+    const std::string started = FormatFileDateTime(run.Started);
+    const std::string ended = FormatFileDateTime(outcome.Ended);
+    const std::string result(RunResultName(outcome.Result));
+    if (json)
+        return JsonLine()
+                   .Add("event", "run")
+                   .Add("run", number)
+                   .Add("started", started)
+                   .Add("ended", ended)
+                   .Add("result", result)
+                   .Add("reason", outcome.Reason)
+                   .Add("checked", outcome.FilesChecked)
+                   .Add("copied", outcome.FilesCopied)
+                   .Add("copied_bytes", outcome.BytesCopied)
+                   .Add("deleted", outcome.FilesDeleted)
+                   .Text() +
+               RunLogJson(run.Log);
+    std::string text = first ? "" : "\n";
+    text += "Run " + std::to_string(number) + ": " + started + " to " + ended + ", " + result +
+            "; checked " + std::to_string(outcome.FilesChecked) + " files, copied " +
+            std::to_string(outcome.FilesCopied) + " (" + FormatBytes(outcome.BytesCopied) +
+            "), deleted " + std::to_string(outcome.FilesDeleted) + "\n";
+    return text + RunLogText(run.Log);
+}
+
 } // namespace
 
 int JobsCommand(const std::vector<std::string>& args, Streams streams) {
-    if (std::optional<int> status = CheckNoArguments(args, streams, "jobs"))
-        return *status;
+    const char* const usage = "Usage: varnholt-cli jobs [--json]\n";
+    Arguments parsed = ParseArguments(args, {}, {"--json"});
+    if (parsed.Help) {
+        streams.Out << usage;
+        return ExitOk;
+    }
+    if (!parsed.Error.empty() || !parsed.Words.empty())
+        return Usage(streams, parsed.Error.empty() ? "jobs takes no arguments" : parsed.Error,
+                     usage);
     TDmConfig config;
     if (!LoadJobs(streams, config, LoadFor::Reading))
         return ExitFailed;
     std::vector<JobRecord> jobs = config.Jobs();
+    platform::DateTimeFormats formats = platform::RegionalDateTimeFormats();
+    const double now = platform::NowLocal();
+    if (parsed.Options.contains("--json")) {
+        for (const JobRecord& job : jobs)
+            streams.Out << JobJson(config, job, formats, now);
+        return ExitOk;
+    }
     if (jobs.empty()) {
         streams.Out << "No backup jobs in " << config.GetCSVPath()
                     << ". Add one with: varnholt-cli add SOURCE TARGET\n";
         return ExitOk;
     }
     // The grid's columns: the shown fields with their titles, each as wide as its display
-    // width or its longest value.
-    platform::DateTimeFormats formats = platform::RegionalDateTimeFormats();
+    // width or its longest value; then when each job runs next and how its last run went,
+    // last, as a reason may be long.
     std::vector<const JobFieldDef*> columns;
     std::vector<std::size_t> widths;
     for (const JobFieldDef& def : JobFields)
@@ -256,6 +360,7 @@ int JobsCommand(const std::vector<std::string>& args, Streams streams) {
     std::vector<std::vector<std::string>> rows(1);
     for (const JobFieldDef* def : columns)
         rows[0].emplace_back(def->DisplayTitle);
+    rows[0].insert(rows[0].end(), {NextRunTitle, ResultTitle});
     std::string holds;
     for (const JobRecord& job : jobs) {
         const std::optional<std::string> hold = HoldOf(config, job);
@@ -266,6 +371,11 @@ int JobsCommand(const std::vector<std::string>& args, Streams streams) {
                 text = std::string(HeldMarker); // a C text assigned in place: GCC 12 -Wrestrict
             rows.back().push_back(text);
         }
+        const JobStatus status = StatusOf(config, job, formats, now);
+        rows.back().push_back(status.NextRun);
+        // A held job's reason stands below the list, with how to let it go.
+        rows.back().push_back(hold || status.Reason.empty() ? status.Result
+                                                            : status.Result + ": " + status.Reason);
         if (hold)
             holds += HoldLines(JobOf(job).ID.value_or(0), *hold);
     }
@@ -274,14 +384,47 @@ int JobsCommand(const std::vector<std::string>& args, Streams streams) {
 }
 
 int LogCommand(const std::vector<std::string>& args, Streams streams) {
-    const char* usage = "Usage: varnholt-cli log ID\n";
+    const char* usage = "Usage: varnholt-cli log ID [--run N] [--json]\n";
+    Arguments parsed = ParseArguments(args, {"--run"}, {"--json"});
+    if (parsed.Help) {
+        streams.Out << usage;
+        return ExitOk;
+    }
+    if (!parsed.Error.empty())
+        return Usage(streams, parsed.Error, usage);
+    if (parsed.Words.size() != 1)
+        return Usage(streams, "give one job ID", usage);
     std::int32_t id = 0;
-    if (std::optional<int> status = ParseOneJobId(args, streams, usage, id))
-        return *status;
+    if (!ParseJobId(streams, parsed.Words[0], id))
+        return ExitUsage;
+    std::int32_t run = 0;
+    if (std::string error =
+            ReadCountOption(parsed, "--run", static_cast<std::int32_t>(RunHistoryDepth), "", run);
+        !error.empty())
+        return Usage(streams, error, usage);
+    streams.Json = parsed.Options.contains("--json");
     TDmConfig config;
     if (!LoadJobs(streams, config, LoadFor::Reading) || !LocateJob(streams, config, id))
         return ExitFailed;
-    streams.Out << RunLogText(config.KbmBackups.FieldByName("Log").AsString());
+    const std::vector<RunRecord> runs = ReadRunHistory(config.GetCSVPath(), id);
+    if (run > 0) {
+        if (static_cast<std::size_t>(run) > runs.size()) {
+            PrintError(streams, "backup #" + std::to_string(id) + " keeps " +
+                                    std::to_string(runs.size()) + " runs; there is no run " +
+                                    std::to_string(run));
+            return ExitFailed;
+        }
+        streams.Out << RunText(runs[static_cast<std::size_t>(run) - 1], run, streams.Json);
+        return ExitOk;
+    }
+    if (runs.empty()) {
+        // A job that ran before runs were kept still has its last log in the job file.
+        const std::string log = config.KbmBackups.FieldByName("Log").AsString();
+        streams.Out << (streams.Json ? RunLogJson(log) : RunLogText(log));
+        return ExitOk;
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        streams.Out << RunText(runs[i], static_cast<std::int32_t>(i + 1), streams.Json, i == 0);
     return ExitOk;
 }
 

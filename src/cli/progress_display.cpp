@@ -5,6 +5,7 @@
 #include "sync/run_log.h"
 #include "sync/sync_progress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -41,25 +42,33 @@ std::string SummaryText(const ProgressCounters& counters, std::chrono::duration<
 }
 
 std::string RunLogText(const std::string& runLog) {
-    std::string text;
-    text.reserve(runLog.size());
-    std::string line;
-    for (char c : runLog) {
-        if (c == '\r')
-            continue;
-        if (c != '\n') {
-            line.push_back(c);
-            continue;
-        }
-        text += OneLineText(ParseRunLogLine(line).Text) + '\n';
-        line.clear();
+    return ReadableLog(runLog, "\n");
+}
+
+std::string ProgressLine(const ProgressCounters& counters, std::string_view path, double seconds,
+                         std::int64_t plannedBytes, std::size_t columns) {
+    std::string line = CountersText(counters);
+    if (seconds > 0)
+        line += ", " +
+                FormatBytes(static_cast<std::int64_t>(static_cast<double>(counters.CopiedBytes) /
+                                                      seconds)) +
+                "/s";
+    if (plannedBytes > 0)
+        line +=
+            ", " +
+            std::to_string(std::min<std::int64_t>(100, counters.CopiedBytes * 100 / plannedBytes)) +
+            "%";
+    if (!path.empty() && DisplayWidth(line) + 6 < columns) {
+        std::size_t room = columns - DisplayWidth(line) - 2;
+        line += "  " + (DisplayWidth(path) > room ? "..." + LastColumns(path, room - 3)
+                                                  : std::string(path));
     }
-    return text + OneLineText(ParseRunLogLine(line).Text);
+    return FirstColumns(line, columns);
 }
 
 ProgressDisplay::ProgressDisplay(Streams streams)
     : Out(streams), Started(std::chrono::steady_clock::now()) {
-    if (Out.LiveProgress)
+    if (Out.LiveProgress && !Out.Quiet)
         Worker = std::thread([this] {
             std::unique_lock lock(Guard);
             while (
@@ -93,9 +102,17 @@ void ProgressDisplay::ClearLine() {
 }
 
 void ProgressDisplay::Say(const std::string& line) {
+    if (Out.Quiet)
+        return;
     std::lock_guard lock(Guard);
     ClearLine();
     Out.Out << line << '\n' << std::flush;
+}
+
+void ProgressDisplay::Fail(const std::string& line) {
+    std::lock_guard lock(Guard);
+    ClearLine();
+    Out.Err << line << '\n' << std::flush;
 }
 
 void ProgressDisplay::Warn(const std::string& message) {
@@ -106,18 +123,12 @@ void ProgressDisplay::Warn(const std::string& message) {
 }
 
 void ProgressDisplay::Show() {
-    std::string line = CountersText(ReadCounters());
-    std::string path = SyncProgress.CurrentPath.Get();
-    std::size_t width = static_cast<std::size_t>(platform::TerminalColumns()) - 1;
-    if (!path.empty() && line.size() + 4 < width) {
-        std::size_t room = width - line.size() - 2;
-        if (DisplayWidth(path) > room)
-            path = "..." + LastColumns(path, room - 3);
-        line += "  " + path;
-    }
-    if (line.size() > width)
-        line.resize(width);
-    Out.Err << "\r\x1b[K" << line << std::flush;
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - Started;
+    Out.Err << "\r\x1b[K"
+            << ProgressLine(ReadCounters(), SyncProgress.CurrentPath.Get(), seconds.count(),
+                            PlannedBytes.load(),
+                            static_cast<std::size_t>(platform::TerminalColumns()) - 1)
+            << std::flush;
 }
 
 } // namespace varnholt::cli

@@ -5,11 +5,13 @@
 #include "cli/cli.h"
 #include "sync/sync_progress.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace varnholt::cli {
@@ -20,8 +22,14 @@ std::string FormatBytes(std::int64_t bytes);
 // The counters of the run progress on one line.
 std::string CountersText(const ProgressCounters& counters);
 
-// While it lives, and when the streams ask for it, rewrites one line on Err twice a second
-// with the counters and the current path. Clears the line when it ends.
+// The live line of a run: the counters, the rate the bytes are copied at, the share of the
+// planned bytes where a dry run gave them (`plannedBytes` above 0), and as much of the current
+// path as fits; never more than `columns` columns, cut between characters.
+std::string ProgressLine(const ProgressCounters& counters, std::string_view path, double seconds,
+                         std::int64_t plannedBytes, std::size_t columns);
+
+// While it lives, and when the streams ask for it (and --quiet does not), rewrites one line
+// on Err twice a second with ProgressLine. Clears the line when it ends.
 class ProgressDisplay {
 public:
     explicit ProgressDisplay(Streams streams);
@@ -29,10 +37,14 @@ public:
     ProgressDisplay(const ProgressDisplay&) = delete;
     ProgressDisplay& operator=(const ProgressDisplay&) = delete;
 
-    // Writes a line to Out without tearing the progress line.
+    // Writes a line to Out without tearing the progress line; nothing under --quiet.
     void Say(const std::string& line);
+    // Writes a line that tells of a failure to Err without tearing the progress line.
+    void Fail(const std::string& line);
     // Writes a warning (PrintWarning) to Err without tearing the progress line.
     void Warn(const std::string& message);
+    // The bytes the run is to copy, as a dry run found them: the line shows its share.
+    void Plan(std::int64_t bytes) { PlannedBytes = bytes; }
     // Stops the line; the time taken so far stays readable.
     void Stop();
     std::chrono::duration<double> Elapsed() const { return Taken; }
@@ -48,14 +60,15 @@ private:
     std::mutex Guard;
     std::condition_variable Wake;
     bool Stopping = false;
+    std::atomic<std::int64_t> PlannedBytes{0};
     std::thread Worker;
 };
 
 // "folders 3, files 12, copied files 2, copied bytes 1.5 MiB (1572864), elapsed 0.4 s"
 std::string SummaryText(const ProgressCounters& counters, std::chrono::duration<double> elapsed);
 
-// The run log with the line ends of this platform's terminal, every name in it as it was
-// written (a line break in a name as its picture, see OneLineText).
+// The run log as a person reads it (ReadableLog), every name in it as it was written (a line
+// break in a name as its picture, see OneLineText).
 std::string RunLogText(const std::string& runLog);
 
 } // namespace varnholt::cli

@@ -6,6 +6,7 @@
 #include "cli/deletion_check.h"
 #include "cli/exclude_options.h"
 #include "cli/progress_display.h"
+#include "cli/run_log_output.h"
 #include "platform/path_text.h"
 #include "platform/terminal.h"
 #include "sync/copies_in_flight.h"
@@ -23,14 +24,16 @@ using platform::AddSeparator;
 using platform::PathToText;
 
 const char* const SyncUsage = "Usage: varnholt-cli sync [--mode mirror|copy] "
-                              "[--allow-empty-source] [--dry-run] [--yes] [--verbose] "
-                              "[--transfers N]\n"
+                              "[--allow-empty-source] [-n|--dry-run] [--yes] [-v|--verbose]\n"
+                              "       [-q|--quiet] [--json] [--transfers N]\n"
                               "       [--exclude PATTERN]... [--exclude-from FILE]... "
                               "[--delete-excluded] SOURCE TARGET\n";
 const char* const AllowEmptySource = "--allow-empty-source";
 const char* const DryRunSwitch = "--dry-run";
 const char* const YesSwitch = "--yes";
 const char* const VerboseSwitch = "--verbose";
+const char* const QuietSwitch = "--quiet";
+const char* const JsonSwitch = "--json";
 const char* const TransfersOption = "--transfers";
 
 int Usage(Streams streams, const std::string& message) {
@@ -76,6 +79,8 @@ std::string ReadRequest(const Arguments& parsed, SyncRequest& request) {
     request.DryRun = parsed.Options.contains(DryRunSwitch);
     request.Confirmed = parsed.Options.contains(YesSwitch);
     request.Verbose = parsed.Options.contains(VerboseSwitch);
+    if (request.Verbose && parsed.Options.contains(QuietSwitch))
+        return "--verbose and --quiet ask for opposite things; give one of them";
     return ReadRunExcludes(parsed, request.Excludes, request.Warnings);
 }
 
@@ -83,6 +88,9 @@ std::string ReadRequest(const Arguments& parsed, SyncRequest& request) {
 std::string FoldersRefusal(const SyncRequest& request) {
     if (!platform::FolderExists(request.Source))
         return "source folder not found or not a folder: " + PathToText(request.Source);
+    const PathString target = platform::StripSeparator(request.Target);
+    if (!platform::FolderExists(target) && platform::EntryExists(target))
+        return "target is a file, not a folder: " + PathToText(request.Target);
     if (std::string overlap = FolderOverlap(request.Source, request.Target); !overlap.empty())
         return overlap;
     if (std::string empty = EmptySourceRefusal(request.Source, request.Target, request.Flags);
@@ -92,24 +100,27 @@ std::string FoldersRefusal(const SyncRequest& request) {
 }
 
 // Someone at a terminal is asked before a mirror deletes much; --yes, a script and the
-// scheduled runs never are.
-bool DeletionsAgreed(const SyncRequest& request, Streams streams) {
+// scheduled runs never are. What the dry run before the question found goes into `planned`.
+bool DeletionsAgreed(const SyncRequest& request, Streams streams, ActionTally& planned) {
     if (request.DryRun || (request.Flags & SyncMirror) == 0 || !streams.Interactive ||
         request.Confirmed)
         return true;
-    return ConfirmDeletions(request.Source, request.Target, request.Flags, streams,
+    return ConfirmDeletions(request.Source, request.Target, request.Flags, streams, planned,
                             &request.Excludes);
 }
 
 // Runs the engine with the progress shown, then prints the summary and the run log. True when
 // the run succeeded; `stopped` when the user stopped it.
-bool RunSync(const SyncRequest& request, Streams streams, bool& stopped) {
+bool RunSync(const SyncRequest& request, Streams streams, const ActionTally& planned,
+             bool& stopped) {
     ClearProgress();
     platform::InterruptWatch interrupt(StopWalkOnInterrupt, nullptr);
     ProgressDisplay display(streams);
+    display.Plan(planned.CopiedBytes);
     ActionTally tally;
     // The steps are printed in a dry run, and in a run where asked to.
-    SyncOptions options = PrintedSteps(tally, display, request.Target, request.DryRun);
+    SyncOptions options =
+        PrintedSteps(tally, display, request.Target, request.DryRun, streams.Json);
     if (!request.DryRun && !request.Verbose)
         options.Observer = nullptr;
     options.Transfers = request.Transfers;
@@ -124,13 +135,15 @@ bool RunSync(const SyncRequest& request, Streams streams, bool& stopped) {
     interrupt.Stop();
 
     stopped = SyncProgress.SyncAbort.load();
-    streams.Out << (request.DryRun ? DryRunSummary(tally, ReadCounters())
-                                   : SummaryText(ReadCounters(), display.Elapsed()))
-                << '\n';
+    const ActionTally* dry = request.DryRun ? &tally : nullptr;
+    if (streams.Json)
+        streams.Out << SummaryJson(ReadCounters(), dry, ok && !stopped, display.Elapsed().count());
+    else if (!streams.Quiet)
+        streams.Out << (dry ? DryRunSummary(tally, ReadCounters())
+                            : SummaryText(ReadCounters(), display.Elapsed()))
+                    << '\n';
     // A run that printed its steps has named each deletion already.
-    const bool stepsShown = !request.DryRun && request.Verbose;
-    const std::string log = SyncProgress.RunLog.Get();
-    streams.Out << RunLogText(stepsShown ? WithoutDeletions(log) : log) << std::flush;
+    PrintRunLog(streams, SyncProgress.RunLog.Get(), !request.DryRun && request.Verbose);
     return ok;
 }
 
@@ -156,10 +169,10 @@ int RunOutcome(const SyncRequest& request, bool ok, bool stopped, Streams stream
 } // namespace
 
 int SyncCommand(const std::vector<std::string>& args, Streams streams) {
-    Arguments parsed = ParseArguments(
-        args, {"--mode", TransfersOption},
-        {AllowEmptySource, DryRunSwitch, YesSwitch, VerboseSwitch, DeleteExcludedSwitch},
-        {ExcludeOption, ExcludeFromOption});
+    Arguments parsed = ParseArguments(args, {"--mode", TransfersOption},
+                                      {AllowEmptySource, DryRunSwitch, YesSwitch, VerboseSwitch,
+                                       QuietSwitch, JsonSwitch, DeleteExcludedSwitch},
+                                      {ExcludeOption, ExcludeFromOption});
     if (parsed.Help) {
         streams.Out << SyncUsage;
         return ExitOk;
@@ -173,12 +186,15 @@ int SyncCommand(const std::vector<std::string>& args, Streams streams) {
         PrintError(streams, refusal);
         return ExitFailed;
     }
-    if (!DeletionsAgreed(request, streams)) {
+    streams.Quiet = parsed.Options.contains(QuietSwitch);
+    streams.Json = parsed.Options.contains(JsonSwitch);
+    ActionTally planned;
+    if (!DeletionsAgreed(request, streams, planned)) {
         PrintError(streams, "nothing was changed");
         return ExitFailed;
     }
     bool stopped = false;
-    bool ok = RunSync(request, streams, stopped);
+    bool ok = RunSync(request, streams, planned, stopped);
     return RunOutcome(request, ok, stopped, streams);
 }
 

@@ -214,6 +214,7 @@ bool RemoveBackup(TDmConfig& config) {
     TakeApproval(config.GetCSVPath(), id);
     ForgetLastOutcome(config.GetCSVPath(), id);
     ForgetJobExcludes(config.GetCSVPath(), id);
+    ForgetRunHistory(config.GetCSVPath(), id);
     return true;
 }
 
@@ -267,12 +268,28 @@ bool RecordJobOutcome(TDmConfig& config, std::int32_t id, bool ok, const std::st
     return true;
 }
 
+namespace {
+
+bool JobIsThere(TDmConfig& config, std::int32_t id) {
+    const std::vector<JobRecord> jobs = config.Jobs();
+    return std::any_of(jobs.begin(), jobs.end(),
+                       [id](const JobRecord& job) { return JobOf(job).ID == id; });
+}
+
+} // namespace
+
 bool KeepLastOutcome(TDmConfig& config, std::int32_t id, const LastOutcome& outcome) {
     auto unit = config.LockUnit();
-    const std::vector<JobRecord> jobs = config.Jobs();
-    const bool there = std::any_of(jobs.begin(), jobs.end(),
-                                   [id](const JobRecord& job) { return JobOf(job).ID == id; });
-    return there && !WriteLastOutcome(config.GetCSVPath(), id, outcome);
+    return JobIsThere(config, id) && !WriteLastOutcome(config.GetCSVPath(), id, outcome);
+}
+
+bool KeepRunRecord(TDmConfig& config, std::int32_t id, const RunRecord& run) {
+    auto unit = config.LockUnit();
+    if (!JobIsThere(config, id))
+        return false;
+    const std::error_code outcome = WriteLastOutcome(config.GetCSVPath(), id, run.Outcome);
+    const std::error_code history = AddToRunHistory(config.GetCSVPath(), id, run);
+    return !outcome && !history;
 }
 
 } // namespace varnholt

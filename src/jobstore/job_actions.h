@@ -8,6 +8,7 @@
 #include "jobstore/dm_config.h"
 #include "jobstore/job.h"
 #include "jobstore/last_outcome.h"
+#include "jobstore/run_history.h"
 
 #include <cstdint>
 #include <optional>
@@ -108,5 +109,8 @@ bool RecordJobOutcome(TDmConfig& config, std::int32_t id, bool ok, const std::st
 // job is still there, so that a job removed meanwhile leaves no outcome behind. False when the
 // job is gone or the file could not be written.
 bool KeepLastOutcome(TDmConfig& config, std::int32_t id, const LastOutcome& outcome);
+// The same for the whole run: its outcome, and the run in front of the job's run history
+// (run_history.h).
+bool KeepRunRecord(TDmConfig& config, std::int32_t id, const RunRecord& run);
 
 } // namespace varnholt

@@ -21,9 +21,9 @@ std::string OutcomeFile(const std::string& jobFilePath, std::int32_t id) {
     return platform::JoinPath(OutcomesFolder(jobFilePath), std::to_string(id) + ".outcome");
 }
 
-// Written the same way whatever the user's regional settings, so that a change of them never
-// makes the file unreadable.
-std::string TimeText(double value) {
+} // namespace
+
+std::string StoredTimeText(double value) {
     const platform::CalendarTime time = platform::DecodeDateTime(value);
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.Year, time.Month,
@@ -31,7 +31,7 @@ std::string TimeText(double value) {
     return text;
 }
 
-std::optional<double> ReadTime(const std::string& text) {
+std::optional<double> ReadStoredTime(const std::string& text) {
     platform::CalendarTime time;
     char rest = 0;
     if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &time.Year, &time.Month, &time.Day,
@@ -43,6 +43,8 @@ std::optional<double> ReadTime(const std::string& text) {
     return value;
 }
 
+namespace {
+
 std::optional<std::int64_t> ReadCount(std::string_view text) {
     std::int64_t number = 0;
     if (!ReadStoredNumber(text, number) || number < 0)
@@ -50,16 +52,16 @@ std::optional<std::int64_t> ReadCount(std::string_view text) {
     return number;
 }
 
-// Takes one "name=value" line into the outcome; false when it cannot be used. Names it does not
-// know are passed over, so that a later version may add some.
-bool ReadLine(std::string_view line, LastOutcome& outcome, bool& ended, bool& result) {
+} // namespace
+
+bool ReadOutcomeLine(std::string_view line, LastOutcome& outcome, bool& ended, bool& result) {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos)
         return line.empty();
     const std::string_view name = line.substr(0, equals);
     const std::string value(line.substr(equals + 1));
     if (name == "ended" || name == "last_ok") {
-        std::optional<double> time = ReadTime(value);
+        std::optional<double> time = ReadStoredTime(value);
         if (!time)
             return false;
         (name == "ended" ? outcome.Ended : outcome.LastSuccess.emplace()) = *time;
@@ -95,8 +97,6 @@ bool ReadLine(std::string_view line, LastOutcome& outcome, bool& ended, bool& re
     return true;
 }
 
-} // namespace
-
 std::string OutcomesFolder(const std::string& jobFilePath) {
     return BesideJobFile(jobFilePath, "outcomes");
 }
@@ -110,7 +110,7 @@ std::optional<LastOutcome> ReadLastOutcome(const std::string& jobFilePath, std::
     bool result = false;
     bool readable = true;
     ForEachLine(text, [&](std::string_view line) {
-        return readable = ReadLine(line, outcome, ended, result);
+        return readable = ReadOutcomeLine(line, outcome, ended, result);
     });
     if (!readable)
         return std::nullopt;
@@ -120,10 +120,9 @@ std::optional<LastOutcome> ReadLastOutcome(const std::string& jobFilePath, std::
     return outcome;
 }
 
-std::error_code WriteLastOutcome(const std::string& jobFilePath, std::int32_t id,
-                                 const LastOutcome& outcome) {
-    std::string text = "ended=" + TimeText(outcome.Ended) + "\n";
-    text += "result=" + std::string(ResultNames[static_cast<std::size_t>(outcome.Result)]) + "\n";
+std::string OutcomeText(const LastOutcome& outcome) {
+    std::string text = "ended=" + StoredTimeText(outcome.Ended) + "\n";
+    text += "result=" + std::string(RunResultName(outcome.Result)) + "\n";
     text += "checked=" + std::to_string(outcome.FilesChecked) + "\n";
     text += "copied=" + std::to_string(outcome.FilesCopied) + "\n";
     text += "copied_bytes=" + std::to_string(outcome.BytesCopied) + "\n";
@@ -131,10 +130,19 @@ std::error_code WriteLastOutcome(const std::string& jobFilePath, std::int32_t id
     if (!outcome.Reason.empty())
         text += "reason=" + EscapeLine(outcome.Reason) + "\n";
     if (outcome.LastSuccess)
-        text += "last_ok=" + TimeText(*outcome.LastSuccess) + "\n";
+        text += "last_ok=" + StoredTimeText(*outcome.LastSuccess) + "\n";
+    return text;
+}
+
+std::string_view RunResultName(RunResult result) {
+    return ResultNames[static_cast<std::size_t>(result)];
+}
+
+std::error_code WriteLastOutcome(const std::string& jobFilePath, std::int32_t id,
+                                 const LastOutcome& outcome) {
     if (std::error_code error = platform::CreateFolderPath(OutcomesFolder(jobFilePath)))
         return error;
-    return platform::ReplaceFileContent(OutcomeFile(jobFilePath, id), text);
+    return platform::ReplaceFileContent(OutcomeFile(jobFilePath, id), OutcomeText(outcome));
 }
 
 std::error_code ForgetLastOutcome(const std::string& jobFilePath, std::int32_t id) {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace varnholt {
@@ -52,6 +53,22 @@ std::error_code WriteLastOutcome(const std::string& jobFilePath, std::int32_t id
                                  const LastOutcome& outcome);
 // The job's outcome goes (the job was removed); no outcome kept is no failure.
 std::error_code ForgetLastOutcome(const std::string& jobFilePath, std::int32_t id);
+
+// "ok", "failed", "held" or "stopped", as the files of ours write a result.
+std::string_view RunResultName(RunResult result);
+
+// The outcome's lines as the outcome file holds them, each "name=value" and a line end.
+std::string OutcomeText(const LastOutcome& outcome);
+// Takes one "name=value" line of OutcomeText into the outcome; false when it cannot be used.
+// Names it does not know are passed over, so that a later version may add some; `ended` and
+// `result` are set once their lines were read.
+bool ReadOutcomeLine(std::string_view line, LastOutcome& outcome, bool& ended, bool& result);
+
+// A local date-time as the files of ours write it ("2026-12-13 18:46:02"), the same whatever
+// the user's regional settings, so that a change of them never makes a file unreadable; and
+// read back, nothing for a text that is no such time.
+std::string StoredTimeText(double value);
+std::optional<double> ReadStoredTime(const std::string& text);
 
 // The outcome of a run that ended at `ended`, the job's earlier one carried over where the run
 // did not replace it: a run that did not go through keeps the time of the last one that did.

@@ -92,6 +92,7 @@ namespace {
 using platform::SameWordIgnoringCase;
 
 constexpr std::string_view TransfersName = "transfers";
+constexpr std::string_view OnFailureName = "on_failure";
 
 // Takes one line into the settings; gives why it cannot be used, or "" for a line that was
 // used or holds nothing to use (a blank line, a comment, a section).
@@ -103,8 +104,13 @@ std::string ReadSettingsLine(std::string_view line, RunSettings& settings) {
     std::string_view value;
     if (!ini::SplitSetting(line, name, value))
         return quoted + "no \"name = value\" line";
+    if (SameWordIgnoringCase(name, OnFailureName)) {
+        settings.OnFailure = std::string(value);
+        return {};
+    }
     if (!SameWordIgnoringCase(name, TransfersName))
-        return quoted + "no setting has this name (known: " + std::string(TransfersName) + ")";
+        return quoted + "no setting has this name (known: " + std::string(TransfersName) + ", " +
+               std::string(OnFailureName) + ")";
     std::string why;
     const std::optional<std::int32_t> transfers = ini::ReadNumber(value, 1, MaxTransfers, why);
     settings.Transfers = transfers.value_or(0);

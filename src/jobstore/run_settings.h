@@ -7,6 +7,11 @@
 // (any section; they change nothing). When a name is given twice, the later line decides.
 //
 //     transfers=8    how many files a run copies at once, 1 to 64
+//     on_failure=notify-send "Backup failed"
+//                    a program started when a scheduled run fails, with its arguments split
+//                    as a command line is (util/command_words.h), never through a shell; it
+//                    finds the job's ID and the first reason in VARNHOLT_JOB_ID and
+//                    VARNHOLT_REASON
 //
 // A line that cannot be used (a name it does not know, a value it cannot read, a line that is
 // no "name = value") is told, with the file, its line number and why; the setting it would
@@ -44,7 +49,8 @@ std::optional<std::int32_t> ReadNumber(std::string_view value, std::int32_t leas
 } // namespace ini
 
 struct RunSettings {
-    int Transfers = 0; // 0: as the target's kind has it
+    int Transfers = 0;     // 0: as the target's kind has it
+    std::string OnFailure; // empty: nothing is started
     // One sentence for each line that was not used, and for a file that could not be read.
     std::vector<std::string> Refusals;
 };

@@ -5,6 +5,7 @@
 #include "jobstore/job_settings.h"
 #include "platform/clock.h"
 #include "platform/local_time.h"
+#include "scheduler/failure_command.h"
 #include "scheduler/wait.h"
 #include "sync/run_log.h"
 #include "sync/sync_folders.h"
@@ -235,11 +236,12 @@ void TBackupThread::RunJobIfDue() {
     TellRefusals(settings.Refusals);
     // The counters add up the whole pass: the job's own are what its run added.
     const ProgressCounters before = ReadCounters();
+    const double started = Now();
     const BackupResult result = RunJob(*run, settings);
     if (Terminated()) {
         // The job keeps its state of before the run; only the outcome file tells that it was
         // stopped, and how far it came.
-        KeepOutcome(run->ID, RunResult::Stopped, before, "");
+        KeepOutcome(run->ID, RunResult::Stopped, before, "", started);
         return;
     }
     for (const std::string& refusal : settings.Refusals)
@@ -252,11 +254,11 @@ void TBackupThread::RunJobIfDue() {
     TellSaveNotes();
     if (!recorded)
         return; // the job was removed while it ran
-    KeepOutcome(run->ID,
-                ok                                      ? RunResult::Ok
-                : result.Outcome == BackupOutcome::Held ? RunResult::Held
-                                                        : RunResult::Failed,
-                before, ok ? "" : FirstReason(log));
+    const RunResult kept = ok                                      ? RunResult::Ok
+                           : result.Outcome == BackupOutcome::Held ? RunResult::Held
+                                                                   : RunResult::Failed;
+    const std::string reason =
+        KeepOutcome(run->ID, kept, before, ok ? "" : FirstReason(log), started);
     if (result.Outcome == BackupOutcome::Held) {
         if (JobHeld)
             JobHeld(run->ID, HoldText(result.Hold));
@@ -264,10 +266,15 @@ void TBackupThread::RunJobIfDue() {
     }
     if (JobFinished)
         JobFinished(run->ID, ok, log);
+    if (!ok && !settings.OnFailure.empty())
+        if (std::string problem = RunFailureCommand(settings.OnFailure, run->ID, reason);
+            !problem.empty() && Warned)
+            Warned(problem);
 }
 
-void TBackupThread::KeepOutcome(std::int32_t id, RunResult result, const ProgressCounters& before,
-                                const std::string& reason) {
+std::string TBackupThread::KeepOutcome(std::int32_t id, RunResult result,
+                                       const ProgressCounters& before, const std::string& reason,
+                                       double started) {
     const std::string jobFile = Config.GetCSVPath();
     const ProgressCounters after = ReadCounters();
     LastOutcome outcome = NextOutcome(ReadLastOutcome(jobFile, id), Now(), result);
@@ -280,7 +287,8 @@ void TBackupThread::KeepOutcome(std::int32_t id, RunResult result, const Progres
     if (result == RunResult::Failed && outcome.Reason.empty())
         outcome.Reason = NoReasonText;
     // An outcome that cannot be kept costs the next start its memory of this run, not the run.
-    KeepLastOutcome(Config, id, outcome);
+    KeepRunRecord(Config, id, {started, outcome, SyncProgress.RunLog.Get()});
+    return outcome.Reason;
 }
 
 } // namespace varnholt

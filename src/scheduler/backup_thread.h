@@ -112,9 +112,10 @@ private:
     void CountDownTick();
     void ApplyPriority();
     void TellSaveNotes();
-    // Keeps the outcome of the job's run, its counters those added since `before`.
-    void KeepOutcome(std::int32_t id, RunResult result, const ProgressCounters& before,
-                     const std::string& reason);
+    // Keeps the outcome of the job's run that began at `started`, its counters those added
+    // since `before`, and the run in the job's history; gives the reason it kept.
+    std::string KeepOutcome(std::int32_t id, RunResult result, const ProgressCounters& before,
+                            const std::string& reason, double started);
 
     TDmConfig& Config;
     std::thread Worker;

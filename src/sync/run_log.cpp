@@ -148,6 +148,10 @@ std::string TargetNotReachableLine(const PathString& TargetFolder) {
     return ComposeLine({"target folder not reachable: ", PathToText(TargetFolder)});
 }
 
+std::string TargetIsAFileLine(const PathString& TargetFolder) {
+    return ComposeLine({"target is a file, not a folder: ", PathToText(TargetFolder)});
+}
+
 std::string TimesNotKeptLine(const PathString& TargetFolder) {
     return ComposeLine({TimesNotKeptWords, PathToText(TargetFolder)});
 }
@@ -320,6 +324,27 @@ std::string FirstReason(std::string_view log) {
         }
     }
     return firstStep;
+}
+
+std::string ReadableLog(std::string_view log, std::string_view lineEnd) {
+    std::string reasons;
+    std::string folders;
+    for (std::string_view text : SplitRunLog(log)) {
+        const RunLogLine line = ParseRunLogLine(text);
+        if (line.Kind == RunLogLineKind::Step)
+            folders.append("  ")
+                .append(OneLineText(line.SourceFolder))
+                .append(FolderPairArrow)
+                .append(OneLineText(line.TargetFolder))
+                .append(lineEnd);
+        else
+            reasons.append(OneLineText(line.Text)).append(lineEnd);
+    }
+    if (folders.empty())
+        return reasons;
+    if (!reasons.empty())
+        reasons += lineEnd;
+    return reasons.append(FoldersHeading).append(lineEnd).append(folders);
 }
 
 std::string WithoutDeletions(std::string_view log) {

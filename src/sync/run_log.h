@@ -65,6 +65,8 @@ std::string ReservedNameLine(const PathString& path);
 std::string NoSpaceLine(const PathString& path);
 std::string SourceNotReachableLine(const PathString& SourceFolder);
 std::string TargetNotReachableLine(const PathString& TargetFolder);
+// The target's path names a file: no copy can go into it, and the file stays as it is.
+std::string TargetIsAFileLine(const PathString& TargetFolder);
 std::string TargetGoneLine(const PathString& TargetFolder);
 // A message made elsewhere that is a line of the log too (a setting refused, folders that
 // overlap): it may hold a name, or a text read from a file.
@@ -200,6 +202,15 @@ std::string OneLineText(std::string_view text);
 // none the first step line; empty for a log without either (a deletion the run made, or a
 // note on the target, is no reason). One line, as OneLineText shows it.
 std::string FirstReason(std::string_view log);
+
+// A run's log as a person reads it: the walk's step lines, one per folder level a failure
+// passed on its way up, say nothing by themselves, so the reasons come first, each as it was
+// written (OneLineText), and then under FoldersHeading the folders they were met in, each as
+// "  SOURCE → TARGET", without the separators. Each line ends with `lineEnd`; empty for an
+// empty log. The window and varnholt-cli show a log through this.
+inline constexpr std::string_view FoldersHeading = "In the folders (innermost first):";
+inline constexpr std::string_view FolderPairArrow = " \u2192 ";
+std::string ReadableLog(std::string_view log, std::string_view lineEnd = "\r\n");
 
 // The log without the lines that name deletions the run made, for a reader who was told each
 // deletion as the run took it; every other line as it was, with its line end.

@@ -414,7 +414,9 @@ bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
     // A dry run over a target that is not there yet walks it as the empty folder the run
     // would create: where the folder to hold it is there.
     bool planned = false;
-    if (!platform::FolderExists(TargetFolder)) {
+    const bool targetIsFile = !platform::FolderExists(TargetFolder) &&
+                              platform::EntryExists(StripSeparator(TargetFolder));
+    if (!targetIsFile && !platform::FolderExists(TargetFolder)) {
         const SyncAction create{ActionKind::CreateFolder, StripSeparator(TargetFolder)};
         CarryOut(&Options, &create, [&] {
             platform::CreateFolder(create.Path);
@@ -427,7 +429,8 @@ bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
         return false;
     }
     if (!planned && !platform::FolderExists(TargetFolder)) {
-        AddLogLine(TargetNotReachableLine(TargetFolder));
+        AddLogLine(targetIsFile ? TargetIsAFileLine(TargetFolder)
+                                : TargetNotReachableLine(TargetFolder));
         return false;
     }
     if (std::string overlap = FolderOverlap(SourceFolder, TargetFolder); !overlap.empty()) {

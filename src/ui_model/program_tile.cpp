@@ -1,23 +1,10 @@
 #include "ui_model/program_tile.h"
 
-#include <locale>
-#include <sstream>
-
 namespace varnholt::ui_model {
 namespace {
 
 constexpr Rgb Rim{0, 128, 0};
 constexpr Rgb Green{0, 160, 0};
-
-std::string HexColour(Rgb colour) {
-    constexpr char Digits[] = "0123456789abcdef";
-    std::string text = "#";
-    for (int part : {colour.Red, colour.Green, colour.Blue}) {
-        text += Digits[part / 16];
-        text += Digits[part % 16];
-    }
-    return text;
-}
 
 } // namespace
 
@@ -41,20 +28,6 @@ std::vector<TileRect> TileRects(int index) {
     if (!running)
         rects.push_back({6.5, 6.5, 3, 3, field});
     return rects;
-}
-
-std::string TileSvg() {
-    std::ostringstream svg;
-    svg.imbue(std::locale::classic());
-    svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << TileUnits << "\" height=\""
-        << TileUnits << "\" viewBox=\"0 0 " << TileUnits << ' ' << TileUnits
-        << "\" shape-rendering=\"crispEdges\">\n";
-    for (const TileRect& rect : TileRects(0))
-        svg << "  <rect x=\"" << rect.Left << "\" y=\"" << rect.Top << "\" width=\"" << rect.Width
-            << "\" height=\"" << rect.Height << "\" fill=\"" << HexColour(rect.Colour) << "\"/>\n";
-    svg << "</svg>\n";
-    return svg.str();
 }
 
 } // namespace varnholt::ui_model

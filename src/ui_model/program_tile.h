@@ -2,11 +2,10 @@
 
 // The program's picture as plain shapes, without a toolkit: a green square tile with a white
 // hollow square at its centre, joined to the middle of each edge by a short white line. The
-// window, the tray and the installed icons (PNG at each size and SVG) are all drawn from it.
+// window and the tray are drawn from it.
 
 #include "ui_model/colour.h"
 
-#include <string>
 #include <vector>
 
 namespace varnholt::ui_model {
@@ -27,8 +26,5 @@ struct TileRect {
 // the tray icon alternates with it while a backup runs, is its negative inside the rim: a white
 // field with the green lines and the centre square filled green.
 std::vector<TileRect> TileRects(int index);
-
-// Image 0 as an SVG document: the same rectangles on a TileUnits grid, with crisp edges.
-std::string TileSvg();
 
 } // namespace varnholt::ui_model

@@ -77,11 +77,6 @@ std::string RunSummaryText(const LastOutcome& outcome, const platform::DateTimeF
 // when its last run that went through ended: "waiting to run, last DATE TIME".
 std::string WaitingToRunText(double lastSuccess, const platform::DateTimeFormats& formats);
 
-// The log box: the reasons first, then this heading over the folders the failures were met
-// in, each as "  SOURCE → TARGET".
-inline constexpr std::string_view FoldersHeading = "In the folders (innermost first):";
-inline constexpr std::string_view FolderPairArrow = " \u2192 ";
-
 // ---- A held job: its run found a mass change, or a target that is not its own, and changed
 // nothing
 

@@ -1,6 +1,8 @@
 // Terminal columns of texts: what the job list aligns by and the progress line elides by.
 
 #include "cli/display_width.h"
+#include "cli/json_line.h"
+#include "cli/progress_display.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,49 @@ TEST(DisplayWidth, LastColumnsCutsBetweenCharacters) {
         EXPECT_EQ(tail, c.Expected) << c.Text << " in " << c.Columns;
         EXPECT_LE(DisplayWidth(tail), c.Columns);
     }
+}
+
+// The live line never ends inside a character, however narrow the terminal, and tells the
+// rate and, where a dry run planned the bytes, how far the run is.
+TEST(DisplayWidth, ProgressLineFitsItsColumnsBetweenCharacters) {
+    ProgressCounters counters;
+    counters.FileCount = 12;
+    counters.CopiedFiles = 3;
+    counters.CopiedBytes = 3 * 1024 * 1024;
+    const std::string path = "/\xE5\x86\x99\xE7\x9C\x9F/\xC3\xA5r/a"; // "/写真/år/a"
+    const struct {
+        const char* Name;
+        std::int64_t Planned;
+        std::size_t Columns;
+        std::vector<std::string> Shown;
+    } cases[] = {
+        {"wide", 12 * 1024 * 1024, 200, {", 1.5 MiB/s, 25%  " + path}},
+        {"nothing planned", 0, 200, {", 1.5 MiB/s  " + path}},
+        {"done beyond the plan", 1024, 200, {", 100%  "}},
+        {"the path's end", 0, 78, {"  ...", "r/a"}},
+    };
+    for (const auto& c : cases) {
+        const std::string line = ProgressLine(counters, path, 2.0, c.Planned, c.Columns);
+        for (const std::string& part : c.Shown)
+            EXPECT_NE(line.find(part), std::string::npos) << c.Name << ": " << line;
+        EXPECT_LE(DisplayWidth(line), c.Columns) << c.Name;
+    }
+    // At every width: no wider, and valid UTF-8 throughout (no byte of it escaped as one that
+    // belongs to no character).
+    for (std::size_t columns = 0; columns < 140; ++columns) {
+        const std::string line = ProgressLine(counters, path, 2.0, 0, columns);
+        EXPECT_LE(DisplayWidth(line), columns);
+        EXPECT_EQ(JsonString(line).find("\\udc"), std::string::npos) << columns << ": " << line;
+    }
+    EXPECT_EQ(FirstColumns("a\xE5\x86\x99"
+                           "b",
+                           2),
+              "a");
+    EXPECT_EQ(FirstColumns("a\xE5\x86\x99"
+                           "b",
+                           3),
+              "a\xE5\x86\x99");
+    EXPECT_EQ(FirstColumns("e\xCC\x81x", 1), "e\xCC\x81") << "the mark goes with its letter";
 }
 
 } // namespace

@@ -188,9 +188,9 @@ TEST_F(RunDryRunTest, ShowsTheDueJobsAndLeavesTheJobFileAndTheTargetAsTheyAre) {
     // The run makes the job's own folder, but not the share that holds it.
     CliResult noShare = RunCli({"run", "--dry-run"});
     EXPECT_EQ(noShare.Status, cli::ExitFailed);
-    EXPECT_NE(noShare.Out.find("target folder not reachable: " + Temp / "backup/data"),
+    EXPECT_NE(noShare.Err.find("target folder not reachable: " + Temp / "backup/data"),
               std::string::npos)
-        << noShare.Out;
+        << noShare.Err;
     EXPECT_EQ(ReadFile(JobFile()), jobFile);
 
     stdfs::create_directories(Temp / "backup");

@@ -193,6 +193,11 @@ TEST_F(EdgeInputTest, MalformedAndRefusedCommandLinesChangeNothing) {
         EXPECT_NE(result.Err.find("varnholt-cli: " + c.Message), std::string::npos) << result.Err;
         EXPECT_EQ(result.Out, "");
     }
+    // An unknown command: one line, and where to look.
+    CliResult unknown = RunCli({"frobnicate", "now"});
+    EXPECT_EQ(unknown.Err,
+              "varnholt-cli: unknown command 'frobnicate'; varnholt-cli --help lists the "
+              "commands\n");
     // No command at all: the usage alone.
     CliResult none = RunCli({});
     EXPECT_EQ(none.Status, cli::ExitUsage);
@@ -234,12 +239,16 @@ TEST_F(EdgeInputTest, MissingAndRefusedFoldersFailAndNameThePlace) {
         {"target's parent missing", "src", "share/dst", nullptr,
          "target folder cannot be created: {T}",
          "Backup #1 failed: target folder not reachable: {T}"},
+        {"target is a file", "src", "dst/a.txt", nullptr, "target is a file, not a folder: {T}",
+         "Backup #1 failed: target is a file, not a folder: {T}"},
 #ifndef _WIN32
         {"source refused", "src", "dst", "src",
-         "cannot read folder {S}: Permission denied\n0 ||| {S} ||| {T}\n",
-         "Backup #1 failed: cannot read folder {S}: Permission denied"},
+         "cannot read folder {S}: Permission denied\n\nIn the folders (innermost first):\n"
+         "  {S} \u2192 {T}\n",
+         "Backup #1 failed: cannot read folder {S}: Permission denied\n\nIn the folders"},
         {"target refused", "src", "dst", "dst",
-         "cannot read folder {T}: Permission denied\n0 ||| {S} ||| {T}\n",
+         "cannot read folder {T}: Permission denied\n\nIn the folders (innermost first):\n"
+         "  {S} \u2192 {T}\n",
          "Backup #1 failed: cannot read folder {T}: Permission denied"},
 #endif
     };
@@ -359,9 +368,10 @@ TEST_F(EdgeInputTest, FullTargetDiskFailsTheRunAndKeepsTheOldFilesWhole) {
         disk.FreeSpace();
         EXPECT_EQ(full.Status, cli::ExitFailed) << full.Out << full.Err;
         if (!command.ViaRun) {
-            EXPECT_NE(full.Out.find("0 ||| " + Temp / "src/ ||| " + Temp / "disk/dst/\n"),
+            EXPECT_NE(full.Err.find("In the folders (innermost first):\n  " +
+                                    Temp / "src/ \u2192 " + Temp / "disk/dst/\n"),
                       std::string::npos)
-                << full.Out;
+                << full.Err;
             EXPECT_NE(full.Err.find("the run failed"), std::string::npos) << full.Err;
         }
         EXPECT_EQ(BackupTreeOf(Temp / "disk/dst"), (std::set<std::string>{"big.bin", "same.txt"}))
@@ -400,24 +410,6 @@ struct DamageCase {
     bool WhollyRead;
     std::string Warning = {}; // in what jobs and run print as a warning
 };
-
-// One command's outcome as a line of text, for results that come back from a child process.
-std::string Encoded(const CliResult& result) {
-    return std::to_string(result.Status) + "\x1F" + result.Out + "\x1F" + result.Err + "\x1E";
-}
-
-std::vector<CliResult> Decoded(const std::string& text) {
-    std::vector<CliResult> results;
-    std::size_t at = 0;
-    for (std::size_t end; (end = text.find('\x1E', at)) != std::string::npos; at = end + 1) {
-        std::string one = text.substr(at, end - at);
-        std::size_t first = one.find('\x1F');
-        std::size_t second = one.find('\x1F', first + 1);
-        results.push_back({std::stoi(one.substr(0, first)),
-                           one.substr(first + 1, second - first - 1), one.substr(second + 1)});
-    }
-    return results;
-}
 
 TEST_F(EdgeInputTest, DamagedJobFileIsReportedAndNeverWrittenOver) {
     const std::string garbage("\x1F\x8B\x08\x00\x11\xFE\r\n\"\xFF,,\x80\x90\n\x7F\"ID\r\n\xEF", 20);

@@ -1,18 +1,26 @@
 #include "cli/cli.h"
 #include "cli/display_width.h"
+#include "cli/json_line.h"
 #include "cli_test_support.h"
 #include "jobstore/dm_config.h"
 #include "jobstore/instance_lock.h"
+#include "jobstore/job_holds.h"
 #include "platform/single_instance.h"
 #include "scheduler/backup_thread.h"
 #include "support/child_process.h"
 #include "support/eventually.h"
 #include "support/interrupt.h"
+#include "support/scoped_variable.h"
 #include "support/temp_folder.h"
 #include "sync/sync_progress.h"
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include "support/session_bus.h"
+#endif
+
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -41,7 +49,7 @@ TEST_F(JobCommandsTest, AddedJobsAreListedAsTheGridShowsThem) {
     std::getline(lines, header);
     EXPECT_TRUE(header.starts_with("ID  S  M  Days  Source folder")) << header;
     EXPECT_NE(header.find("Target folder"), std::string::npos);
-    EXPECT_TRUE(header.ends_with("Last update")) << header;
+    EXPECT_TRUE(header.ends_with("Last update        Next run   Last result")) << header;
     EXPECT_NE(jobs.Out.find("\n1      M  7     " + Temp / "photos/"), std::string::npos)
         << jobs.Out;
     EXPECT_NE(jobs.Out.find("\n2      C  30    " + Temp / "work  files/"), std::string::npos)
@@ -201,9 +209,10 @@ TEST_F(JobCommandsTest, RunMakesOnePassAndReportsEachJob) {
     CliResult run = RunCli({"run"});
     EXPECT_EQ(run.Status, cli::ExitFailed) << "a job failed";
     EXPECT_NE(run.Out.find("Backup #1 finished."), std::string::npos) << run.Out;
-    EXPECT_NE(run.Out.find("Backup #2 failed: source folder not reachable: " + Temp / "missing/"),
+    EXPECT_NE(run.Err.find("Backup #2 failed: source folder not reachable: " + Temp / "missing/"),
               std::string::npos)
-        << run.Out;
+        << run.Err;
+    EXPECT_EQ(run.Out.find("failed"), std::string::npos) << "failures go to standard error";
     EXPECT_NE(run.Out.find("folders 0, files 1, copied files 1, copied bytes 5 B (5)"),
               std::string::npos)
         << run.Out;
@@ -353,6 +362,214 @@ TEST_F(JobCommandsTest, DaemonRunsPassesUntilTerminatedThenSaves) {
     EXPECT_EQ(ReadFile(Temp / "backup/docs/a.txt"), "alpha");
     EXPECT_NE(ReadFile(JobFile()).find("\"1\",\" \",\"M\""), std::string::npos);
 }
+
+// The last columns of the list tell how each job's last run went and when it runs next.
+TEST_F(JobCommandsTest, JobsShowTheLastResultAndTheNextRun) {
+    WriteFile(Temp / "good/a.txt", "alpha");
+    stdfs::create_directories(Temp / "backup");
+    for (const char* name : {"good", "missing", "held"})
+        ASSERT_EQ(RunCli({"add", Temp / name, Temp / "backup" + std::string("/") + name}).Status,
+                  cli::ExitOk);
+    CliResult before = RunCli({"jobs"});
+    EXPECT_NE(before.Out.find("Next run   Last result\n"), std::string::npos) << before.Out;
+    EXPECT_NE(before.Out.find("next check never ran\n"), std::string::npos) << before.Out;
+
+    WriteFile(Temp / "held/a.txt", "alpha");
+    RunCli({"run"});
+    ASSERT_FALSE(WriteHold(JobFile(), 3, "Held: the source looks wrong\n"));
+    const std::string missing = "source folder not reachable: " + Temp / "missing/";
+    const struct {
+        int Id;
+        std::string Result;
+        std::string Reason;
+        bool DueNow;
+    } cases[] = {
+        {1, "ok", "", false},
+        {2, "failed", missing, true},
+        {3, "held", "Held: the source looks wrong", false},
+    };
+    CliResult jobs = RunCli({"jobs"});
+    CliResult json = RunCli({"jobs", "--json"});
+    std::istringstream objects(json.Out);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Id);
+        const std::string shown = c.Reason.empty() || c.Result == "held"
+                                      ? c.Result + "\n"
+                                      : c.Result + ": " + c.Reason + "\n";
+        EXPECT_NE(jobs.Out.find(shown), std::string::npos) << jobs.Out;
+        std::string object;
+        ASSERT_TRUE(std::getline(objects, object));
+        EXPECT_TRUE(object.starts_with("{\"id\":" + std::to_string(c.Id) + ",")) << object;
+        EXPECT_NE(
+            object.find("\"result\":\"" + c.Result + "\",\"reason\":" + cli::JsonString(c.Reason)),
+            std::string::npos)
+            << object;
+        EXPECT_EQ(object.find("\"next_run\":\"next check\"") != std::string::npos, c.DueNow)
+            << object;
+    }
+}
+
+// `log` keeps the last ten runs of a job, newest first, each with its start, result and
+// counters; --run N shows one of them.
+TEST_F(JobCommandsTest, LogKeepsTheLastTenRunsAndShowsAnyOne) {
+    stdfs::create_directories(Temp / "backup");
+    ASSERT_EQ(RunCli({"add", Temp / "data", Temp / "backup/data"}).Status, cli::ExitOk);
+    for (int i = 0; i < 11; ++i)
+        ASSERT_EQ(RunCli({"run"}).Status, cli::ExitFailed) << "the source is not there yet";
+    WriteFile(Temp / "data/a.txt", "alpha");
+    ASSERT_EQ(RunCli({"run"}).Status, cli::ExitOk);
+
+    CliResult log = RunCli({"log", "1"});
+    EXPECT_EQ(log.Status, cli::ExitOk);
+    std::size_t runs = 0;
+    for (std::size_t at = 0; (at = log.Out.find("Run ", at)) != std::string::npos; ++at)
+        ++runs;
+    EXPECT_EQ(runs, 10u) << log.Out;
+    EXPECT_TRUE(log.Out.starts_with("Run 1: ")) << log.Out;
+    EXPECT_EQ(log.Out.find("|||"), std::string::npos) << log.Out;
+
+    const struct {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Shown; // in Out, or in Err for a refusal
+    } cases[] = {
+        {{"--run", "1"}, cli::ExitOk, ", ok; checked 1 files, copied 1 (5 B), deleted 0\n"},
+        {{"--run=2"}, cli::ExitOk, ", failed; checked 0 files"},
+        {{"--run", "10"}, cli::ExitOk, "source folder not reachable: " + Temp / "data/\n"},
+        {{"--run", "11"}, cli::ExitUsage, "--run takes a whole number from 1 to 10, not '11'"},
+        {{"--run", "0"}, cli::ExitUsage, "--run takes a whole number from 1 to 10, not '0'"},
+        {{"--run", "1", "--json"}, cli::ExitOk, "{\"event\":\"run\",\"run\":1,\"started\":\""},
+        {{"--run", "2", "--json"},
+         cli::ExitOk,
+         "\n{\"event\":\"log\",\"kind\":\"reason\",\"text\":\"source folder not reachable: "},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"log", "1"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        SCOPED_TRACE(args[2]);
+        CliResult one = RunCli(args);
+        EXPECT_EQ(one.Status, c.Status) << one.Err;
+        const std::string& where = c.Status == cli::ExitOk ? one.Out : one.Err;
+        EXPECT_NE(where.find(c.Shown), std::string::npos) << where;
+    }
+    EXPECT_TRUE(RunCli({"log", "1", "--run", "1"}).Out.starts_with("Run 1: "));
+    EXPECT_TRUE(RunCli({"log", "1", "--run", "3"}).Out.starts_with("Run 3: "));
+}
+
+#ifndef _WIN32
+// A failed scheduled run starts settings.ini's on_failure program with the job and the reason
+// in its environment, its words as written, and no shell that could read the reason as a
+// command.
+TEST_F(JobCommandsTest, FailedRunStartsTheOnFailureCommandWithoutAShell) {
+    const std::string hook = Temp / "on failure.sh";
+    WriteFile(hook, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$2\"\n"
+                    "env | grep -E '^VARNHOLT_(JOB_ID|REASON)=' | sort >> \"$2\"\n");
+    stdfs::permissions(hook, stdfs::perms::owner_all);
+    const std::string record = Temp / "record.txt";
+    stdfs::create_directories(Temp / "backup");
+    const std::string source = Temp / "$(touch touched)";
+    ASSERT_EQ(RunCli({"add", source, Temp / "backup/data"}).Status, cli::ExitOk);
+    WriteFile((stdfs::path(JobFolder()) / "settings.ini").string(),
+              "on_failure = '" + hook + "' \"a  $HOME `b`\" " + record + "\n");
+
+    const stdfs::path before = stdfs::current_path();
+    stdfs::current_path(Temp.Path()); // where a shell's touch would leave its file
+    CliResult run = RunCli({"run"});
+    stdfs::current_path(before);
+    EXPECT_EQ(run.Status, cli::ExitFailed);
+    EXPECT_EQ(ReadFile(record), "2\na  $HOME `b`\nVARNHOLT_JOB_ID=1\n"
+                                "VARNHOLT_REASON=source folder not reachable: " +
+                                    source + "/\n");
+    EXPECT_FALSE(stdfs::exists(Temp / "touched"));
+
+    // A run that goes through starts nothing.
+    stdfs::remove(record);
+    stdfs::create_directories(source);
+    WriteFile(source + "/a.txt", "a");
+    ASSERT_EQ(RunCli({"run"}).Status, cli::ExitOk);
+    EXPECT_FALSE(stdfs::exists(record));
+}
+#endif
+
+// run --json, and its dry run, give one object a line: the jobs, their steps, their results.
+TEST_F(JobCommandsTest, RunAndItsDryRunGiveJsonObjects) {
+    WriteFile(Temp / "good/a.txt", "alpha");
+    stdfs::create_directories(Temp / "backup");
+    ASSERT_EQ(RunCli({"add", Temp / "good", Temp / "backup/good"}).Status, cli::ExitOk);
+    ASSERT_EQ(RunCli({"add", Temp / "missing", Temp / "backup/missing"}).Status, cli::ExitOk);
+    const std::string missing = "source folder not reachable: " + Temp / "missing/";
+    const struct {
+        std::vector<std::string> Args;
+        std::vector<std::string> Objects; // each the start of one line, in this order
+    } cases[] = {
+        {{"run", "-n", "--json"},
+         {"{\"event\":\"job\",\"job\":1,",
+          "{\"event\":\"step\",\"action\":\"copy\",\"path\":\"a.txt\"}",
+          "{\"event\":\"summary\",\"dry_run\":true,\"ok\":true,", "{\"event\":\"job\",\"job\":2,",
+          "{\"event\":\"summary\",\"dry_run\":true,\"ok\":false,",
+          "{\"event\":\"log\",\"kind\":\"reason\",\"text\":" + cli::JsonString(missing) + "}"}},
+        {{"run", "--json"},
+         {"{\"event\":\"started\",\"job\":1}",
+          "{\"event\":\"finished\",\"job\":1,\"result\":\"ok\"}",
+          "{\"event\":\"started\",\"job\":2}",
+          "{\"event\":\"finished\",\"job\":2,\"result\":\"failed\",\"reason\":" +
+              cli::JsonString(missing) + "}",
+          "{\"event\":\"log\",\"kind\":\"reason\",\"text\":" + cli::JsonString(missing) + "}",
+          "{\"event\":\"summary\",\"ok\":false,"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args[1]);
+        CliResult result = RunCli(c.Args);
+        EXPECT_EQ(result.Status, cli::ExitFailed);
+        std::istringstream lines(result.Out);
+        std::size_t next = 0;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_TRUE(line.starts_with("{\"event\":\"") && line.ends_with("}")) << line;
+            if (next < c.Objects.size() && line.starts_with(c.Objects[next]))
+                ++next;
+        }
+        EXPECT_EQ(next, c.Objects.size())
+            << "missing: " << c.Objects[std::min(next, c.Objects.size() - 1)] << "\n"
+            << result.Out;
+        EXPECT_NE(result.Err.find(missing), std::string::npos) << "failures go to Err as ever";
+    }
+}
+
+#ifndef _WIN32
+// The service tells a failed run on the desktop, where the session has a notification service.
+TEST_F(JobCommandsTest, DaemonShowsAFailedRunAsADesktopNotification) {
+    SessionBus bus;
+    ASSERT_FALSE(bus.Address().empty());
+    ScopedVariable address("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str());
+    NotificationService service(bus.Address());
+    ASSERT_TRUE(service.Running());
+    ASSERT_EQ(RunCli({"add", Temp / "missing", Temp / "backup/missing"}).Status, cli::ExitOk);
+    std::thread clicker([] {
+        auto counting = [] {
+            TBackupThread* thread = BackupThread;
+            return thread != nullptr && thread->WaitCounter.load() < TicksPerCount;
+        };
+        if (Eventually(counting))
+            BackupThread.load()->WaitCounter = 0;
+    });
+    CliResult daemon;
+    {
+        InterruptWhen stop(InterruptKind::Hangup, [] {
+            TBackupThread* thread = BackupThread;
+            return thread != nullptr && thread->PassCount.load() >= 1;
+        });
+        daemon = RunCli({"daemon"});
+    }
+    clicker.join();
+    EXPECT_EQ(daemon.Status, cli::ExitOk) << daemon.Err;
+    EXPECT_NE(daemon.Err.find("Backup #1 failed: source folder not reachable"), std::string::npos)
+        << daemon.Err;
+    const std::vector<ReceivedNotification> shown = service.Received();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Summary, "Backup #1 failed");
+    EXPECT_EQ(shown[0].Body, "source folder not reachable: " + Temp / "missing/");
+}
+#endif
 
 } // namespace
 } // namespace varnholt::test

@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/json_line.h"
 #include "cli_test_support.h"
 #include "support/interrupt.h"
 #include "support/temp_folder.h"
@@ -6,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <sstream>
 
 #ifndef _WIN32
@@ -216,10 +219,13 @@ TEST_F(SyncCommandTest, FailedRunPrintsTheLogAndStatusOne) {
         return std::to_string(result.Status) + "\n" + result.Out + result.Err;
     });
     EXPECT_TRUE(output.starts_with("1\n")) << output;
-    EXPECT_NE(output.find("cannot read folder " + Temp / "src/closed: Permission denied\n0 ||| " +
-                          Temp / "src/closed ||| " + Temp / "dst/closed\n"),
+    EXPECT_NE(output.find("cannot read folder " +
+                          Temp / "src/closed: Permission denied\n\n"
+                                 "In the folders (innermost first):\n  " +
+                          Temp / "src/closed \u2192 " + Temp / "dst/closed\n"),
               std::string::npos)
         << output;
+    EXPECT_EQ(output.find("|||"), std::string::npos) << "the walk's own lines stay inside";
     EXPECT_NE(output.find("the run failed"), std::string::npos) << output;
     EXPECT_EQ(ReadFile(Temp / "dst/closed/a.txt"), "keep me");
 }
@@ -231,12 +237,12 @@ TEST_F(SyncCommandTest, FailedRunPrintsANameWithTheSeparatorAndALineEndAsItIs) {
     WriteFile(Temp / "dst/a ||| b\nc/a.txt", "keep me");
     ::chmod((Temp / "src/a ||| b\nc").c_str(), 0);
     std::string output = RunUnprivileged(Temp.Path(), [&] {
-        return RunCli({"sync", Temp / "src", Temp / "dst"}).Out;
+        return RunCli({"sync", Temp / "src", Temp / "dst"}).Err;
     });
     const std::string shown = "a ||| b\u240Ac";
-    EXPECT_NE(output.find("\ncannot read folder " + Temp / "src/" + shown +
-                          ": Permission denied\n0 ||| " + Temp / "src/" + shown + " ||| " +
-                          Temp / "dst/" + shown + "\n"),
+    EXPECT_NE(output.find("cannot read folder " + Temp / "src/" + shown +
+                          ": Permission denied\n\nIn the folders (innermost first):\n  " +
+                          Temp / "src/" + shown + " \u2192 " + Temp / "dst/" + shown + "\n"),
               std::string::npos)
         << output;
 }
@@ -248,8 +254,13 @@ TEST_F(SyncCommandTest, InterruptStopsTheRunWithStatus130) {
         return;
     for (int i = 0; i < 3000; ++i)
         WriteFile(Temp / ("src/f" + std::to_string(i)), "data");
-    for (InterruptKind kind : {InterruptKind::Key, InterruptKind::Hangup}) {
-        SCOPED_TRACE(kind == InterruptKind::Key ? "Ctrl+C" : "a closed terminal");
+    const std::pair<InterruptKind, const char*> kinds[] = {
+        {InterruptKind::Key, "Ctrl+C"},
+        {InterruptKind::End, "SIGTERM"},
+        {InterruptKind::Hangup, "a closed terminal"},
+    };
+    for (const auto& [kind, name] : kinds) {
+        SCOPED_TRACE(name);
         stdfs::remove_all(Temp / "dst");
         SyncProgress.CopiedFiles = 0; // the interrupt waits for the first copy of this run
         CliResult result;
@@ -261,7 +272,188 @@ TEST_F(SyncCommandTest, InterruptStopsTheRunWithStatus130) {
         EXPECT_NE(result.Out.find("folders 0, files "), std::string::npos)
             << "the summary is printed";
         EXPECT_LT(TreeOf(Temp / "dst").size(), 3000u);
+        for (const std::string& entry : TreeOf(Temp / "dst"))
+            if (!entry.ends_with('/')) {
+                EXPECT_EQ(ReadFile(Temp / ("dst/" + entry)), "data") << "no half file: " << entry;
+            }
         SyncProgress.SyncAbort = false;
+    }
+}
+
+// --- Output conventions ---------------------------------------------------------------------
+
+// The string field `name` of a one-line JSON object, its escapes undone: \udcXX back to the
+// byte it stands for, other \u escapes (control characters) to their character.
+std::optional<std::string> JsonField(const std::string& line, const std::string& name) {
+    const std::string key = "\"" + name + "\":\"";
+    std::size_t at = line.find(key);
+    if (at == std::string::npos)
+        return std::nullopt;
+    std::string value;
+    for (at += key.size(); at < line.size() && line[at] != '"'; ++at) {
+        if (line[at] != '\\') {
+            value += line[at];
+            continue;
+        }
+        const char escaped = line[++at];
+        if (escaped == 'u') {
+            const unsigned code =
+                static_cast<unsigned>(std::stoul(line.substr(at + 1, 4), nullptr, 16));
+            EXPECT_TRUE(code < 0x80 || (code >= 0xDC80 && code <= 0xDCFF)) << line;
+            value += static_cast<char>(code & 0xFF);
+            at += 4;
+        } else {
+            value += escaped == 'n'   ? '\n'
+                     : escaped == 'r' ? '\r'
+                     : escaped == 't' ? '\t'
+                                      : escaped;
+        }
+    }
+    return value;
+}
+
+TEST(JsonString, KeepsValidUtf8AndEscapesEveryOtherByteReversibly) {
+    const struct {
+        const char* Name;
+        std::string Text;
+        std::string Json;
+    } cases[] = {
+        {"plain", "a/b c.txt", "\"a/b c.txt\""},
+        {"quote, backslash, controls", "\"\\\n\r\t\x01\x7F", "\"\\\"\\\\\\n\\r\\t\\u0001\\u007f\""},
+        {"UTF-8 of every length", "\xC3\xBC\xE5\x86\x99\xF0\x9F\x93\xB7",
+         "\"\xC3\xBC\xE5\x86\x99\xF0\x9F\x93\xB7\""},
+        {"bytes of no character", "a\xFF\x80", "\"a\\udcff\\udc80\""},
+        {"a character cut off", "\xE5\x86", "\"\\udce5\\udc86\""},
+        {"an overlong form", "\xC0\xAF", "\"\\udcc0\\udcaf\""},
+        {"a surrogate in UTF-8 form", "\xED\xB3\xBF", "\"\\udced\\udcb3\\udcbf\""},
+    };
+    for (const auto& c : cases) {
+        const std::string json = cli::JsonString(c.Text);
+        EXPECT_EQ(json, c.Json) << c.Name;
+        EXPECT_EQ(JsonField("{\"v\":" + json + "}", "v"), c.Text) << c.Name;
+    }
+}
+
+#ifndef _WIN32
+// Every line of --json output is one object; the paths of its steps, in order.
+std::vector<std::string> StepPaths(const std::string& output, std::string& summary) {
+    std::vector<std::string> paths;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.starts_with("{\"event\":\"") && line.ends_with("}")) << line;
+        if (JsonField(line, "event") == "step")
+            paths.push_back(JsonField(line, "path").value_or("?"));
+        if (JsonField(line, "event") == "summary")
+            summary = line;
+    }
+    return paths;
+}
+
+// What failed goes to standard error, so that "the lines above" of the closing error are there
+// where a script keeps its errors; --quiet leaves standard output empty, for cron.
+TEST_F(SyncCommandTest, FailureLinesGoToStandardErrorAndQuietPrintsNothingElse) {
+    WriteFile(Temp / "src/a.txt", "a");
+    WriteFile(Temp / "src/closed/b.txt", "b");
+    WriteFile(Temp / "fine/a.txt", "a");
+    ::chmod((Temp / "src/closed").c_str(), 0);
+    const struct {
+        const char* Name;
+        std::vector<std::string> Options;
+        const char* Source;
+        int Status;
+        std::vector<std::string> InOut; // empty: nothing on standard output
+        std::vector<std::string> InErr; // empty: nothing on standard error
+    } cases[] = {
+        {"failed run",
+         {},
+         "src",
+         cli::ExitFailed,
+         {"folders 1, files 1, copied files 1"},
+         {"cannot read folder " + Temp / "src/closed: Permission denied\n",
+          "In the folders (innermost first):\n", "varnholt-cli: the run failed; the lines above"}},
+        {"failed run, quiet", {"-q"}, "src", cli::ExitFailed, {}, {"cannot read folder "}},
+        {"failed dry run, quiet", {"--quiet", "-n"}, "src", cli::ExitFailed, {}, {"would fail"}},
+        {"run, quiet", {"--quiet"}, "fine", cli::ExitOk, {}, {}},
+        {"dry run, short form", {"-n"}, "fine", cli::ExitOk, {"copy a.txt\n", "dry run: "}, {}},
+        {"verbose, short form",
+         {"-v"},
+         "fine",
+         cli::ExitOk,
+         {"copy a.txt\n", "copied files 1"},
+         {}},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string target = Temp / ("dst" + std::to_string(++number));
+        std::vector<std::string> args = {"sync"};
+        args.insert(args.end(), c.Options.begin(), c.Options.end());
+        args.insert(args.end(), {Temp / c.Source, target});
+        std::vector<CliResult> results =
+            Decoded(RunUnprivileged(Temp.Path(), [&] { return Encoded(RunCli(args)); }));
+        ASSERT_EQ(results.size(), 1u);
+        const CliResult& result = results[0];
+        EXPECT_EQ(result.Status, c.Status) << result.Out << result.Err;
+        EXPECT_EQ(result.Out.empty(), c.InOut.empty()) << result.Out;
+        EXPECT_EQ(result.Err.empty(), c.InErr.empty()) << result.Err;
+        for (const std::string& text : c.InOut)
+            EXPECT_NE(result.Out.find(text), std::string::npos) << result.Out;
+        for (const std::string& text : c.InErr)
+            EXPECT_NE(result.Err.find(text), std::string::npos) << result.Err;
+        EXPECT_EQ(result.Out.find("cannot"), std::string::npos) << result.Out;
+    }
+}
+
+// --json gives each step as an object whose path is the name's exact bytes, whatever they are.
+TEST_F(SyncCommandTest, JsonStepsGiveEveryPathBackByteForByte) {
+    const std::vector<std::string> names = {"plain.txt", "\xC3\xBC ber.txt", "bad\xFF\xFE.txt",
+                                            "cut\xE2\x82.txt", "quote\" back\\ tab\t.txt"};
+    for (const std::string& name : names)
+        WriteFile(Temp / ("src/" + name), "x");
+    for (const char* dry : {"--dry-run", ""}) {
+        SCOPED_TRACE(*dry ? "dry run" : "run");
+        std::vector<std::string> args = {"sync", "--json", Temp / "src", Temp / "dst"};
+        if (*dry)
+            args.insert(args.begin() + 1, dry);
+        CliResult result = RunCli(args);
+        EXPECT_EQ(result.Status, cli::ExitOk) << result.Err;
+        std::string summary;
+        std::vector<std::string> paths = StepPaths(result.Out, summary);
+        if (*dry) {
+            std::sort(paths.begin(), paths.end());
+            std::vector<std::string> expected = names;
+            expected.push_back(".");
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(paths, expected);
+            EXPECT_NE(summary.find("\"dry_run\":true,\"ok\":true"), std::string::npos) << summary;
+            EXPECT_NE(summary.find("\"would_copy_files\":5"), std::string::npos) << summary;
+        } else {
+            EXPECT_TRUE(paths.empty()) << "a run prints its steps where asked to (--verbose)";
+            EXPECT_NE(summary.find("\"ok\":true"), std::string::npos) << summary;
+            EXPECT_NE(summary.find("\"copied_files\":5"), std::string::npos) << summary;
+        }
+    }
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadFile(Temp / ("dst/" + name)), "x");
+}
+#endif
+
+// A target that names a file is told as one, not as a place that cannot be reached, and the
+// file stays as it is.
+TEST_F(SyncCommandTest, TargetThatIsAFileIsToldAsOne) {
+    WriteFile(Temp / "src/a.txt", "a");
+    WriteFile(Temp / "backup.img", "not a folder");
+    for (const char* dry : {"", "--dry-run"}) {
+        std::vector<std::string> args = {"sync", Temp / "src", Temp / "backup.img"};
+        if (*dry)
+            args.push_back(dry);
+        CliResult result = RunCli(args);
+        EXPECT_EQ(result.Status, cli::ExitFailed);
+        EXPECT_TRUE(result.Err.starts_with("varnholt-cli: target is a file, not a folder: " +
+                                           Temp / "backup.img"))
+            << result.Err;
+        EXPECT_EQ(result.Err.find("reach"), std::string::npos) << result.Err;
+        EXPECT_EQ(ReadFile(Temp / "backup.img"), "not a folder");
     }
 }
 

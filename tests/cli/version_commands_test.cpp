@@ -142,8 +142,8 @@ TEST_F(VersionCommandsTest, AHeldJobIsShownAndGoesOnceApproved) {
 
     CliResult held = RunCli({"run"});
     EXPECT_EQ(held.Status, cli::ExitFailed);
-    EXPECT_NE(held.Out.find("Backup #1 is held, nothing changed"), std::string::npos) << held.Out;
-    EXPECT_NE(held.Out.find("varnholt-cli approve 1"), std::string::npos) << held.Out;
+    EXPECT_NE(held.Err.find("Backup #1 is held, nothing changed"), std::string::npos) << held.Err;
+    EXPECT_NE(held.Err.find("varnholt-cli approve 1"), std::string::npos) << held.Err;
     EXPECT_EQ(ReadFile(Target() + "/a.txt"), "a.txt");
 
     CliResult jobs = RunCli({"jobs"});
@@ -279,7 +279,7 @@ TEST_F(VersionCommandsTest, EachNewCommandShowsItsUsageAndTheHelpListsThem) {
     const std::string help = RunCli({"--help"}).Out;
     for (const char* item :
          {"\n  approve ID\n", "\n  versions ID [PATH]\n", "\n  force ID [--yes]\n",
-          "\n  run [--dry-run] [--yes]\n",
+          "\n  run [-n|--dry-run] [--yes] [-q|--quiet] [--json]\n",
           "\n  restore ID (--at TIME | --run STAMP) [--path PATH]\n", "--keep-days N",
           "--keep-versions N", "--hold-files N", "--hold-percent N"})
         EXPECT_NE(help.find(item), std::string::npos) << item;

@@ -2,16 +2,20 @@
 # Installs the built programs into a temporary prefix (`cmake --install`), builds the Debian
 # package (CPack) and unpacks it into a throw-away root (`dpkg-deb -x`), and checks in each what
 # the system finds there: both programs, the menu entry (desktop-file-validate), the icon at each
-# size, the manual pages (they render, with every item of the programs' --help texts) and the
-# user unit; that the installed daemon ends cleanly on SIGTERM; and that the desktop program,
-# started from its installed place, writes that place into its logon entry.
+# size, the AppStream entry (appstreamcli), the manual pages (compressed as Debian ships them;
+# they render, with every item of the programs' --help texts), the user unit and the copyright
+# file; that the installed daemon ends cleanly on SIGTERM; that the desktop program, started
+# from its installed place, writes that place into its logon entry; and of the package its
+# changelog and, where lintian and hardening-check are installed, that lintian finds no error
+# and no warning and that its programs are built hardened.
 #
-#     install_test.sh BUILD_DIR
+#     install_test.sh BUILD_DIR APP_ID
 set -euo pipefail
 
 build="$(cd "$1" && pwd)"
+app_id="$2"
 missing=()
-for command in dpkg-deb dpkg-shlibdeps desktop-file-validate man xmllint cpack; do
+for command in dpkg-deb dpkg-shlibdeps desktop-file-validate man xmllint cpack appstreamcli; do
     command -v "$command" >/dev/null || missing+=("$command")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -30,7 +34,6 @@ fail() {
     echo "FAILED: $*"
     failures=$((failures + 1))
 }
-app_id="$(sed -n 's/^VARNHOLT_APP_ID:STRING=//p' "$build/CMakeCache.txt")"
 
 # wait_for CONDITION...: true once the command succeeds, false when it never does.
 wait_for() {
@@ -48,6 +51,16 @@ check_png() {
     [ "${header:0:16}" = 89504e470d0a1a0a ] || { fail "$1 is not a PNG image"; return; }
     [ $((16#${header:32:8})) -eq "$2" ] && [ $((16#${header:40:8})) -eq "$2" ] ||
         fail "$1 is not $2 x $2 pixels"
+}
+
+# check_gzip FILE: compressed with gzip -n, which keeps neither the file's name nor its time, so
+# that each build makes the same bytes.
+check_gzip() {
+    local header
+    header="$(od -An -tx1 -N8 "$1" | tr -d ' \n')"
+    [ "${header:0:6}" = 1f8b08 ] || { fail "$1 is not compressed with gzip"; return; }
+    [ $((16#${header:6:2} & 8)) -eq 0 ] || fail "$1 keeps the name of the file compressed"
+    [ "${header:8:8}" = 00000000 ] || fail "$1 keeps the time of the file compressed"
 }
 
 # check_page PAGE PROGRAM: the page renders without a warning and holds each item of
@@ -71,13 +84,18 @@ check_tree() {
     local base="$root$prefix"
     for program in varnholt varnholt-cli; do
         [ -x "$base/bin/$program" ] || fail "no program $prefix/bin/$program"
-        check_page "$base/share/man/man1/$program.1" "$base/bin/$program"
+        check_gzip "$base/share/man/man1/$program.1.gz"
+        check_page "$base/share/man/man1/$program.1.gz" "$base/bin/$program"
     done
     for size in 16 32 48 64 128 256; do
         check_png "$base/share/icons/hicolor/${size}x$size/apps/$app_id.png" "$size"
     done
     xmllint --noout "$base/share/icons/hicolor/scalable/apps/$app_id.svg" ||
         fail "the SVG icon is not well-formed"
+    appstreamcli validate --no-net "$base/share/metainfo/$app_id.metainfo.xml" ||
+        fail "appstreamcli validate $base/share/metainfo/$app_id.metainfo.xml"
+    grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+        "$base/share/doc/varnholt/copyright" || fail "no machine-readable copyright file"
 
     local entry="$base/share/applications/$app_id.desktop"
     desktop-file-validate "$entry" || fail "desktop-file-validate $entry"
@@ -141,6 +159,32 @@ outside="$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/\|^\./$' || 
 [ -z "$outside" ] || fail "the package has files outside /usr: $outside"
 dpkg-deb -x "$deb" "$work/root"
 check_tree "$work/root" /usr
+changelog="$work/root/usr/share/doc/varnholt/changelog.Debian.gz"
+check_gzip "$changelog"
+version="$(dpkg-deb -f "$deb" Version)"
+zcat "$changelog" | head -n 1 | grep -qF "varnholt ($version) " ||
+    fail "the changelog does not start with an entry for the package's version $version"
+
+if command -v lintian >/dev/null; then
+    echo "== lintian"
+    status=0
+    lintian --display-info "$deb" >"$work/lintian.log" 2>&1 || status=$?
+    cat "$work/lintian.log"
+    # 1 says that it found errors; anything above, that it could not check the package.
+    [ $status -le 1 ] || fail "lintian ended with status $status"
+    grep -q '^[EW]: ' "$work/lintian.log" && fail "lintian finds errors or warnings"
+else
+    echo "lintian is not installed: the package is not checked by it (tools/install-deps.sh)"
+fi
+if command -v hardening-check >/dev/null; then
+    echo "== hardening-check"
+    # Without the check of control flow protection: the system's own start-up files (glibc's
+    # crt1.o and crti.o) do not carry its mark, so no program on Debian 12 does, whatever it
+    # is compiled with.
+    hardening-check --nocfprotection "$work/root/usr/bin/varnholt" \
+        "$work/root/usr/bin/varnholt-cli" ||
+        fail "the programs are not built hardened"
+fi
 
 if [ $failures -gt 0 ]; then
     echo "$failures checks failed"

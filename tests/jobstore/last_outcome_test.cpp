@@ -3,6 +3,7 @@
 #include "job_store_support.h"
 #include "jobstore/job_actions.h"
 #include "jobstore/last_outcome.h"
+#include "jobstore/run_history.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
 #include "platform/path_text.h"
@@ -116,6 +117,56 @@ TEST_F(LastOutcomeTest, ARemovedJobsOutcomeGoesWithItAndNoneIsKeptForAJobThatIsG
     EXPECT_FALSE(KeepLastOutcome(*Store, gone, outcome)) << "removed while it ran";
     EXPECT_EQ(ReadLastOutcome(JobFile(), gone), std::nullopt);
     EXPECT_FALSE(ForgetLastOutcome(JobFile(), gone)) << "none kept is no failure";
+}
+
+// The history keeps the newest runs whole, as many as it keeps, and each log within its bound,
+// so that the file stays small however often and however badly a job fails.
+TEST_F(LastOutcomeTest, RunHistoryKeepsTheNewestRunsAndStaysBounded) {
+    const std::string longLine(200, 'x');
+    std::string hugeLog;
+    while (hugeLog.size() < 3 * RunHistoryLogBytes)
+        hugeLog += "cannot read /a/" + longLine + ": Permission denied\r\n";
+    for (int run = 1; run <= 14; ++run) {
+        RunRecord record;
+        record.Started = At(run, 10, 0, 0);
+        record.Outcome.Ended = At(run, 10, 5, run);
+        record.Outcome.Result = run % 2 ? RunResult::Failed : RunResult::Ok;
+        record.Outcome.FilesCopied = run;
+        record.Outcome.Reason = run % 2 ? "cannot read /a\nb: Permission denied" : "";
+        record.Log = run == 14 ? hugeLog : "line of run " + std::to_string(run) + "\r\n";
+        ASSERT_FALSE(AddToRunHistory(JobFile(), 4, record));
+    }
+    const std::vector<RunRecord> runs = ReadRunHistory(JobFile(), 4);
+    ASSERT_EQ(runs.size(), RunHistoryDepth);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const int run = 14 - static_cast<int>(i);
+        SCOPED_TRACE(run);
+        EXPECT_EQ(runs[i].Started, At(run, 10, 0, 0));
+        EXPECT_EQ(runs[i].Outcome.Ended, At(run, 10, 5, run));
+        EXPECT_EQ(runs[i].Outcome.FilesCopied, run);
+        EXPECT_EQ(runs[i].Outcome.Reason, run % 2 ? "cannot read /a\nb: Permission denied" : "");
+        if (run != 14) {
+            EXPECT_EQ(runs[i].Log, "line of run " + std::to_string(run) + "\r\n");
+        }
+    }
+    // The long log keeps its first whole lines and says what it left out.
+    const std::string& cut = runs[0].Log;
+    EXPECT_LE(cut.size(), RunHistoryLogBytes + 100);
+    EXPECT_TRUE(hugeLog.starts_with(cut.substr(0, cut.rfind("\r\n") + 2)));
+    EXPECT_NE(cut.find("more bytes of this log are not kept"), std::string::npos);
+    std::string file;
+    ASSERT_FALSE(platform::ReadWholeFile(OutcomesFolder(JobFile()) + "/4.runs", file));
+    EXPECT_LT(file.size(), 2 * RunHistoryLogBytes);
+
+    // Removing the job takes its history with it; a damaged record is passed over.
+    ASSERT_FALSE(platform::ReplaceFileContent(OutcomesFolder(JobFile()) + "/5.runs",
+                                              "run\nstarted=yesterday\nresult=ok\n"
+                                              "run\nstarted=2026-12-01 10:00:00\n"
+                                              "ended=2026-12-01 10:01:00\nresult=held\n"));
+    ASSERT_EQ(ReadRunHistory(JobFile(), 5).size(), 1u);
+    EXPECT_EQ(ReadRunHistory(JobFile(), 5)[0].Outcome.Result, RunResult::Held);
+    EXPECT_FALSE(ForgetRunHistory(JobFile(), 4));
+    EXPECT_TRUE(ReadRunHistory(JobFile(), 4).empty());
 }
 
 } // namespace

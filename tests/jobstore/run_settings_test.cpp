@@ -68,7 +68,8 @@ TEST(RunSettingsTest, TransfersAreReadAsPeopleWriteIniFilesAndEveryLineNotUsedIs
         {"unknown name",
          "# mine\ntransfer=8\n",
          0,
-         {"2: \"transfer=8\" is not used: no setting has this name (known: transfers)"}},
+         {"2: \"transfer=8\" is not used: no setting has this name (known: transfers, "
+          "on_failure)"}},
         {"no name = value",
          "transfers=3\nfast\n",
          3,
@@ -76,7 +77,7 @@ TEST(RunSettingsTest, TransfersAreReadAsPeopleWriteIniFilesAndEveryLineNotUsedIs
         {"several",
          "copies=2\r\ntransfers=100\r\n",
          0,
-         {"1: \"copies=2\" is not used: no setting has this name (known: transfers)",
+         {"1: \"copies=2\" is not used: no setting has this name (known: transfers, on_failure)",
           "2: \"transfers=100\" is not used: out of range 1 to 64" + defaulted}},
     };
     for (const Case& c : cases) {
