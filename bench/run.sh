@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times `varnholt-cli sync` against rsync and cp on the same machine and file system:
 #   1. initial mirror of a tree of small files into an empty target (vs cp -a, rsync -a)
-#   2. rescan of an already synced tree with nothing to do (vs rsync; find as a floor)
+#   2. rescan of an already synced tree with nothing to do (vs rsync; find as a floor), and
+#      the same rescan leaving out what 20 patterns name, none of which matches the tree
 #   3. rescan after 1% of the files changed (vs rsync); the same change as a job's run, its
 #      versions kept (30 days) against none kept (--keep-days 0), and a job's run with
 #      nothing to do against the plain rescan of 2
@@ -58,7 +59,7 @@ install_missing() {
 
 # ---------------------------------------------------------------- work folder
 
-OWN=(src tgt large flat logs jobs) # everything this script makes inside BENCH_DIR
+OWN=(src tgt large flat logs jobs excludes.txt) # everything this script makes inside BENCH_DIR
 
 cleanup() {
     local status=$?
@@ -133,12 +134,19 @@ scenario_initial() {
 
 scenario_rescan() {
     log "2. no-change rescan (warm-up, then $REPS reps)"
-    local v=$BENCH_DIR/tgt/v r=$BENCH_DIR/tgt/r rep
+    local v=$BENCH_DIR/tgt/v r=$BENCH_DIR/tgt/r rep excludes=$BENCH_DIR/excludes.txt
+    # Names, endings, globs and patterns tied to a place, as users write them; the tree's
+    # names (dNNNN/mNNNN/bNNNN/fNNNNNN.bin) match none of them, so both runs do the same work.
+    printf '%s\n' '*.tmp' '*.swp' '*~' 'Thumbs.db' '.DS_Store' 'desktop.ini' 'node_modules/' \
+        '__pycache__/' '*.pyc' '.cache/' '/Downloads/' '**/build/**' '*.iso' '*.vdi' '*.vmdk' \
+        '[Tt]emp/' 'f*.part' 'd0001/m9999/' '*.[oa]' '!keep.tmp' >"$excludes"
     untimed "$CLI" sync "$SRC" "$v"
+    untimed "$CLI" sync --exclude-from "$excludes" "$SRC" "$v"
     untimed rsync -a --delete "$SRC/" "$r/"
     untimed find "$SRC" "$v" -printf '%s %T@\n'
     for rep in $(seq "$REPS"); do
         timed rescan.varnholt "$CLI" sync "$SRC" "$v"
+        timed rescan.excluded "$CLI" sync --exclude-from "$excludes" "$SRC" "$v"
         timed rescan.rsync rsync -a --delete "$SRC/" "$r/"
         # One thread listing both trees and reading each entry's size and mtime (which
         # forces a stat): about the least any tool that compares the trees must do.
@@ -264,6 +272,7 @@ report() {
     row "1. initial mirror" initial.varnholt "rsync" initial.rsync ""
     row "2. no-change rescan" rescan.varnholt "rsync" rescan.rsync 0.7
     row "2. no-change rescan" rescan.varnholt "find" rescan.find ""
+    row "2. rescan, 20 patterns" rescan.excluded "2. sync" rescan.varnholt 1.05
     row "3. ${CHANGE_PCT}% changed ($CHANGED files)" change.varnholt "rsync" change.rsync ""
     row "3. job run, versions kept" versions.keep "none kept" versions.none 1.1
     row "3. job run, nothing to do" versions.unchanged "2. sync" rescan.varnholt 1.1

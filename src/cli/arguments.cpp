@@ -31,7 +31,8 @@ std::string LongForm(const std::string& arg, const std::vector<std::string>& swi
 
 Arguments ParseArguments(const std::vector<std::string>& args,
                          const std::vector<std::string>& withValue,
-                         const std::vector<std::string>& switches) {
+                         const std::vector<std::string>& switches,
+                         const std::vector<std::string>& repeatable) {
     Arguments parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -55,7 +56,9 @@ Arguments ParseArguments(const std::vector<std::string>& args,
             continue;
         }
         std::string name = arg.substr(0, arg.find('='));
-        if (std::find(withValue.begin(), withValue.end(), name) == withValue.end()) {
+        const bool listed =
+            std::find(repeatable.begin(), repeatable.end(), name) != repeatable.end();
+        if (!listed && std::find(withValue.begin(), withValue.end(), name) == withValue.end()) {
             parsed.Error = "unknown option '" + arg + "'";
             return parsed;
         }
@@ -67,6 +70,8 @@ Arguments ParseArguments(const std::vector<std::string>& args,
             parsed.Error = name + " needs a value";
             return parsed;
         }
+        if (listed)
+            parsed.Lists[name].push_back(parsed.Options[name]);
     }
     return parsed;
 }

@@ -16,17 +16,21 @@ namespace varnholt::cli {
 struct Arguments {
     std::vector<std::string> Words;
     std::map<std::string, std::string> Options;
+    // Every value of an option that may be given more than once, in order.
+    std::map<std::string, std::vector<std::string>> Lists;
     bool Help = false;
     // Empty, or what was wrong with the command line.
     std::string Error;
 };
 
 // Splits args; `withValue` names the options (such as "--mode") that take a value, `switches`
-// those that stand alone (kept in Options with an empty value). "--" ends the options. Of the
-// switches it takes, "--dry-run", "--verbose" and "--quiet" may be given as "-n", "-v", "-q".
+// those that stand alone (kept in Options with an empty value), `repeatable` those with a value
+// that may be given more than once (kept in Lists). "--" ends the options. Of the switches it
+// takes, "--dry-run", "--verbose" and "--quiet" may be given as "-n", "-v", "-q".
 Arguments ParseArguments(const std::vector<std::string>& args,
                          const std::vector<std::string>& withValue,
-                         const std::vector<std::string>& switches = {});
+                         const std::vector<std::string>& switches = {},
+                         const std::vector<std::string>& repeatable = {});
 
 // A folder named on the command line, made absolute against the current folder.
 std::string AbsoluteFolder(const std::string& text);

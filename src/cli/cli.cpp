@@ -19,6 +19,7 @@ const char* const UsageText =
     "  sync [--mode mirror|copy] [--allow-empty-source] SOURCE TARGET\n"
     "       [-n|--dry-run] [--yes] [-v|--verbose] [-q|--quiet] [--json]\n"
     "       [--transfers N]\n"
+    "       [--exclude PATTERN]... [--exclude-from FILE]... [--delete-excluded]\n"
     "        Bring TARGET in line with SOURCE once. Mirror (the default) copies new\n"
     "        and changed files and deletes from TARGET what SOURCE no longer has;\n"
     "        copy never deletes anything. An empty SOURCE never empties TARGET\n"
@@ -31,7 +32,12 @@ const char* const UsageText =
     "        TARGET asks first; --yes goes on without asking. --transfers N copies\n"
     "        up to N files at once (1 to 64; unless told, 1 onto a local disk and 16\n"
     "        onto a network share or other mount). --quiet prints nothing but\n"
-    "        what failed (for cron).\n"
+    "        what failed (for cron). --exclude PATTERN leaves out what the\n"
+    "        pattern names, as in .gitignore (*.tmp, node_modules/, /Downloads/,\n"
+    "        **/cache/**, !keep.tmp); --exclude-from FILE reads one a line. What\n"
+    "        is left out stays in TARGET unless --delete-excluded is given\n"
+    "        (mirror only); --verbose prints \"excluded PATH\" for each entry\n"
+    "        left out.\n"
     "  jobs [--json]\n"
     "        List the backup jobs: ID, S (R = running, empty = forced, H = held),\n"
     "        M (mirror or copy), Days, Source folder, Target folder, Last update,\n"
@@ -42,6 +48,7 @@ const char* const UsageText =
     "        result, counters, log); --run N shows run N alone (1 = latest).\n"
     "  add SOURCE TARGET [--interval DAYS] [--mode mirror|copy]\n"
     "      [--keep-days N] [--keep-versions N] [--hold-files N] [--hold-percent N]\n"
+    "      [--exclude PATTERN]... [--delete-excluded]\n"
     "        Add a backup job (every 7 days, mirror, unless told otherwise; DAYS from\n"
     "        1 to 36500). It runs at the next check. A run moves the files it\n"
     "        replaces or deletes into TARGET/.varnholt/versions and keeps them\n"
@@ -51,6 +58,7 @@ const char* const UsageText =
     "        percent of the backup (25), whichever is more, or whose source is\n"
     "        empty while the backup is not, is held: it changes nothing until\n"
     "        approved. TARGET may not be, hold or lie in another job's target.\n"
+    "        --exclude and --delete-excluded as for sync, kept with the job.\n"
     "  remove ID\n"
     "        Remove a backup job (its backup folder stays as it is).\n"
     "  force ID [--yes]\n"
@@ -58,6 +66,12 @@ const char* const UsageText =
     "        that run too.\n"
     "  approve ID\n"
     "        Let the job's next run go once, whatever it would change (a held job).\n"
+    "  exclude ID [PATTERN...] [--delete-excluded | --keep-excluded]\n"
+    "        Add patterns of what the job's runs leave out, and list them all.\n"
+    "        --delete-excluded makes its mirror runs delete what the backup holds\n"
+    "        of what is left out; --keep-excluded keeps it (the default).\n"
+    "  include ID PATTERN...\n"
+    "        Take patterns out of the job's list, each as exclude lists it.\n"
     "  run [-n|--dry-run] [--yes] [-q|--quiet] [--json]\n"
     "        Run the due jobs now, once. --dry-run prints what each due job would\n"
     "        do and changes nothing, the job list included. --yes lets every job\n"
@@ -91,7 +105,9 @@ const char* const UsageText =
     "by a shell: nothing is expanded), with the job's ID and the first reason in\n"
     "VARNHOLT_JOB_ID and VARNHOLT_REASON; the next job waits for it to end. Each\n"
     "job's keep and hold settings are kept in jobs.ini beside the job list, its\n"
-    "hold and approval in the holds folder, its last 10 runs in outcomes/ID.runs.\n"
+    "hold and approval in the holds folder, its last 10 runs in outcomes/ID.runs,\n"
+    "its patterns in excludes/ID.ignore. A file .varnholtignore in a source\n"
+    "folder adds patterns for that folder and below, as a .gitignore does.\n"
     "\n"
     "Output: the steps, summaries and lists go to standard output; every line\n"
     "that tells of a failure (a run's reasons, the folders they were met in, a\n"
@@ -141,7 +157,8 @@ int RunCli(const std::vector<std::string>& args, Streams streams) {
         {"sync", SyncCommand},         {"jobs", JobsCommand},       {"log", LogCommand},
         {"add", AddCommand},           {"remove", RemoveCommand},   {"force", ForceCommand},
         {"run", RunCommand},           {"daemon", DaemonCommand},   {"approve", ApproveCommand},
-        {"versions", VersionsCommand}, {"restore", RestoreCommand},
+        {"versions", VersionsCommand}, {"restore", RestoreCommand}, {"exclude", ExcludeCommand},
+        {"include", IncludeCommand},
     };
     for (const auto& [name, run] : Commands)
         if (command == name)

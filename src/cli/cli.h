@@ -43,6 +43,8 @@ int ForceCommand(const std::vector<std::string>& args, Streams streams);
 int RunCommand(const std::vector<std::string>& args, Streams streams);
 int DaemonCommand(const std::vector<std::string>& args, Streams streams);
 int ApproveCommand(const std::vector<std::string>& args, Streams streams);
+int ExcludeCommand(const std::vector<std::string>& args, Streams streams);
+int IncludeCommand(const std::vector<std::string>& args, Streams streams);
 int VersionsCommand(const std::vector<std::string>& args, Streams streams);
 int RestoreCommand(const std::vector<std::string>& args, Streams streams);
 // run --dry-run: what each due job would do, with nothing changed, the job file included.

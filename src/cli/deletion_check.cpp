@@ -31,9 +31,10 @@ bool SaysYes(const std::string& answer) {
 }
 
 bool ConfirmDeletions(const PathString& source, const PathString& target, std::uint8_t flags,
-                      Streams streams, ActionTally& tally) {
+                      Streams streams, ActionTally& tally, const ExcludeRules* excludes) {
     tally = {};
     SyncOptions counting{[&tally](const SyncAction& action) { tally.Add(action); }, true};
+    counting.Excludes = excludes;
     ClearProgress();
     {
         ProgressDisplay display(streams);

@@ -31,6 +31,7 @@ bool SaysYes(const std::string& answer);
 // delete and, where AsksBeforeMirror says so, asks on Out and reads the answer from In. True
 // when the run may go on; what the dry run found goes into `planned`.
 bool ConfirmDeletions(const PathString& source, const PathString& target, std::uint8_t flags,
-                      Streams streams, ActionTally& planned);
+                      Streams streams, ActionTally& planned,
+                      const ExcludeRules* excludes = nullptr);
 
 } // namespace varnholt::cli

@@ -8,6 +8,7 @@
 #include "cli/progress_display.h"
 #include "cli/run_log_output.h"
 #include "jobstore/job.h"
+#include "jobstore/job_excludes.h"
 #include "platform/local_time.h"
 #include "platform/terminal.h"
 #include "scheduler/backup_thread.h"
@@ -25,7 +26,7 @@ PathString PathOf(const std::optional<std::string>& text) {
 }
 
 // One due job's dry run, told as the dry run of sync tells it; true when it would succeed.
-bool DryRunJob(const Job& job, Streams streams) {
+bool DryRunJob(const Job& job, const std::string& jobFile, Streams streams) {
     if (streams.Json)
         streams.Out << JsonLine()
                            .Add("event", "job")
@@ -42,8 +43,13 @@ bool DryRunJob(const Job& job, Streams streams) {
     ClearProgress();
     ProgressDisplay display(streams);
     ActionTally tally;
-    bool ok = SyncFolders(PathOf(job.Source), target, ModeFlags(mode),
-                          PrintedSteps(tally, display, target, true, streams.Json));
+    std::vector<std::string> refusals;
+    const ExcludeRules excludes = ReadJobExcludes(jobFile, job.ID.value_or(0), &refusals);
+    for (const std::string& refusal : refusals)
+        PrintWarning(streams, refusal);
+    SyncOptions options = PrintedSteps(tally, display, target, true, streams.Json);
+    options.Excludes = &excludes;
+    bool ok = SyncFolders(PathOf(job.Source), target, ModeFlags(mode), options);
     display.Stop();
     if (streams.Json)
         streams.Out << SummaryJson(ReadCounters(), &tally, ok, display.Elapsed().count());
@@ -68,7 +74,7 @@ int DueJobsDryRun(Streams streams) {
         if (!IsJobDue(job, now))
             continue;
         ++due;
-        if (!DryRunJob(job, streams))
+        if (!DryRunJob(job, config.GetCSVPath(), streams))
             ++failing;
         if (SyncProgress.SyncAbort) {
             PrintError(streams, "stopped by the user; nothing was changed");

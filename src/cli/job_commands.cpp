@@ -3,6 +3,8 @@
 #include "cli/arguments.h"
 #include "cli/cli.h"
 #include "cli/display_width.h"
+#include "cli/exclude_commands.h"
+#include "cli/exclude_options.h"
 #include "cli/job_store_access.h"
 #include "cli/json_line.h"
 #include "cli/progress_display.h"
@@ -27,7 +29,8 @@ namespace {
 
 const char* const AddUsage =
     "Usage: varnholt-cli add SOURCE TARGET [--interval DAYS] [--mode mirror|copy]\n"
-    "       [--keep-days N] [--keep-versions N] [--hold-files N] [--hold-percent N]\n";
+    "       [--keep-days N] [--keep-versions N] [--hold-files N] [--hold-percent N]\n"
+    "       [--exclude PATTERN]... [--delete-excluded]\n";
 
 // In the S column of a held job that is not running.
 constexpr const char* HeldMarker = "H";
@@ -125,6 +128,7 @@ struct NewJob {
     bool Mirror = true;
     JobSettings Settings;
     bool SettingsGiven = false; // jobs.ini is written only when an option was given
+    ExcludesChange Excludes;
 };
 
 // The options of the job's settings (job_settings.h): the option, the least value, and where
@@ -196,6 +200,13 @@ std::string ReadNewJob(const Arguments& parsed, NewJob& job) {
         return error;
     if (std::string error = ReadSettingOptions(parsed, job); !error.empty())
         return error;
+    if (auto patterns = parsed.Lists.find(ExcludeOption); patterns != parsed.Lists.end()) {
+        if (std::string error = PatternsRefusal(patterns->second); !error.empty())
+            return error;
+        job.Excludes.Add = patterns->second;
+    }
+    if (parsed.Options.contains(DeleteExcludedSwitch))
+        job.Excludes.DeleteExcluded = true;
     job.Source = JobFolder(parsed.Words[0]);
     job.Target = JobFolder(parsed.Words[1]);
     return {};
@@ -216,6 +227,10 @@ void AddJob(TDmConfig& config, const NewJob& job, Streams streams) {
                                 " to " + JobSettingsPath(config.GetCSVPath()) + ": " +
                                 error.message());
     streams.Out << SettingsText(job.Settings);
+    if (job.Excludes.Add.empty() && !job.Excludes.DeleteExcluded)
+        return;
+    WriteJobExcludes(streams, config, id, job.Excludes);
+    streams.Out << JobExcludesText(config, id);
 }
 
 constexpr const char* NextRunTitle = "Next run";
@@ -352,7 +367,7 @@ int JobsCommand(const std::vector<std::string>& args, Streams streams) {
         for (const JobFieldDef* def : columns) {
             std::string text = FieldValueText(job[def->Field], formats);
             if (def->Field == JobField::Status && hold && TrimFolderText(text).empty())
-                text = HeldMarker;
+                text = std::string(HeldMarker); // a C text assigned in place: GCC 12 -Wrestrict
             rows.back().push_back(text);
         }
         const JobStatus status = StatusOf(config, job, formats, now);
@@ -413,8 +428,10 @@ int LogCommand(const std::vector<std::string>& args, Streams streams) {
 }
 
 int AddCommand(const std::vector<std::string>& args, Streams streams) {
-    Arguments parsed = ParseArguments(args, {"--interval", "--mode", "--keep-days",
-                                             "--keep-versions", "--hold-files", "--hold-percent"});
+    Arguments parsed = ParseArguments(args,
+                                      {"--interval", "--mode", "--keep-days", "--keep-versions",
+                                       "--hold-files", "--hold-percent"},
+                                      {DeleteExcludedSwitch}, {ExcludeOption});
     if (parsed.Help) {
         streams.Out << AddUsage;
         return ExitOk;

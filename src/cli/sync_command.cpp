@@ -4,6 +4,7 @@
 #include "cli/arguments.h"
 #include "cli/cli.h"
 #include "cli/deletion_check.h"
+#include "cli/exclude_options.h"
 #include "cli/progress_display.h"
 #include "cli/run_log_output.h"
 #include "platform/path_text.h"
@@ -24,7 +25,9 @@ using platform::PathToText;
 
 const char* const SyncUsage = "Usage: varnholt-cli sync [--mode mirror|copy] "
                               "[--allow-empty-source] [-n|--dry-run] [--yes] [-v|--verbose]\n"
-                              "       [-q|--quiet] [--json] [--transfers N] SOURCE TARGET\n";
+                              "       [-q|--quiet] [--json] [--transfers N]\n"
+                              "       [--exclude PATTERN]... [--exclude-from FILE]... "
+                              "[--delete-excluded] SOURCE TARGET\n";
 const char* const AllowEmptySource = "--allow-empty-source";
 const char* const DryRunSwitch = "--dry-run";
 const char* const YesSwitch = "--yes";
@@ -48,6 +51,8 @@ struct SyncRequest {
     bool DryRun = false;
     bool Confirmed = false;
     bool Verbose = false;
+    ExcludeRules Excludes;
+    std::vector<std::string> Warnings; // lines of --exclude-from files passed over
 };
 
 // The request of the parsed command line; what is wrong with it, or "".
@@ -76,7 +81,7 @@ std::string ReadRequest(const Arguments& parsed, SyncRequest& request) {
     request.Verbose = parsed.Options.contains(VerboseSwitch);
     if (request.Verbose && parsed.Options.contains(QuietSwitch))
         return "--verbose and --quiet ask for opposite things; give one of them";
-    return {};
+    return ReadRunExcludes(parsed, request.Excludes, request.Warnings);
 }
 
 // Why the folders cannot be synced at all, or "".
@@ -100,7 +105,8 @@ bool DeletionsAgreed(const SyncRequest& request, Streams streams, ActionTally& p
     if (request.DryRun || (request.Flags & SyncMirror) == 0 || !streams.Interactive ||
         request.Confirmed)
         return true;
-    return ConfirmDeletions(request.Source, request.Target, request.Flags, streams, planned);
+    return ConfirmDeletions(request.Source, request.Target, request.Flags, streams, planned,
+                            &request.Excludes);
 }
 
 // Runs the engine with the progress shown, then prints the summary and the run log. True when
@@ -118,6 +124,12 @@ bool RunSync(const SyncRequest& request, Streams streams, const ActionTally& pla
     if (!request.DryRun && !request.Verbose)
         options.Observer = nullptr;
     options.Transfers = request.Transfers;
+    options.Excludes = &request.Excludes;
+    // What is left out is named only where asked.
+    if (request.Verbose)
+        options.ExcludedObserver = [&display, &request](const PathString& path) {
+            display.Say(ExcludedLine(path, request.Source));
+        };
     bool ok = SyncFolders(request.Source, request.Target, request.Flags, options);
     display.Stop();
     interrupt.Stop();
@@ -157,9 +169,10 @@ int RunOutcome(const SyncRequest& request, bool ok, bool stopped, Streams stream
 } // namespace
 
 int SyncCommand(const std::vector<std::string>& args, Streams streams) {
-    Arguments parsed = ParseArguments(
-        args, {"--mode", TransfersOption},
-        {AllowEmptySource, DryRunSwitch, YesSwitch, VerboseSwitch, QuietSwitch, JsonSwitch});
+    Arguments parsed = ParseArguments(args, {"--mode", TransfersOption},
+                                      {AllowEmptySource, DryRunSwitch, YesSwitch, VerboseSwitch,
+                                       QuietSwitch, JsonSwitch, DeleteExcludedSwitch},
+                                      {ExcludeOption, ExcludeFromOption});
     if (parsed.Help) {
         streams.Out << SyncUsage;
         return ExitOk;
@@ -167,6 +180,8 @@ int SyncCommand(const std::vector<std::string>& args, Streams streams) {
     SyncRequest request;
     if (std::string error = ReadRequest(parsed, request); !error.empty())
         return Usage(streams, error);
+    for (const std::string& warning : request.Warnings)
+        PrintWarning(streams, warning);
     if (std::string refusal = FoldersRefusal(request); !refusal.empty()) {
         PrintError(streams, refusal);
         return ExitFailed;

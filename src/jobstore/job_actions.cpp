@@ -1,5 +1,6 @@
 #include "jobstore/job_actions.h"
 
+#include "jobstore/job_excludes.h"
 #include "jobstore/job_holds.h"
 #include "jobstore/job_settings.h"
 #include "platform/file_system.h"
@@ -212,6 +213,7 @@ bool RemoveBackup(TDmConfig& config) {
     ClearHold(config.GetCSVPath(), id);
     TakeApproval(config.GetCSVPath(), id);
     ForgetLastOutcome(config.GetCSVPath(), id);
+    ForgetJobExcludes(config.GetCSVPath(), id);
     ForgetRunHistory(config.GetCSVPath(), id);
     return true;
 }

@@ -38,4 +38,10 @@ int CompareTiedNames(const PathString& a, const PathString& b);
 // byte that starts no valid character stands for itself.
 std::wstring FoldNameCase(const PathString& name);
 
+// True where the file systems of this OS take names that differ only in letter case for one
+// name (Windows); on POSIX the case counts.
+bool NamesIgnoreCase();
+// The name in FoldNameCase's lower case, as path text.
+PathString FoldedNameText(const PathString& name);
+
 } // namespace varnholt::platform

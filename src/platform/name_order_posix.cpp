@@ -150,6 +150,35 @@ int CompareTiedNames(const PathString& a, const PathString& b) {
     return a.compare(b);
 }
 
+bool NamesIgnoreCase() {
+    return false;
+}
+
+PathString FoldedNameText(const PathString& name) {
+    // Wide characters back to UTF-8; a byte that started no character stands for itself.
+    PathString text;
+    text.reserve(name.size());
+    for (wchar_t c : FoldNameCase(name)) {
+        const auto code = static_cast<char32_t>(c);
+        if (code < 0x80) {
+            text += static_cast<char>(code);
+        } else if (code < 0x800) {
+            text += static_cast<char>(0xC0 | (code >> 6));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            text += static_cast<char>(0xE0 | (code >> 12));
+            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            text += static_cast<char>(0xF0 | (code >> 18));
+            text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return text;
+}
+
 std::wstring FoldNameCase(const PathString& name) {
     std::wstring folded;
     folded.reserve(name.size());

@@ -68,6 +68,14 @@ int CompareTiedNames(const PathString& a, const PathString& b) {
     return order == 0 ? a.compare(b) : order - CSTR_EQUAL;
 }
 
+bool NamesIgnoreCase() {
+    return true;
+}
+
+PathString FoldedNameText(const PathString& name) {
+    return Narrow(FoldNameCase(name));
+}
+
 std::wstring FoldNameCase(const PathString& name) {
     std::wstring wide = Widen(name);
     std::wstring folded = MapText(LOCALE_NAME_USER_DEFAULT, LCMAP_LOWERCASE, wide);

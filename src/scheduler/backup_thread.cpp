@@ -1,6 +1,7 @@
 #include "scheduler/backup_thread.h"
 
 #include "jobstore/instance_lock.h"
+#include "jobstore/job_excludes.h"
 #include "jobstore/job_holds.h"
 #include "jobstore/job_settings.h"
 #include "platform/clock.h"
@@ -281,6 +282,7 @@ BackupResult TBackupThread::RunJob(const JobRun& run, const RunSettings& setting
     const std::string jobFile = Config.GetCSVPath();
     std::vector<std::string> refusals;
     const JobSettings jobSettings = ReadJobSettings(jobFile, run.ID, &refusals);
+    const ExcludeRules excludes = ReadJobExcludes(jobFile, run.ID, &refusals);
     TellRefusals(refusals);
     BackupRequest request;
     request.Source = PathString(run.Source.begin(), run.Source.end());
@@ -292,6 +294,7 @@ BackupResult TBackupThread::RunJob(const JobRun& run, const RunSettings& setting
     // Taken first, so that an approval is used up by the run it let go, even with --yes.
     request.Approved = TakeApproval(jobFile, run.ID) || ApproveAll.load();
     request.Options.Transfers = settings.Transfers;
+    request.Options.Excludes = &excludes;
     BackupResult result = RunBackup(request);
     if (result.Outcome == BackupOutcome::Held)
         WriteHold(jobFile, run.ID, HoldText(result.Hold));

@@ -171,8 +171,10 @@ BackupResult RunBackup(const BackupRequest& request) {
     const std::uint8_t planFlags = request.Flags | (emptySource.empty() ? 0 : SyncAllowEmptySource);
     const std::uint8_t runFlags = request.Approved ? planFlags : request.Flags;
     SyncOptions planOptions = request.Options;
-    if (!request.Options.DryRun)
+    if (!request.Options.DryRun) {
         planOptions.Observer = nullptr;
+        planOptions.ExcludedObserver = nullptr;
+    }
     const std::string logBefore = SyncProgress.RunLog.Get();
     const ProgressCounters countsBefore = ReadCounters();
     RunPlan plan = PlanRun(request.Source, request.Target, planFlags, planOptions);

@@ -83,6 +83,11 @@ public:
         std::error_code Error;
     };
     const std::vector<Unreadable>& UnreadableEntries() const { return Unread; }
+    // Takes out the entries, listed and unreadable alike, that `out` picks; the order stays.
+    template <typename Pick> void LeaveOut(Pick out) {
+        std::erase_if(Items, out);
+        std::erase_if(Unread, [&out](const Unreadable& entry) { return out(entry.Entry); });
+    }
 
 private:
     std::vector<TZanFileObj> Items;

@@ -2,6 +2,7 @@
 
 #include "platform/path_text.h"
 #include "sync/compare.h"
+#include "sync/exclude_rules.h"
 #include "sync/run_log.h"
 #include "sync/sync_progress.h"
 #include "sync/windows_names.h"
@@ -179,7 +180,7 @@ bool CopyFolderTree(SyncRun& Run, const FolderLevel& Above, const PathString& So
     SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
     // Read in the walk's order, so that of two names that differ in letter case alone the same
     // one is copied as the walk of the next run keeps.
-    const TZanFileList sources(SourceFolder);
+    TZanFileList sources(SourceFolder);
     if (sources.Error()) {
         // A folder that could not be read to its end is not copied: say so.
         LogReason(Run.Log, "read folder", SourceFolder, sources.Error());
@@ -189,13 +190,15 @@ bool CopyFolderTree(SyncRun& Run, const FolderLevel& Above, const PathString& So
         return true; // a link back up the tree: passed over
     if (Run.IsJobTarget(SourceFolder, sources.Identity()))
         return false;
-    const FolderLevel here = Above.Below(sources.Identity());
+    FolderLevel here = Above.Below(sources.Identity());
     const PathString target = StripSeparator(TargetFolder);
     const SyncAction create{ActionKind::CreateFolder, target};
     if (!Run.Carry(&create, [&] {
             return Run.RecordAddedFolder(target) && MakeCopyFolder(Run.Log, target);
         }))
         return false;
+    const ExcludeLevel excluded(Run, Above.Excluded, SourceFolder, sources);
+    LeaveOutExcluded(Run, here, excluded, SourceFolder, sources, nullptr);
     const bool result = CopyEntries(Run, here, SourceFolder, sources, target);
     if (result && !SyncProgress.SyncAbort && here.Target->KeptAttributes != 0)
         GiveFolderMode(Run, SourceFolder, target, *here.Target);

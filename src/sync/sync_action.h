@@ -14,6 +14,7 @@ namespace varnholt {
 using platform::PathString;
 
 class RunVersions;
+struct ExcludeRules;
 
 enum class ActionKind {
     CreateFolder, // a folder the source has and the target lacks; its content follows
@@ -50,6 +51,11 @@ struct SyncOptions {
     // run replaces or deletes is moved aside into it first. Null: files are replaced and
     // deleted in place, as before there were versions.
     RunVersions* Versions = nullptr;
+    // What the run leaves out besides what the .varnholtignore files of the source say;
+    // null: those alone.
+    const ExcludeRules* Excludes = nullptr;
+    // Told each source entry the run leaves out, on the walk's thread.
+    std::function<void(const PathString&)> ExcludedObserver = nullptr;
 };
 
 // The one place where a run changes its target. Tells `action` (when there is one: a step that

@@ -3,6 +3,7 @@
 #include "platform/path_text.h"
 #include "sync/compare.h"
 #include "sync/copies_in_flight.h"
+#include "sync/exclude_rules.h"
 #include "sync/file_copy.h"
 #include "sync/file_list.h"
 #include "sync/folder_overlap.h"
@@ -343,7 +344,7 @@ void RemoveLeftovers(const SyncRun& run, const PathString& TargetFolder,
 
 // Walks a listed folder pair as the level `here`.
 bool WalkListed(SyncRun& run, FolderLevel here, const PathString& SourceFolder,
-                const PathString& TargetFolder, const ListedPair& pair) {
+                const PathString& TargetFolder, ListedPair& pair) {
     // The target of a dry run that the run would create, walked as the empty folder it is then.
     const bool planned = run.DryRun() && pair.Targets.Error() &&
                          platform::KindOf(pair.Targets.Error()) == platform::FailureKind::NotFound;
@@ -358,6 +359,8 @@ bool WalkListed(SyncRun& run, FolderLevel here, const PathString& SourceFolder,
         return false;
     }
     RemoveLeftovers(run, TargetFolder, pair.Targets);
+    const ExcludeLevel excluded(run, here.Excluded, SourceFolder, pair.Sources);
+    LeaveOutExcluded(run, here, excluded, SourceFolder, pair.Sources, &pair.Targets);
     if (pair.Sources.Count() == 0 && pair.Targets.Count() == 0)
         return true;
     here.Target = &run.CapabilitiesOf(TargetFolder, pair.Targets.Identity().Device);
@@ -373,7 +376,7 @@ bool WalkListed(SyncRun& run, FolderLevel here, const PathString& SourceFolder,
 // A folder pair below the top level.
 bool WalkFolder(SyncRun& run, const FolderLevel& above, const PathString& SourceFolder,
                 const PathString& TargetFolder) {
-    const ListedPair pair = ListPair(run, SourceFolder, TargetFolder);
+    ListedPair pair = ListPair(run, SourceFolder, TargetFolder);
     if (!pair.Sources.Error() && above.Contains(pair.Sources.Identity()))
         return true; // a link back up the tree: passed over
     if (!pair.Sources.Error() && run.IsJobTarget(SourceFolder, pair.Sources.Identity()))
@@ -450,7 +453,7 @@ bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
 bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFolder,
                     std::uint8_t Flags, const SyncOptions& Options) {
     SyncRun run(TargetFolder, Flags, Options);
-    const ListedPair pair = ListPair(run, SourceFolder, TargetFolder);
+    ListedPair pair = ListPair(run, SourceFolder, TargetFolder);
     // The walk watches the target it was given from its top level down.
     run.Start(pair.Targets.Identity());
     return WalkListed(run, FolderLevel{pair.Sources.Identity()}, SourceFolder, TargetFolder, pair);

@@ -26,6 +26,8 @@ namespace varnholt {
 
 using platform::PathString;
 
+class ExcludeLevel;
+
 // What a target keeps when nothing is known of it: everything.
 inline const platform::TargetCapabilities KeepsEverything{};
 
@@ -36,6 +38,7 @@ struct FolderLevel {
     platform::FolderIdentity Identity;
     const FolderLevel* Up = nullptr;
     const platform::TargetCapabilities* Target = &KeepsEverything;
+    const ExcludeLevel* Excluded = nullptr; // the rules in force here (exclude_rules.h)
 
     bool Contains(const platform::FolderIdentity& identity) const {
         for (const FolderLevel* level = this; level != nullptr; level = level->Up)
@@ -45,7 +48,7 @@ struct FolderLevel {
     }
     // The next level down.
     FolderLevel Below(const platform::FolderIdentity& identity) const {
-        return {identity, this, Target};
+        return {identity, this, Target, Excluded};
     }
 };
 

@@ -89,7 +89,8 @@ TEST_F(JobCommandsTest, JobListAlignsWideCharactersByTheColumnsTheyTake) {
 }
 
 TEST_F(JobCommandsTest, EveryCommandShowsItsUsageForHelpAndDoesNothingElse) {
-    for (const char* command : {"sync", "jobs", "log", "add", "remove", "force", "run", "daemon"}) {
+    for (const char* command :
+         {"sync", "jobs", "log", "add", "remove", "force", "run", "daemon", "exclude", "include"}) {
         for (const char* help : {"--help", "-h"}) {
             CliResult result = RunCli({command, help});
             EXPECT_EQ(result.Status, cli::ExitOk) << command;
@@ -231,6 +232,70 @@ TEST_F(JobCommandsTest, RunMakesOnePassAndReportsEachJob) {
     CliResult idle = RunCli({"run"});
     EXPECT_EQ(idle.Status, cli::ExitOk);
     EXPECT_NE(idle.Out.find("No backup job was due."), std::string::npos) << idle.Out;
+}
+
+TEST_F(JobCommandsTest, ExcludeAndIncludeChangeThePatternsThatTheJobsRunsLeaveOut) {
+    for (const char* file : {"data/a.tmp", "data/b.txt", "data/cache/c", "data/vm.iso"})
+        WriteFile(Temp / file, "content");
+    stdfs::create_directories(Temp / "backup");
+    CliResult add = RunCli(
+        {"add", Temp / "data", Temp / "backup/data", "--exclude", "*.tmp", "--exclude=cache/"});
+    ASSERT_EQ(add.Status, cli::ExitOk) << add.Err;
+    EXPECT_NE(add.Out.find("Backup #1 leaves out:\n  *.tmp\n  cache/\n"), std::string::npos)
+        << add.Out;
+    const std::string patterns = JobFolder() + "/excludes/1.ignore";
+
+    const struct {
+        std::vector<std::string> Args;
+        int Status;
+        std::string File; // the patterns file afterwards
+        std::string Told; // on Out for a success, on Err otherwise
+    } steps[] = {
+        {{"exclude", "1"},
+         cli::ExitOk,
+         "*.tmp\ncache/\n",
+         "  *.tmp\n  cache/\nWhat is left out stays"},
+        {{"exclude", "1", "*.iso", "my file.txt", "--delete-excluded"},
+         cli::ExitOk,
+         "#! delete_excluded = yes\n*.tmp\ncache/\n*.iso\nmy file.txt\n",
+         "A mirror run deletes from the backup what is left out"},
+        {{"include", "1", "*.tmp", "my file.txt"},
+         cli::ExitOk,
+         "#! delete_excluded = yes\ncache/\n*.iso\n",
+         "  cache/\n  *.iso\n"},
+        {{"include", "1", "*.TMP"},
+         cli::ExitFailed,
+         "#! delete_excluded = yes\ncache/\n*.iso\n",
+         "backup #1 lists no pattern '*.TMP'"},
+        {{"exclude", "1", "--keep-excluded"},
+         cli::ExitOk,
+         "cache/\n*.iso\n",
+         "What is left out stays"},
+        {{"exclude", "1", "file[0-9"},
+         cli::ExitUsage,
+         "cache/\n*.iso\n",
+         "'file[0-9' is no pattern: its [ has no ]"},
+        {{"include", "1"}, cli::ExitUsage, "cache/\n*.iso\n", "give the patterns to take out"},
+        {{"exclude", "7", "*.iso"}, cli::ExitFailed, "cache/\n*.iso\n", "7"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Args[0] + " " + step.Args[1]);
+        CliResult result = RunCli(step.Args);
+        EXPECT_EQ(result.Status, step.Status) << result.Out << result.Err;
+        EXPECT_NE((step.Status == cli::ExitOk ? result.Out : result.Err).find(step.Told),
+                  std::string::npos)
+            << result.Out << result.Err;
+        EXPECT_EQ(ReadFile(patterns), step.File);
+    }
+
+    CliResult run = RunCli({"run"});
+    EXPECT_EQ(run.Status, cli::ExitOk) << run.Out << run.Err;
+    for (const char* file : {"a.tmp", "b.txt"})
+        EXPECT_TRUE(stdfs::exists(stdfs::path(Temp / "backup/data") / file)) << file;
+    for (const char* left : {"cache", "vm.iso"})
+        EXPECT_FALSE(stdfs::exists(stdfs::path(Temp / "backup/data") / left)) << left;
+    ASSERT_EQ(RunCli({"remove", "1"}).Status, cli::ExitOk);
+    EXPECT_FALSE(stdfs::exists(patterns));
 }
 
 TEST_F(JobCommandsTest, SettingsLinesARunCannotUseAreToldOnErrAndInItsLog) {

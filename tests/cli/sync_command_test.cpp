@@ -61,6 +61,81 @@ TEST_F(SyncCommandTest, MirrorAndCopyModes) {
         << mirror.Out;
 }
 
+TEST_F(SyncCommandTest, ExcludeOptionsLeaveEntriesOutOfOneRun) {
+    const std::string list = Temp / "patterns.txt";
+    WriteFile(list, "# for the run\n*.tmp\n[broken\n");
+    const struct {
+        const char* Name;
+        std::vector<std::string> Options;
+        int Status;
+        std::set<std::string> Backup;
+        std::string Out; // found in the output, or "" (then "excluded" is nowhere in it)
+        std::string Err;
+    } cases[] = {
+        {"each --exclude adds one",
+         {"--exclude", "*.tmp", "--exclude=cache/"},
+         cli::ExitOk,
+         {"b.txt", "old.tmp"},
+         "",
+         ""},
+        {"--exclude-from reads a file and names its bad lines",
+         {"--exclude-from", list, "--exclude", "cache"},
+         cli::ExitOk,
+         {"b.txt", "old.tmp"},
+         "",
+         "varnholt-cli: warning: " + list + " line 3: \"[broken\" is not used: its [ has no ]\n"},
+        {"--delete-excluded takes the backup's copy away",
+         {"--exclude", "*.tmp", "--exclude", "cache/", "--delete-excluded"},
+         cli::ExitOk,
+         {"b.txt"},
+         "",
+         ""},
+        {"a dry run names what is left out with --verbose",
+         {"--dry-run", "--verbose", "--exclude", "*.tmp", "--exclude", "/cache/"},
+         cli::ExitOk,
+         {"old.tmp"},
+         "excluded cache\nexcluded a.tmp\n",
+         ""},
+        {"a dry run without --verbose does not",
+         {"--dry-run", "--exclude", "*.tmp"},
+         cli::ExitOk,
+         {"old.tmp"},
+         "",
+         ""},
+        {"a pattern that cannot be used",
+         {"--exclude", "a["},
+         cli::ExitUsage,
+         {"old.tmp"},
+         "",
+         "varnholt-cli: 'a[' is no pattern: its [ has no ]\n"},
+        {"a list that cannot be read",
+         {"--exclude-from", Temp / "none.txt"},
+         cli::ExitUsage,
+         {"old.tmp"},
+         "",
+         "varnholt-cli: cannot read the patterns of " + Temp / "none.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        stdfs::remove_all(Temp / "src");
+        stdfs::remove_all(Temp / "dst");
+        for (const char* file : {"src/a.tmp", "src/b.txt", "src/cache/c", "dst/old.tmp"})
+            WriteFile(Temp / file, "content");
+        std::vector<std::string> args{"sync", "--yes"};
+        args.insert(args.end(), c.Options.begin(), c.Options.end());
+        args.insert(args.end(), {Temp / "src", Temp / "dst"});
+        CliResult result = RunCli(args);
+        EXPECT_EQ(result.Status, c.Status) << result.Out << result.Err;
+        if (c.Out.empty()) {
+            EXPECT_EQ(result.Out.find("excluded"), std::string::npos) << result.Out;
+        } else {
+            EXPECT_NE(result.Out.find(c.Out), std::string::npos) << result.Out;
+        }
+        EXPECT_TRUE(result.Err.starts_with(c.Err)) << result.Err;
+        EXPECT_EQ(TreeOf(Temp / "dst"), c.Backup);
+    }
+}
+
 TEST_F(SyncCommandTest, SummaryCountsTheRunAndTargetIsCreated) {
     WriteFile(Temp / "src/a.txt", "12345");
     WriteFile(Temp / "src/s/b.txt", "678");
