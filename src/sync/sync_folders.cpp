@@ -15,6 +15,7 @@
 #include "sync/write_access.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,8 @@ using platform::JoinPath;
 using platform::PathToText;
 using platform::StripSeparator;
 
-bool WalkFolder(SyncRun& run, const FolderLevel& above, const PathString& SourceFolder,
-                const PathString& TargetFolder);
+LevelResult WalkFolder(SyncRun& run, const FolderLevel& above, const PathString& SourceFolder,
+                       const PathString& TargetFolder);
 
 // The walk of one listed folder pair: the merge of its two sorted listings, entry by entry. A
 // step that fails writes its line and the walk goes on with the next entry; the result is false
@@ -40,13 +41,13 @@ public:
           TargetFolder(targetFolder), Sources(sources), Targets(targets),
           Mirror((run.Flags & SyncMirror) != 0), Walk(run, here, sourceFolder, targetFolder) {}
 
-    // The folder's result, which waits for the copies of its files.
-    bool Go() {
+    // The folder's result, which waits for the copies of its files and the folders below.
+    LevelResult Go() {
         PassReserved();
         PassUnreadable();
         if (!Merge() || !DeleteTail())
-            return Walk.Result;
-        return Walk.Settle();
+            return Walk.LeaveEnded();
+        return Walk.Leave();
     }
 
 private:
@@ -66,6 +67,7 @@ private:
     bool MakeRoomForSwap(const TZanFileObj& S, const TZanFileObj& T);
     bool RenameToSourceSpelling(const TZanFileObj& S, const TZanFileObj& T);
     bool DeleteTargetEntry(const TZanFileObj& entry);
+    std::function<void(LineSink&)> StepLineOf(int comparison) const;
     bool IsSettled(std::size_t index) const { return Holds(Settled, index); }
     static bool Holds(const std::vector<std::size_t>& indices, std::size_t index) {
         return !indices.empty() &&
@@ -206,12 +208,19 @@ bool PairWalk::SameFolder(const TZanFileObj& S, const TZanFileObj& T) {
     // Mirroring through a link would delete in the folder it leads to, outside the target: the
     // link goes and a real folder takes its place.
     if (Mirror && T.IsLink)
-        return DeleteTargetEntry(T) && CopyFolderTree(Run, Here, source, target);
-    if (!WalkFolder(Run, Here, source, target))
+        return DeleteTargetEntry(T) &&
+               Walk.Below(CopyFolderTree(Run, Here, source, target), StepLineOf(0));
+    LevelResult below = WalkFolder(Run, Here, source, target);
+    // The walk goes on while the folder's copies are in flight, unless the folder itself is to
+    // change once they are in: its mode, or the letter case of its name.
+    const bool modeDiffers = FolderModeDiffers(S.Attr, T.Attr, Caps);
+    if (!modeDiffers && S.Name == T.Name)
+        return Walk.Below(std::move(below), StepLineOf(0));
+    if (!below.Wait())
         return false;
     // Only a folder whose walk went through: one that could not be read tells nothing of what
     // its backup should be.
-    if (!SyncProgress.SyncAbort && FolderModeDiffers(S.Attr, T.Attr, Caps)) {
+    if (!SyncProgress.SyncAbort && modeDiffers) {
         const SyncAction mode{ActionKind::FolderMode, target};
         Run.Carry(&mode, [&] {
             CopyFolderMode(target, S.Attr, T.Attr, Caps);
@@ -237,7 +246,8 @@ bool PairWalk::SourceOnly(std::size_t s) {
         return false;
     if (S.IsFolder())
         return !(S.IsLink && Run.LeadsIntoJobTarget(source)) && Swapped(S) &&
-               CopyFolderTree(Run, Here, source, JoinPath(TargetFolder, S.Name));
+               Walk.Below(CopyFolderTree(Run, Here, source, JoinPath(TargetFolder, S.Name)),
+                          StepLineOf(-1));
     // In mirror mode a folder of the file's name sorted first and has gone already.
     return (Mirror || Swapped(S)) && CopyToTarget(ActionKind::Copy, S, S.Name, -1, false);
 }
@@ -255,7 +265,7 @@ bool PairWalk::CopyToTarget(ActionKind kind, const TZanFileObj& S, const PathStr
             return false;
         if (atOnce)
             return Run.CopyFile(source, copy.Path, Run.Log, Caps) == CopyOutcome::Copied;
-        return Walk.Copies.Start({source, copy.Path, step});
+        return Walk.Copies->Start({source, copy.Path, step});
     });
 }
 
@@ -314,6 +324,13 @@ bool PairWalk::DeleteTargetEntry(const TZanFileObj& entry) {
     return true;
 }
 
+// The walk's line for a step of this level that failed, for a step whose failure comes later.
+std::function<void(LineSink&)> PairWalk::StepLineOf(int comparison) const {
+    return [comparison, source = SourceFolder, target = TargetFolder](LineSink& log) {
+        LogStepLine(log, comparison, source, target);
+    };
+}
+
 // The two listings of a folder pair, read at once, the target's on the run's helper: on a
 // network target most of a listing's time is waiting for answers. Every decision stays on the
 // walk's thread.
@@ -342,8 +359,8 @@ void RemoveLeftovers(const SyncRun& run, const PathString& TargetFolder,
 }
 
 // Walks a listed folder pair as the level `here`.
-bool WalkListed(SyncRun& run, FolderLevel here, const PathString& SourceFolder,
-                const PathString& TargetFolder, const ListedPair& pair) {
+LevelResult WalkListed(SyncRun& run, FolderLevel here, const PathString& SourceFolder,
+                       const PathString& TargetFolder, const ListedPair& pair) {
     // The target of a dry run that the run would create, walked as the empty folder it is then.
     const bool planned = run.DryRun() && pair.Targets.Error() &&
                          platform::KindOf(pair.Targets.Error()) == platform::FailureKind::NotFound;
@@ -371,8 +388,8 @@ bool WalkListed(SyncRun& run, FolderLevel here, const PathString& SourceFolder,
 }
 
 // A folder pair below the top level.
-bool WalkFolder(SyncRun& run, const FolderLevel& above, const PathString& SourceFolder,
-                const PathString& TargetFolder) {
+LevelResult WalkFolder(SyncRun& run, const FolderLevel& above, const PathString& SourceFolder,
+                       const PathString& TargetFolder) {
     const ListedPair pair = ListPair(run, SourceFolder, TargetFolder);
     if (!pair.Sources.Error() && above.Contains(pair.Sources.Identity()))
         return true; // a link back up the tree: passed over
@@ -450,7 +467,8 @@ bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFold
     const ListedPair pair = ListPair(run, SourceFolder, TargetFolder);
     // The walk watches the target it was given from its top level down.
     run.Start(pair.Targets.Identity());
-    return WalkListed(run, FolderLevel{pair.Sources.Identity()}, SourceFolder, TargetFolder, pair);
+    return WalkListed(run, FolderLevel{pair.Sources.Identity()}, SourceFolder, TargetFolder, pair)
+        .Wait();
 }
 
 } // namespace varnholt
