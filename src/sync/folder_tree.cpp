@@ -156,6 +156,9 @@ bool CopyEntry(LevelWalk& walk, const PathString& SourceFolder, const TZanFileLi
 LevelResult CopyEntries(SyncRun& run, const FolderLevel& here, const PathString& SourceFolder,
                         const TZanFileList& sources, const PathString& target) {
     LevelWalk walk(run, here, SourceFolder, target);
+    ListingsAhead ahead(run.Lister);
+    for (std::size_t i = 0; i < sources.Count() && sources[i].IsFolder(); ++i)
+        ahead.Want(JoinPath(SourceFolder, sources[i].Name));
     // An entry that cannot be read stays out of the copy; a link that leads nowhere has nothing
     // to copy and nothing in the way.
     for (const TZanFileList::Unreadable& entry : sources.UnreadableEntries()) {
@@ -167,6 +170,7 @@ LevelResult CopyEntries(SyncRun& run, const FolderLevel& here, const PathString&
     for (std::size_t i = 0; i < sources.Count(); ++i) {
         if (walk.Ends())
             return walk.LeaveEnded();
+        ahead.Refill();
         if (!CopyEntry(walk, SourceFolder, sources, i, target) && !walk.Failed())
             return false;
     }
@@ -185,7 +189,7 @@ LevelResult CopyFolderTree(SyncRun& Run, const FolderLevel& Above, const PathStr
     SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
     // Read in the walk's order, so that of two names that differ in letter case alone the same
     // one is copied as the walk of the next run keeps.
-    const TZanFileList sources(SourceFolder);
+    const TZanFileList sources = Run.Lister.Take(SourceFolder);
     if (sources.Error()) {
         // A folder that could not be read to its end is not copied: say so.
         LogReason(Run.Log, "read folder", SourceFolder, sources.Error());

@@ -39,12 +39,14 @@ public:
              const TZanFileList& targets)
         : Run(run), Here(here), Caps(*here.Target), SourceFolder(sourceFolder),
           TargetFolder(targetFolder), Sources(sources), Targets(targets),
-          Mirror((run.Flags & SyncMirror) != 0), Walk(run, here, sourceFolder, targetFolder) {}
+          Mirror((run.Flags & SyncMirror) != 0), Walk(run, here, sourceFolder, targetFolder),
+          Ahead(run.Lister) {}
 
     // The folder's result, which waits for the copies of its files and the folders below.
     LevelResult Go() {
         PassReserved();
         PassUnreadable();
+        WantListingsBelow();
         if (!Merge() || !DeleteTail())
             return Walk.LeaveEnded();
         return Walk.Leave();
@@ -53,6 +55,7 @@ public:
 private:
     void PassReserved();
     void PassUnreadable();
+    void WantListingsBelow();
     bool Merge();
     bool DeleteTail();
     int Compare(std::size_t s, std::size_t t) const;
@@ -83,6 +86,7 @@ private:
     const TZanFileList& Targets;
     const bool Mirror;
     LevelWalk Walk;
+    ListingsAhead Ahead;
     // Target entries dealt with out of merge order, as the other half of a swap or as the
     // backup of an unreadable source entry.
     std::vector<std::size_t> Settled;
@@ -137,6 +141,18 @@ void PairWalk::PassUnreadable() {
     }
 }
 
+// The listings of the folders below, both sides, read ahead in the order the walk comes to them.
+void PairWalk::WantListingsBelow() {
+    for (std::size_t s = 0; s < Sources.Count(); ++s) {
+        const TZanFileObj& S = Sources[s];
+        if (!S.IsFolder())
+            break; // folders sort first
+        Ahead.Want(JoinPath(SourceFolder, S.Name));
+        if (std::size_t t = Targets.Find(u'D', S); t != Targets.Count())
+            Ahead.Want(JoinPath(TargetFolder, Targets[t].Name));
+    }
+}
+
 // Runs through the source listing in merge order. False when the walk ended early.
 bool PairWalk::Merge() {
     const std::size_t sourceCount = Sources.Count();
@@ -145,6 +161,7 @@ bool PairWalk::Merge() {
     while (true) {
         if (Walk.Ends())
             return false;
+        Ahead.Refill();
         const int comparison = Compare(s, t);
         if (!Step(comparison, s, t)) {
             LogStepLine(Run.Log, comparison, SourceFolder, TargetFolder);
@@ -342,8 +359,10 @@ struct ListedPair {
 ListedPair ListPair(SyncRun& run, const PathString& SourceFolder, const PathString& TargetFolder) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
     run.Lister.Start(TargetFolder);
-    // In this order: the source is listed here while the helper lists the target.
-    return {TZanFileList(SourceFolder), run.Lister.Take()};
+    // In this order: the source is listed here (unless it was read ahead) while the helper
+    // lists the target.
+    TZanFileList sources = run.Lister.Take(SourceFolder);
+    return {std::move(sources), run.Lister.Take(TargetFolder)};
 }
 
 // Housekeeping of the run's own files, no step of the job's.

@@ -27,8 +27,11 @@ void SyncRun::Start(const platform::FolderIdentity& targetIdentity) {
     // A dry run copies nothing.
     if (DryRun())
         return;
-    if (int transfers = TransfersFor(Options.Transfers, TargetFolder); transfers > 1)
+    if (int transfers = TransfersFor(Options.Transfers, TargetFolder); transfers > 1) {
         CopyThreads.emplace(transfers);
+        // A target slow enough to want copies in flight wants its listings read ahead too.
+        Lister.ReadAhead(NetworkListings);
+    }
 }
 
 bool SyncRun::TargetGone(LineSink& log) {

@@ -66,13 +66,15 @@ public:
     SyncRun& operator=(const SyncRun&) = delete;
 
     // The walk begins on the target folder of this identity: from now on the run watches it,
-    // and its copies go to workers where the run makes more than one at a time.
+    // and its copies go to workers where the run makes more than one at a time (and then it
+    // reads listings ahead).
     void Start(const platform::FolderIdentity& targetIdentity);
 
     const std::uint8_t Flags;
     const SyncOptions& Options;
     RunLog Log;
-    // Reads the target's listing of each folder pair while the walk reads the source's.
+    // Reads the target's listing of each folder pair while the walk reads the source's, and
+    // where the run has copies in flight, the listings of the next folders ahead.
     ListingHelper Lister;
     // The levels whose results are still to come; before the workers, whose copies settle them.
     OpenLevels Levels;
