@@ -5,6 +5,7 @@
 #include "cli/arguments.h"
 #include "cli/exclude_options.h"
 #include "cli/job_store_access.h"
+#include "jobstore/instance_lock.h"
 #include "jobstore/job_table.h"
 
 #include <ostream>
@@ -64,16 +65,21 @@ int ChangeExcludes(const std::vector<std::string>& args, Streams streams, bool a
     ExcludesChange change;
     if (std::optional<int> status = ReadChange(args, streams, adding, id, change))
         return *status;
-    platform::SingleInstanceLock lock;
     TDmConfig config;
     const bool listing = change.Add.empty() && change.Remove.empty() && !change.DeleteExcluded;
-    if ((!listing && !TakeInstanceLock(streams, lock, config)) ||
-        !LoadJobs(streams, config, listing ? LoadFor::Reading : LoadFor::Changing))
+    if (!LoadJobs(streams, config, LoadFor::Reading))
         return ExitFailed;
     try {
         auto unit = config.LockUnit();
         if (!LocateJob(streams, config, id))
             return ExitFailed;
+        // The pattern file is read and written under the job file's lock, as the job file is:
+        // another front end may change the same job's patterns meanwhile.
+        platform::FileLock lock;
+        if (std::error_code error = listing ? std::error_code() : lock.Acquire(JobFileLockPath())) {
+            PrintError(streams, "Cannot lock the job list: " + error.message());
+            return ExitFailed;
+        }
         std::vector<std::string> refusals;
         ReadJobExcludes(config.GetCSVPath(), id, &refusals);
         for (const std::string& refusal : refusals)

@@ -160,9 +160,12 @@ private:
 // Gives the closed file at the path exactly the last-write time of the version (of another file),
 // on a target that gives a file the time of its write-back at the close instead of the one set
 // on the open file (smbnetfs). That write-back may land after the close has returned, and would
-// then undo a time set before it: so the time is set on the open file first, and once the file
-// shows another one (a few seconds at most), it is set again by path.
-std::error_code SetModifiedAfterWriteBack(const PathString& path, const FileVersion& version);
+// then undo a time set before it: so a time is set on the open file first (`setOnOpen`), and once
+// the file shows another one (a few seconds at most), the version's is set by path. A time set
+// on the open file far from the version's lets the write-back show at once also for a source
+// written in the last seconds, whose time the write-back's would look like.
+std::error_code SetModifiedAfterWriteBack(const PathString& path, const FileVersion& version,
+                                          const FileVersion& setOnOpen);
 
 // Attributes of the entry at the path, links followed.
 std::error_code GetAttributes(const PathString& path, std::int32_t& attr);

@@ -440,17 +440,16 @@ std::error_code File::SetModified(const FileVersion& version) {
     return {};
 }
 
-std::error_code SetModifiedAfterWriteBack(const PathString& path, const FileVersion& version) {
-    // The time set on the open file is within a step of the version's until the write-back
-    // lands; a source written in the last seconds looks the same either way, and waits the
-    // whole while.
+std::error_code SetModifiedAfterWriteBack(const PathString& path, const FileVersion& version,
+                                          const FileVersion& setOnOpen) {
+    // The file shows the time set on the open file, within a step, until the write-back lands.
     constexpr std::int64_t Near = 3'000'000'000;
     for (int look = 0; look < 200; ++look) {
         posix::FreshStatus status;
         if (std::error_code error = posix::ReadFreshStatus(path.c_str(), status))
             return error;
         const std::int64_t shown = status.Seconds * 1'000'000'000 + status.Nanoseconds;
-        if (shown - version.Modified > Near || version.Modified - shown > Near)
+        if (shown - setOnOpen.Modified > Near || setOnOpen.Modified - shown > Near)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

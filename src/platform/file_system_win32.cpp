@@ -517,7 +517,8 @@ std::error_code File::SetModified(const FileVersion& version) {
 
 // Windows keeps a time set on an open file: the probe never asks for this there, and it sets
 // the time by path alone.
-std::error_code SetModifiedAfterWriteBack(const PathString& path, const FileVersion& version) {
+std::error_code SetModifiedAfterWriteBack(const PathString& path, const FileVersion& version,
+                                          const FileVersion& /*setOnOpen*/) {
     HANDLE handle = OpenEntry(WidePath(path), FILE_WRITE_ATTRIBUTES, Open::Follow);
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();

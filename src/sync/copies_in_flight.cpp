@@ -79,10 +79,56 @@ void CopyWorkers::Work() {
     }
 }
 
-CopiesInFlight::~CopiesInFlight() {
-    Settle();
-    if (FolderOpened)
-        platform::SetAttributes(Folder, FolderAttr);
+LevelResult::~LevelResult() {
+    if (Open != nullptr)
+        Open->Release();
+}
+
+bool LevelResult::Wait() {
+    if (Open == nullptr)
+        return Value;
+    const std::shared_ptr<CopiesInFlight> level = std::move(Open);
+    level->Release();
+    std::unique_lock lock(level->Board.Guard);
+    level->Board.Settled.wait(lock, [&level] { return level->Done; });
+    return level->Result;
+}
+
+void LevelResult::Then(std::function<void(bool)> settled) {
+    if (Open == nullptr) {
+        settled(Value);
+        return;
+    }
+    const std::shared_ptr<CopiesInFlight> level = std::move(Open);
+    {
+        std::lock_guard lock(level->Board.Guard);
+        level->Then = std::move(settled);
+    }
+    level->Release();
+}
+
+std::shared_ptr<CopiesInFlight> CopiesInFlight::Begin(SyncRun& run, PathString sourceFolder,
+                                                      PathString targetFolder,
+                                                      const platform::TargetCapabilities& kept,
+                                                      std::shared_ptr<CopiesInFlight> up) {
+    {
+        OpenLevels& board = run.Levels;
+        std::unique_lock lock(board.Guard);
+        board.Settled.wait(lock, [&board] { return board.Left < MaxLeftLevels; });
+    }
+    return std::make_shared<CopiesInFlight>(run, std::move(sourceFolder), std::move(targetFolder),
+                                            kept, std::move(up));
+}
+
+CopiesInFlight::CopiesInFlight(SyncRun& run, PathString sourceFolder, PathString targetFolder,
+                               const platform::TargetCapabilities& kept,
+                               std::shared_ptr<CopiesInFlight> up)
+    : Run(run), Board(run.Levels), SourceFolder(std::move(sourceFolder)),
+      Folder(std::move(targetFolder)), Kept(kept), Up(std::move(up)) {
+    std::lock_guard lock(Board.Guard);
+    ++Board.Unsettled;
+    if (Up != nullptr)
+        ++Up->Holds;
 }
 
 void CopiesInFlight::OpenFolder() {
@@ -100,16 +146,22 @@ bool CopiesInFlight::Start(FileToCopy file) {
         return Run.CopyFile(file.Source, file.Target, Run.Log, Kept) == CopyOutcome::Copied;
     RunLog::Place& place = Run.Log.Hold();
     {
-        std::lock_guard lock(Guard);
-        ++Running;
+        std::lock_guard lock(Board.Guard);
+        ++Holds;
     }
     try {
-        workers->Queue([this, &place, file = std::move(file)] { CopyInPlace(file, place); });
+        workers->Queue([level = shared_from_this(), &place, file = std::move(file)] {
+            level->CopyInPlace(file, place);
+        });
     } catch (...) {
         // Out of memory before the copy could be queued: it counts as failed, and its place
         // in the log is given up.
         Run.Log.Fill(place);
-        Finish(false);
+        {
+            std::lock_guard lock(Board.Guard);
+            CopyFailed = true;
+        }
+        Release();
         throw;
     }
     return true;
@@ -130,22 +182,90 @@ void CopiesInFlight::CopyInPlace(const FileToCopy& file, RunLog::Place& place) {
         copied = false; // the copy says why itself; only its failure line can throw here
     }
     Run.Log.Fill(place);
-    Finish(copied);
+    if (!copied) {
+        std::lock_guard lock(Board.Guard);
+        CopyFailed = true;
+    }
+    Release();
 }
 
-void CopiesInFlight::Finish(bool copied) {
-    std::lock_guard lock(Guard);
-    if (!copied)
-        ++Failures;
-    // Told under the lock: once Running is 0 the level may end and this object with it.
-    if (--Running == 0)
-        AllDone.notify_all();
+LevelResult CopiesInFlight::Leave(bool result, bool ended, std::function<void(bool)> settled) {
+    {
+        std::lock_guard lock(Board.Guard);
+        WalkResult = result;
+        Ended = ended;
+        OwnEnd = std::move(settled);
+        if (Holds > 1) {
+            ++Board.Left;
+            LeftOpen = true;
+            // A failure known now fails the level whatever its copies do; otherwise the
+            // result is still to come, and the walk's hold on the level goes with it.
+            if (result)
+                return LevelResult(shared_from_this());
+        }
+    }
+    Release();
+    if (!result)
+        return false;
+    std::lock_guard lock(Board.Guard);
+    return Result; // settled just now, on this thread
 }
 
-bool CopiesInFlight::Settle() {
-    std::unique_lock lock(Guard);
-    AllDone.wait(lock, [this] { return Running == 0; });
-    return Failures == 0;
+void CopiesInFlight::Abandon() {
+    {
+        std::lock_guard lock(Board.Guard);
+        WalkResult = false;
+        Ended = true;
+    }
+    Release();
+}
+
+void CopiesInFlight::BelowFailed() {
+    std::lock_guard lock(Board.Guard);
+    LevelBelowFailed = true;
+}
+
+void CopiesInFlight::Release() {
+    std::unique_lock lock(Board.Guard);
+    if (--Holds == 0) {
+        lock.unlock();
+        Settle();
+    }
+}
+
+void CopiesInFlight::Settle() {
+    bool result = false;
+    std::function<void(bool)> ownEnd;
+    std::function<void(bool)> then;
+    {
+        std::lock_guard lock(Board.Guard);
+        result = WalkResult && !LevelBelowFailed && (Ended || !CopyFailed);
+        ownEnd = std::move(OwnEnd);
+        then = std::move(Then);
+    }
+    if (FolderOpened)
+        platform::SetAttributes(Folder, FolderAttr);
+    try {
+        if (ownEnd)
+            ownEnd(result);
+        if (then)
+            then(result);
+    } catch (...) {
+        // Out of memory for a line: the result stands without it.
+    }
+    {
+        // Told under the lock: once the last level has settled the run may end, and its
+        // board with it.
+        std::lock_guard lock(Board.Guard);
+        Result = result;
+        Done = true;
+        if (LeftOpen)
+            --Board.Left;
+        --Board.Unsettled;
+        Board.Settled.notify_all();
+    }
+    if (Up != nullptr)
+        Up->Release();
 }
 
 } // namespace varnholt

@@ -227,6 +227,10 @@ constexpr int ChangedRetries = 3;
 // earlier never does.
 constexpr std::int64_t TornCopyAge = 24 * 60 * 60;
 
+// How far from its own time a copy's time on the open file lies, where the target gives a file
+// the time of its write-back at the close: far beyond any clock's drift from the server's.
+constexpr std::int64_t WriteBackMarkAge = 24 * 60 * 60;
+
 // One file's copy. It is written into a temporary file beside the target, which takes the
 // target's name once its data, time and attributes are there, whether it replaces an older
 // backup or is new: a process killed in the middle never leaves a part under the real name.
@@ -308,10 +312,14 @@ private:
     // made a first backup of small files ten times slower, and what a power cut can leave of a
     // new file is shorter than its source, which the next run sees by its size and copies again.
     // The time goes on the open file; where the target loses it at the close, on the closed
-    // file too, before the attributes, which may make it read-only.
+    // file too, before the attributes, which may make it read-only. There the open file gets a
+    // time a day off, which no write-back at the close can look like: a copy of a file written
+    // a moment ago then waits only for its write-back, not for seconds.
     bool PutInPlace(fs::File& target, const fs::FileVersion& stamp) {
+        const fs::FileVersion onOpen =
+            Kept.KeepsTimeOfOpenFile ? stamp : fs::EarlierBy(stamp, WriteBackMarkAge);
         if (Kept.KeepsGivenTimes)
-            target.SetModified(stamp);
+            target.SetModified(onOpen);
         std::error_code closed = Replacing ? target.Flush() : std::error_code();
         if (std::error_code error = target.Close(); !closed)
             closed = error;
@@ -320,7 +328,7 @@ private:
             return false;
         }
         if (!Kept.KeepsTimeOfOpenFile && Kept.KeepsGivenTimes)
-            fs::SetModifiedAfterWriteBack(Leftover, stamp);
+            fs::SetModifiedAfterWriteBack(Leftover, stamp, onOpen);
         std::int32_t attr = 0;
         if (Kept.KeptAttributes != 0 && !fs::GetAttributes(SourceFile, attr))
             fs::SetAttributes(Leftover, attr);

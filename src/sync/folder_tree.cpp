@@ -117,49 +117,6 @@ bool MakeCopyFolder(LineSink& log, const PathString& target) {
 
 namespace {
 
-// Copies one entry of a source folder into its new copy, or puts its copy in flight.
-bool CopyEntry(LevelWalk& walk, const PathString& SourceFolder, const TZanFileList& sources,
-               std::size_t index, const PathString& target) {
-    SyncRun& run = walk.Run;
-    const TZanFileObj& entry = sources[index];
-    const PathString source = JoinPath(SourceFolder, entry.Name);
-    CountVisited(entry);
-    if (IsCaseTwin(run.Log, SourceFolder, sources, index, *walk.Level.Target) ||
-        TargetRefusesName(run.Log, SourceFolder, entry.Name, *walk.Level.Target))
-        return false;
-    if (entry.IsFolder())
-        return !(entry.IsLink && run.LeadsIntoJobTarget(source)) &&
-               CopyFolderTree(run, walk.Level, source, JoinPath(target, entry.Name));
-    const SyncAction copy{ActionKind::Copy, JoinPath(target, entry.Name), entry.Size};
-    return TargetHoldsSize(run.Log, source, entry.Size, *walk.Level.Target) &&
-           run.Carry(&copy, [&] {
-               return run.RecordAdded(copy.Path, entry) &&
-                      walk.Copies.Start({source, copy.Path, std::nullopt});
-           });
-}
-
-// Copies the entries of a source folder into its new copy. Its result waits for the copies of
-// its files. An entry that fails is passed by, unless the target itself has gone.
-bool CopyEntries(SyncRun& run, const FolderLevel& here, const PathString& SourceFolder,
-                 const TZanFileList& sources, const PathString& target) {
-    LevelWalk walk(run, here, SourceFolder, target);
-    // An entry that cannot be read stays out of the copy; a link that leads nowhere has nothing
-    // to copy and nothing in the way.
-    for (const TZanFileList::Unreadable& entry : sources.UnreadableEntries()) {
-        if (entry.Entry.IsLink)
-            continue;
-        LogReason(run.Log, "read", JoinPath(SourceFolder, entry.Entry.Name), entry.Error);
-        walk.Result = false;
-    }
-    for (std::size_t i = 0; i < sources.Count(); ++i) {
-        if (walk.Ends())
-            return walk.Result;
-        if (!CopyEntry(walk, SourceFolder, sources, i, target) && !walk.Failed())
-            return false;
-    }
-    return walk.Settle();
-}
-
 // Gives the folder of a tree copy its source's mode, the last touch of the folder: no step of
 // its own.
 void GiveFolderMode(const SyncRun& run, const PathString& SourceFolder, const PathString& target,
@@ -173,14 +130,67 @@ void GiveFolderMode(const SyncRun& run, const PathString& SourceFolder, const Pa
     });
 }
 
+// Copies one entry of a source folder into its new copy, or puts its copy in flight.
+bool CopyEntry(LevelWalk& walk, const PathString& SourceFolder, const TZanFileList& sources,
+               std::size_t index, const PathString& target) {
+    SyncRun& run = walk.Run;
+    const TZanFileObj& entry = sources[index];
+    const PathString source = JoinPath(SourceFolder, entry.Name);
+    CountVisited(entry);
+    if (IsCaseTwin(run.Log, SourceFolder, sources, index, *walk.Level.Target) ||
+        TargetRefusesName(run.Log, SourceFolder, entry.Name, *walk.Level.Target))
+        return false;
+    if (entry.IsFolder())
+        return !(entry.IsLink && run.LeadsIntoJobTarget(source)) &&
+               walk.Below(CopyFolderTree(run, walk.Level, source, JoinPath(target, entry.Name)));
+    const SyncAction copy{ActionKind::Copy, JoinPath(target, entry.Name), entry.Size};
+    return TargetHoldsSize(run.Log, source, entry.Size, *walk.Level.Target) &&
+           run.Carry(&copy, [&] {
+               return run.RecordAdded(copy.Path, entry) &&
+                      walk.Copies->Start({source, copy.Path, std::nullopt});
+           });
+}
+
+// Copies the entries of a source folder into its new copy. Its result waits for the copies of
+// its files and the folders below; once it has come, the folder gets its source's mode. An entry
+// that fails is passed by, unless the target itself has gone.
+LevelResult CopyEntries(SyncRun& run, const FolderLevel& here, const PathString& SourceFolder,
+                        const TZanFileList& sources, const PathString& target) {
+    LevelWalk walk(run, here, SourceFolder, target);
+    ListingsAhead ahead(run.Lister);
+    for (std::size_t i = 0; i < sources.Count() && sources[i].IsFolder(); ++i)
+        ahead.Want(JoinPath(SourceFolder, sources[i].Name));
+    // An entry that cannot be read stays out of the copy; a link that leads nowhere has nothing
+    // to copy and nothing in the way.
+    for (const TZanFileList::Unreadable& entry : sources.UnreadableEntries()) {
+        if (entry.Entry.IsLink)
+            continue;
+        LogReason(run.Log, "read", JoinPath(SourceFolder, entry.Entry.Name), entry.Error);
+        walk.Result = false;
+    }
+    for (std::size_t i = 0; i < sources.Count(); ++i) {
+        if (walk.Ends())
+            return walk.LeaveEnded();
+        ahead.Refill();
+        if (!CopyEntry(walk, SourceFolder, sources, i, target) && !walk.Failed())
+            return false;
+    }
+    if (here.Target->KeptAttributes == 0)
+        return walk.Leave();
+    return walk.Leave([&run, SourceFolder, target, &kept = *here.Target](bool copied) {
+        if (copied && !SyncProgress.SyncAbort)
+            GiveFolderMode(run, SourceFolder, target, kept);
+    });
+}
+
 } // namespace
 
-bool CopyFolderTree(SyncRun& Run, const FolderLevel& Above, const PathString& SourceFolder,
-                    const PathString& TargetFolder) {
+LevelResult CopyFolderTree(SyncRun& Run, const FolderLevel& Above, const PathString& SourceFolder,
+                           const PathString& TargetFolder) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
     // Read in the walk's order, so that of two names that differ in letter case alone the same
     // one is copied as the walk of the next run keeps.
-    TZanFileList sources(SourceFolder);
+    TZanFileList sources = Run.Lister.Take(SourceFolder);
     if (sources.Error()) {
         // A folder that could not be read to its end is not copied: say so.
         LogReason(Run.Log, "read folder", SourceFolder, sources.Error());
@@ -199,10 +209,7 @@ bool CopyFolderTree(SyncRun& Run, const FolderLevel& Above, const PathString& So
         return false;
     const ExcludeLevel excluded(Run, Above.Excluded, SourceFolder, sources);
     LeaveOutExcluded(Run, here, excluded, SourceFolder, sources, nullptr);
-    const bool result = CopyEntries(Run, here, SourceFolder, sources, target);
-    if (result && !SyncProgress.SyncAbort && here.Target->KeptAttributes != 0)
-        GiveFolderMode(Run, SourceFolder, target, *here.Target);
-    return result;
+    return CopyEntries(Run, here, SourceFolder, sources, target);
 }
 
 bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFolder,
@@ -210,7 +217,7 @@ bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFold
     const SyncOptions options;
     SyncRun run(TargetFolder, 0, options);
     const FolderLevel top;
-    return CopyFolderTree(run, Above != nullptr ? *Above : top, SourceFolder, TargetFolder);
+    return CopyFolderTree(run, Above != nullptr ? *Above : top, SourceFolder, TargetFolder).Wait();
 }
 
 TreeCount CountFolderTree(const PathString& Folder) {

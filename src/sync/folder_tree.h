@@ -21,8 +21,9 @@ using platform::PathString;
 // in the run log and the copy goes on with the next. True when everything was copied or the copy
 // was stopped by SyncAbort; false when the source cannot be read, the target cannot be made, or a
 // copy below failed. A level of the run's walk, below Above.
-bool CopyFolderTree(SyncRun& Run, const FolderLevel& Above, const PathString& SourceFolder,
-                    const PathString& TargetFolder);
+// Its result may come after the walk has gone on (copies in flight).
+LevelResult CopyFolderTree(SyncRun& Run, const FolderLevel& Above, const PathString& SourceFolder,
+                           const PathString& TargetFolder);
 // The same as a run of its own, below Above where given.
 bool CopyFolderTree(const PathString& SourceFolder, const PathString& TargetFolder,
                     const FolderLevel* Above = nullptr);

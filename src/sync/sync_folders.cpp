@@ -16,6 +16,7 @@
 #include "sync/write_access.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,8 @@ using platform::JoinPath;
 using platform::PathToText;
 using platform::StripSeparator;
 
-bool WalkFolder(SyncRun& run, const FolderLevel& above, const PathString& SourceFolder,
-                const PathString& TargetFolder);
+LevelResult WalkFolder(SyncRun& run, const FolderLevel& above, const PathString& SourceFolder,
+                       const PathString& TargetFolder);
 
 // The walk of one listed folder pair: the merge of its two sorted listings, entry by entry. A
 // step that fails writes its line and the walk goes on with the next entry; the result is false
@@ -39,20 +40,23 @@ public:
              const TZanFileList& targets)
         : Run(run), Here(here), Caps(*here.Target), SourceFolder(sourceFolder),
           TargetFolder(targetFolder), Sources(sources), Targets(targets),
-          Mirror((run.Flags & SyncMirror) != 0), Walk(run, here, sourceFolder, targetFolder) {}
+          Mirror((run.Flags & SyncMirror) != 0), Walk(run, here, sourceFolder, targetFolder),
+          Ahead(run.Lister) {}
 
-    // The folder's result, which waits for the copies of its files.
-    bool Go() {
+    // The folder's result, which waits for the copies of its files and the folders below.
+    LevelResult Go() {
         PassReserved();
         PassUnreadable();
+        WantListingsBelow();
         if (!Merge() || !DeleteTail())
-            return Walk.Result;
-        return Walk.Settle();
+            return Walk.LeaveEnded();
+        return Walk.Leave();
     }
 
 private:
     void PassReserved();
     void PassUnreadable();
+    void WantListingsBelow();
     bool Merge();
     bool DeleteTail();
     int Compare(std::size_t s, std::size_t t) const;
@@ -67,6 +71,7 @@ private:
     bool MakeRoomForSwap(const TZanFileObj& S, const TZanFileObj& T);
     bool RenameToSourceSpelling(const TZanFileObj& S, const TZanFileObj& T);
     bool DeleteTargetEntry(const TZanFileObj& entry);
+    std::function<void(LineSink&)> StepLineOf(int comparison) const;
     bool IsSettled(std::size_t index) const { return Holds(Settled, index); }
     static bool Holds(const std::vector<std::size_t>& indices, std::size_t index) {
         return !indices.empty() &&
@@ -82,6 +87,7 @@ private:
     const TZanFileList& Targets;
     const bool Mirror;
     LevelWalk Walk;
+    ListingsAhead Ahead;
     // Target entries dealt with out of merge order, as the other half of a swap or as the
     // backup of an unreadable source entry.
     std::vector<std::size_t> Settled;
@@ -136,6 +142,18 @@ void PairWalk::PassUnreadable() {
     }
 }
 
+// The listings of the folders below, both sides, read ahead in the order the walk comes to them.
+void PairWalk::WantListingsBelow() {
+    for (std::size_t s = 0; s < Sources.Count(); ++s) {
+        const TZanFileObj& S = Sources[s];
+        if (!S.IsFolder())
+            break; // folders sort first
+        Ahead.Want(JoinPath(SourceFolder, S.Name));
+        if (std::size_t t = Targets.Find(u'D', S); t != Targets.Count())
+            Ahead.Want(JoinPath(TargetFolder, Targets[t].Name));
+    }
+}
+
 // Runs through the source listing in merge order. False when the walk ended early.
 bool PairWalk::Merge() {
     const std::size_t sourceCount = Sources.Count();
@@ -144,6 +162,7 @@ bool PairWalk::Merge() {
     while (true) {
         if (Walk.Ends())
             return false;
+        Ahead.Refill();
         const int comparison = Compare(s, t);
         if (!Step(comparison, s, t)) {
             LogStepLine(Run.Log, comparison, SourceFolder, TargetFolder);
@@ -207,12 +226,19 @@ bool PairWalk::SameFolder(const TZanFileObj& S, const TZanFileObj& T) {
     // Mirroring through a link would delete in the folder it leads to, outside the target: the
     // link goes and a real folder takes its place.
     if (Mirror && T.IsLink)
-        return DeleteTargetEntry(T) && CopyFolderTree(Run, Here, source, target);
-    if (!WalkFolder(Run, Here, source, target))
+        return DeleteTargetEntry(T) &&
+               Walk.Below(CopyFolderTree(Run, Here, source, target), StepLineOf(0));
+    LevelResult below = WalkFolder(Run, Here, source, target);
+    // The walk goes on while the folder's copies are in flight, unless the folder itself is to
+    // change once they are in: its mode, or the letter case of its name.
+    const bool modeDiffers = FolderModeDiffers(S.Attr, T.Attr, Caps);
+    if (!modeDiffers && S.Name == T.Name)
+        return Walk.Below(std::move(below), StepLineOf(0));
+    if (!below.Wait())
         return false;
     // Only a folder whose walk went through: one that could not be read tells nothing of what
     // its backup should be.
-    if (!SyncProgress.SyncAbort && FolderModeDiffers(S.Attr, T.Attr, Caps)) {
+    if (!SyncProgress.SyncAbort && modeDiffers) {
         const SyncAction mode{ActionKind::FolderMode, target};
         Run.Carry(&mode, [&] {
             CopyFolderMode(target, S.Attr, T.Attr, Caps);
@@ -238,7 +264,8 @@ bool PairWalk::SourceOnly(std::size_t s) {
         return false;
     if (S.IsFolder())
         return !(S.IsLink && Run.LeadsIntoJobTarget(source)) && Swapped(S) &&
-               CopyFolderTree(Run, Here, source, JoinPath(TargetFolder, S.Name));
+               Walk.Below(CopyFolderTree(Run, Here, source, JoinPath(TargetFolder, S.Name)),
+                          StepLineOf(-1));
     // In mirror mode a folder of the file's name sorted first and has gone already.
     return (Mirror || Swapped(S)) && CopyToTarget(ActionKind::Copy, S, S.Name, -1, false);
 }
@@ -256,7 +283,7 @@ bool PairWalk::CopyToTarget(ActionKind kind, const TZanFileObj& S, const PathStr
             return false;
         if (atOnce)
             return Run.CopyFile(source, copy.Path, Run.Log, Caps) == CopyOutcome::Copied;
-        return Walk.Copies.Start({source, copy.Path, step});
+        return Walk.Copies->Start({source, copy.Path, step});
     });
 }
 
@@ -315,6 +342,13 @@ bool PairWalk::DeleteTargetEntry(const TZanFileObj& entry) {
     return true;
 }
 
+// The walk's line for a step of this level that failed, for a step whose failure comes later.
+std::function<void(LineSink&)> PairWalk::StepLineOf(int comparison) const {
+    return [comparison, source = SourceFolder, target = TargetFolder](LineSink& log) {
+        LogStepLine(log, comparison, source, target);
+    };
+}
+
 // The two listings of a folder pair, read at once, the target's on the run's helper: on a
 // network target most of a listing's time is waiting for answers. Every decision stays on the
 // walk's thread.
@@ -326,8 +360,10 @@ struct ListedPair {
 ListedPair ListPair(SyncRun& run, const PathString& SourceFolder, const PathString& TargetFolder) {
     SyncProgress.CurrentPath.Set(PathToText(SourceFolder));
     run.Lister.Start(TargetFolder);
-    // In this order: the source is listed here while the helper lists the target.
-    return {TZanFileList(SourceFolder), run.Lister.Take()};
+    // In this order: the source is listed here (unless it was read ahead) while the helper
+    // lists the target.
+    TZanFileList sources = run.Lister.Take(SourceFolder);
+    return {std::move(sources), run.Lister.Take(TargetFolder)};
 }
 
 // Housekeeping of the run's own files, no step of the job's.
@@ -343,8 +379,8 @@ void RemoveLeftovers(const SyncRun& run, const PathString& TargetFolder,
 }
 
 // Walks a listed folder pair as the level `here`.
-bool WalkListed(SyncRun& run, FolderLevel here, const PathString& SourceFolder,
-                const PathString& TargetFolder, ListedPair& pair) {
+LevelResult WalkListed(SyncRun& run, FolderLevel here, const PathString& SourceFolder,
+                       const PathString& TargetFolder, ListedPair& pair) {
     // The target of a dry run that the run would create, walked as the empty folder it is then.
     const bool planned = run.DryRun() && pair.Targets.Error() &&
                          platform::KindOf(pair.Targets.Error()) == platform::FailureKind::NotFound;
@@ -374,8 +410,8 @@ bool WalkListed(SyncRun& run, FolderLevel here, const PathString& SourceFolder,
 }
 
 // A folder pair below the top level.
-bool WalkFolder(SyncRun& run, const FolderLevel& above, const PathString& SourceFolder,
-                const PathString& TargetFolder) {
+LevelResult WalkFolder(SyncRun& run, const FolderLevel& above, const PathString& SourceFolder,
+                       const PathString& TargetFolder) {
     ListedPair pair = ListPair(run, SourceFolder, TargetFolder);
     if (!pair.Sources.Error() && above.Contains(pair.Sources.Identity()))
         return true; // a link back up the tree: passed over
@@ -456,7 +492,8 @@ bool SyncFolderPair(const PathString& SourceFolder, const PathString& TargetFold
     ListedPair pair = ListPair(run, SourceFolder, TargetFolder);
     // The walk watches the target it was given from its top level down.
     run.Start(pair.Targets.Identity());
-    return WalkListed(run, FolderLevel{pair.Sources.Identity()}, SourceFolder, TargetFolder, pair);
+    return WalkListed(run, FolderLevel{pair.Sources.Identity()}, SourceFolder, TargetFolder, pair)
+        .Wait();
 }
 
 } // namespace varnholt

@@ -16,14 +16,22 @@ using platform::PathToText;
 SyncRun::SyncRun(PathString targetFolder, std::uint8_t flags, const SyncOptions& options)
     : Flags(flags), Options(options), TargetFolder(std::move(targetFolder)) {}
 
+SyncRun::~SyncRun() {
+    std::unique_lock lock(Levels.Guard);
+    Levels.Settled.wait(lock, [this] { return Levels.Unsettled == 0; });
+}
+
 void SyncRun::Start(const platform::FolderIdentity& targetIdentity) {
     TargetIdentity = targetIdentity;
     Watching = true;
     // A dry run copies nothing.
     if (DryRun())
         return;
-    if (int transfers = TransfersFor(Options.Transfers, TargetFolder); transfers > 1)
+    if (int transfers = TransfersFor(Options.Transfers, TargetFolder); transfers > 1) {
         CopyThreads.emplace(transfers);
+        // A target slow enough to want copies in flight wants its listings read ahead too.
+        Lister.ReadAhead(NetworkListings);
+    }
 }
 
 bool SyncRun::TargetGone(LineSink& log) {
@@ -143,6 +151,48 @@ bool TargetHoldsSize(LineSink& Log, const PathString& SourceFile, std::int64_t S
               "the target holds files of " + std::to_string(Target.LargestFile) +
                   " bytes at most, and it has " + std::to_string(Size));
     return false;
+}
+
+LevelWalk::LevelWalk(SyncRun& run, const FolderLevel& level, const PathString& sourceFolder,
+                     const PathString& targetFolder)
+    : Run(run), Level(level),
+      Copies(CopiesInFlight::Begin(run, sourceFolder, targetFolder, *level.Target, run.Innermost)),
+      Outer(std::exchange(run.Innermost, Copies)) {}
+
+LevelWalk::~LevelWalk() {
+    Run.Innermost = std::move(Outer);
+    if (!Left)
+        Copies->Abandon();
+}
+
+LevelResult LevelWalk::Leave(std::function<void(bool)> settled) {
+    Left = true;
+    return Copies->Leave(Result, false, std::move(settled));
+}
+
+LevelResult LevelWalk::LeaveEnded() {
+    Left = true;
+    return Copies->Leave(Result, true);
+}
+
+bool LevelWalk::Below(LevelResult below, std::function<void(LineSink&)> failed) {
+    if (below.Known())
+        return below.Wait();
+    RunLog::Place* place = failed ? &Run.Log.Hold() : nullptr;
+    below.Then([level = Copies, &log = Run.Log, place, failed = std::move(failed)](bool walked) {
+        if (!walked)
+            level->BelowFailed();
+        if (place == nullptr)
+            return;
+        try {
+            if (!walked)
+                failed(*place);
+        } catch (...) {
+            // Out of memory for the line: the failure stands without it.
+        }
+        log.Fill(*place);
+    });
+    return true;
 }
 
 bool LevelWalk::Ends() {

@@ -20,6 +20,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace varnholt {
@@ -61,18 +63,26 @@ struct FolderLevel {
 class SyncRun {
 public:
     SyncRun(PathString targetFolder, std::uint8_t flags, const SyncOptions& options);
+    // Copies in flight refer to the run: it ends once every level of its walk has settled.
+    ~SyncRun();
     SyncRun(const SyncRun&) = delete;
     SyncRun& operator=(const SyncRun&) = delete;
 
     // The walk begins on the target folder of this identity: from now on the run watches it,
-    // and its copies go to workers where the run makes more than one at a time.
+    // and its copies go to workers where the run makes more than one at a time (and then it
+    // reads listings ahead).
     void Start(const platform::FolderIdentity& targetIdentity);
 
     const std::uint8_t Flags;
     const SyncOptions& Options;
     RunLog Log;
-    // Reads the target's listing of each folder pair while the walk reads the source's.
+    // Reads the target's listing of each folder pair while the walk reads the source's, and
+    // where the run has copies in flight, the listings of the next folders ahead.
     ListingHelper Lister;
+    // The levels whose results are still to come; before the workers, whose copies settle them.
+    OpenLevels Levels;
+    // The level the walk is in, the one a new level opens below. The walk's own.
+    std::shared_ptr<CopiesInFlight> Innermost;
 
     bool DryRun() const { return Options.DryRun; }
     // True when someone is told the steps, so that their figures are worth finding out.
@@ -150,12 +160,16 @@ bool TargetHoldsSize(LineSink& Log, const PathString& SourceFile, std::int64_t S
 
 // The walk of one folder level in progress: the steps and copies of one source folder into
 // its target folder, and its result so far. The walk of a folder pair and the copy of a new
-// folder tree both go through it.
+// folder tree both go through it. The walk leaves a level once it has decided every step of it;
+// the level's result may come later, once its copies in flight have settled.
 class LevelWalk {
 public:
     LevelWalk(SyncRun& run, const FolderLevel& level, const PathString& sourceFolder,
-              const PathString& targetFolder)
-        : Run(run), Level(level), Copies(run, sourceFolder, targetFolder, *level.Target) {}
+              const PathString& targetFolder);
+    // A level left without a result (an exception passing through) fails.
+    ~LevelWalk();
+    LevelWalk(const LevelWalk&) = delete;
+    LevelWalk& operator=(const LevelWalk&) = delete;
 
     // True when the walk of the level ends here: stopped (its result so far stands), or the
     // job's target gone, as a failed copy in flight may have found (a failure).
@@ -163,13 +177,25 @@ public:
     // A step of the level failed. True when the walk goes on; false when the job's target
     // has gone.
     bool Failed();
-    // Waits for the level's copies: the level's result.
-    bool Settle() { return Copies.Settle() && Result; }
+    // The walk leaves the level with every step decided: the level's result, which waits for
+    // its copies. Settled, where given, runs once that result is known, with it.
+    LevelResult Leave(std::function<void(bool)> settled = {});
+    // The walk leaves the level after Ends: the result so far, which the levels below it that
+    // were left before may still fail, but not its own copies.
+    LevelResult LeaveEnded();
+    // The result of a step that walked a level below. Where it comes later, the step counts as
+    // done for now, and a failure fails this level then and writes what `failed` writes (the
+    // walk's line for the step) in the place in the run log where the level below ended.
+    bool Below(LevelResult below, std::function<void(LineSink&)> failed = {});
 
     SyncRun& Run;
     const FolderLevel& Level;
-    CopiesInFlight Copies;
+    const std::shared_ptr<CopiesInFlight> Copies;
     bool Result = true;
+
+private:
+    std::shared_ptr<CopiesInFlight> Outer; // the level above, innermost again once this one is left
+    bool Left = false;
 };
 
 } // namespace varnholt

@@ -5,6 +5,10 @@
 #include "sync/sync_folders.h"
 #include "sync_test_support.h"
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 namespace varnholt::test {
 namespace {
 
@@ -158,6 +162,76 @@ TEST_F(CopiesInFlightTest, TargetGoneInTheMiddleEndsTheWalkWithOneLineOneAtATime
         if (c.Transfers == 1) {
             EXPECT_TRUE(log.ends_with(step + gone)) << log;
         }
+    }
+}
+
+TEST_F(CopiesInFlightTest, SixteenAtOnceOverlapFoldersAndEndAsOneAtATimeDoes) {
+    // A tree three folders wide and three deep with files at every level, so that the walk
+    // goes on into the next folders while the copies of the last are in flight, and their
+    // results settle up the tree later. Inside it a source file nobody may read, a backup folder
+    // the run may not write (its owner's), older backups to replace and, in mirror mode, backups
+    // to delete: the log, the counters, the result and the tree must be those of one copy at a
+    // time.
+    const std::string unreadable = Below(Src, "d1/d2/f3");
+    const std::string closed = Below(Tgt, "d2/d0");
+    auto makeTrees = [&] {
+        std::vector<std::string> folders{""};
+        for (std::size_t at = 0; at < folders.size(); ++at) {
+            const std::string folder = folders[at];
+            for (int i = 0; i < 6; ++i)
+                WriteFile(Below(Src, folder + "f" + std::to_string(i)),
+                          Pattern(500 + static_cast<std::size_t>(i) * 900, i));
+            if (std::count(folder.begin(), folder.end(), '/') < 3)
+                for (int d = 0; d < 3; ++d)
+                    folders.push_back(folder + "d" + std::to_string(d) + "/");
+        }
+        for (const char* older : {"f2", "d0/f4", "d1/d1/f0", "d2/d2/d2/f5"}) {
+            WriteFile(Below(Tgt, older), "an older one");
+            SetModified(Below(Tgt, older), 1'000'000'000);
+        }
+        for (const char* gone : {"d0/gone", "d1/d2/d0/gone", "d2/d0/gone", "d2/d1/away/gone"})
+            WriteFile(Below(Tgt, gone), "gone in mirror mode");
+        ChangeMode(unreadable, 0);
+        ChangeMode(Below(Src, "d2/d0"), 0555);
+        ChangeMode(closed, 0555);
+    };
+    for (std::uint8_t flags : {SyncCopy, SyncMirror}) {
+        SCOPED_TRACE(flags == SyncMirror ? "mirror" : "copy");
+        std::vector<std::string> outcomes;
+        std::vector<std::set<std::string>> trees;
+        for (int transfers : {1, 16}) {
+            stdfs::remove_all(Src);
+            stdfs::remove_all(Tgt);
+            makeTrees();
+            outcomes.push_back(RunUnprivileged(
+                Temp.Path(),
+                [&] {
+                    ClearProgress();
+                    SyncOptions options;
+                    options.Transfers = transfers;
+                    const bool result = SyncFolders(Src, Tgt, flags, options);
+                    const ProgressCounters counters = ReadCounters();
+                    return WholeOutcome(result) + "|" + std::to_string(counters.FolderCount) + " " +
+                           std::to_string(counters.FileCount) + " " +
+                           std::to_string(counters.CopiedFiles) + " " +
+                           std::to_string(counters.CopiedBytes) + " " +
+                           std::to_string(counters.DeletedFiles) + " " +
+                           std::to_string(counters.DeletedFolders);
+                },
+                {closed}));
+            trees.push_back(TreeOf(Tgt));
+        }
+        EXPECT_EQ(outcomes[1], outcomes[0]);
+        EXPECT_EQ(trees[1], trees[0]);
+        EXPECT_TRUE(outcomes[0].starts_with("false|")) << outcomes[0];
+        EXPECT_NE(outcomes[0].find(ReasonPrefix("read", unreadable)), std::string::npos)
+            << outcomes[0];
+        if (KeepsEntriesFromUnprivileged()) {
+            EXPECT_NE(outcomes[0].find("-1 ||| " + Below(Src, "d2/d0") + " ||| " + closed),
+                      std::string::npos)
+                << outcomes[0];
+        }
+        EXPECT_EQ(trees[0].count("d0/gone"), flags == SyncMirror ? 0U : 1U);
     }
 }
 
