@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Thin wrapper over CMake: `make run` starts the program, `make test` builds and runs every test.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
@@ -16,12 +17,14 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Formatting is that of one clang-format version, named in tools/clang-format.sh.
+# Formatting is that of one clang-format version, named in tools/clang-format.sh; every source
+# file names its licence in its first lines (tools/spdx-add.sh adds the line).
 format:
 	bash tools/clang-format.sh -i $(SOURCES)
 
 format-check: deps
 	@bash tools/clang-format.sh --dry-run -Werror $(SOURCES)
+	@bash tools/spdx-check.sh
 
 test: build format-check fuzz test-asan test-tsan test-windows
 	@echo "== Every test, plain build"

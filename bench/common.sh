@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Pieces shared by the benchmark scripts (run.sh, network.sh); sourced, not run.
 # The sourcing script sets REPO and, before it times anything, LOGS and CLI.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A TCP relay that holds back every byte for a set time in each direction.
 
 bench/network.sh uses it where the kernel has no netem (tc's delay): it listens on

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Builds and changes the file trees that bench/run.sh times.
 
 Content comes from SHAKE-128 keyed by a seed and the file's path, so every run

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times `varnholt-cli sync` onto network mounts behind a set round trip, an SFTP mount (sshfs)
 # and a Samba share mounted through smbnetfs, against the usual ways of copying to them:
 #   1. initial mirror of a tree of small files into an empty target

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times `varnholt-cli sync` against rsync and cp on the same machine and file system:
 #   1. initial mirror of a tree of small files into an empty target (vs cp -a, rsync -a)
 #   2. rescan of an already synced tree with nothing to do (vs rsync; find as a floor), and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The release the package is made of, from the top entry of packaging/changelog (in Debian's
 # format): VARNHOLT_RELEASE_VERSION as it stands there ("0.1.0.0-1"), its Debian revision
 # VARNHOLT_DEBIAN_REVISION ("1") and the day of the entry, VARNHOLT_RELEASE_DATE ("2026-12-14").

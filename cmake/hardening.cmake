@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The hardening Debian builds its packages with (dpkg-buildflags with hardening=+all), for the
 # programs of the plain Linux build that the package is made from: checked buffer and string
 # calls, stack guards, programs that load at a random address, and relocations made read-only

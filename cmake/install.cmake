@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing on Linux as the system's own programs are: `cmake --install` puts both programs in
 # bin/, the menu entry, its AppStream entry and the icon at its sizes in the shared folders, a
 # manual page for each program, a systemd user unit for the daemon and the copyright file. The

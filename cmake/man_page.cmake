@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes PAGE, the manual page of PROGRAM: its --help text through MAN_PAGE (tools/man_page.cpp)
 # with NAME, VERSION, SUMMARY and the pages of SEE_ALSO.
 get_filename_component(folder ${PAGE} DIRECTORY)

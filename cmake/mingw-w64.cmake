@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross build for Windows with Debian's mingw-w64, for the processor that the toolchain file
 # including this one sets in CMAKE_SYSTEM_PROCESSOR: mingw-w64-x86_64.cmake (64-bit) or
 # mingw-w64-i686.cmake (32-bit). The posix thread model is the one whose libstdc++ has

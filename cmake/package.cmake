@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `make package`: a Debian package of what cmake/install.cmake installs, its dependencies read
 # from the shared libraries the programs link (dpkg-shlibdeps, from dpkg-dev). Its maintainer,
 # home page and description are those of cmake/project_info.cmake, its version the project's

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Who makes Varnholt, where it lives and how it describes itself, in this one place: the about
 # box, the menu entry's id, the package's control fields, its copyright file and the AppStream
 # entry all read these.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the job file. Reading must never crash, hang or leak; every job it gives the
 // table has an ID of its own; and a file that loads must come back unchanged through a save
 // and a reload: the program reads back whatever it wrote, or a restart would quietly change

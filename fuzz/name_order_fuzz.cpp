@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The listing order must be a total order on any three names, or sorting a folder could
 // misplace entries and the walk would pair a source entry with the wrong target entry.
 // Input: a kind byte (bit i: the i-th entry is a folder), then three names split at '/', the

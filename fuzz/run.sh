@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs each fuzz target of a fuzz build for a while over a copy of its seed corpus, so that
 # the inputs it finds never land in the checkout. Usage: fuzz/run.sh BUILD_DIR [SECONDS]
 # An input that fails is kept in BUILD_DIR/fuzz-artifacts/ and fails the run.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a 24-bit BMP file (as tools/win32_screenshot.cpp writes them) as a PNG file:
 bmp_to_png.py IN.bmp OUT.png. Python's own modules only."""
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the clang-format that the code is formatted with: tools/clang-format.sh ARGUMENTS...
 # Another major version formats some lines otherwise, so that a check with it would fail on
 # code nobody changed. Where that version cannot be had, the check is left out with a line

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and testing need, on a Debian machine that may have only the basic
 # toolchain. Does nothing when everything is there already.
 set -euo pipefail

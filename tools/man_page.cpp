@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns a program's --help text into its manual page, so that the two never drift: the text is
 // read from standard input and the page (roff for man) written to standard output.
 //

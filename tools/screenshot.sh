@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Pictures of the desktop program as a virtual X server shows it: the main window, the add-job
 # dialog and the about box, light, dark and at twice the scale, written as PNG files to the
 # folder given (default: screenshots/).

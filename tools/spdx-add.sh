@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Gives each source file that tools/spdx-check.sh lists the licence line, as a comment of the
 # file's own language, at its top or right after its #! line:
 #

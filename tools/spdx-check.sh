@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Lists the source files that do not say their licence in their first three lines, one path a
 # line, and fails when there is any:
 #

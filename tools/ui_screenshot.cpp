@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows the desktop program's windows on the screen and writes what the screen shows of each
 // to a PNG file: the main window with the last run of a job, during a backup, with a failed
 // job selected and over a long path, the job menu, the add-job dialog and its question before

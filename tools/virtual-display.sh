@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that show windows where there may be no display: start_virtual_display
 # starts a virtual X server on the first free display number and points DISPLAY at it;
 # stop_virtual_display ends it. The server lets every local user in, since the Windows

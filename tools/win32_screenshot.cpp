@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows the Windows desktop program's windows and writes what the screen shows of each to a
 // BMP file in the folder given: the main window with a few jobs, one of them held, and again
 // after a failed run, the held job's menu, the add-job dialog and its question before a first

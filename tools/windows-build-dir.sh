@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Prints the folder that make test-windows builds in, given its name in the clone: build-win
 # (64-bit) or build-win32 (32-bit). That folder it is, unless the clone lies where the tests'
 # unprivileged user (tools/wine-run.sh) cannot enter, as a clone in root's home does. Then the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one program of the Windows build under wine. The cross build's test discovery and ctest
 # start every test program through it (CMAKE_CROSSCOMPILING_EMULATOR); tools/wine-test.sh
 # runs them so.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the test suite of a Windows cross build under wine: tools/wine-test.sh BUILD_DIR
 # [CTEST_ARGUMENTS...]. Every test program runs through tools/wine-run.sh, as an unprivileged
 # user when this runs as root, in a wine prefix in BUILD_DIR/wine-home, made once. Another

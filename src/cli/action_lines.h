@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The steps of a run as varnholt-cli prints them: one line a step, in the walk's order, and the

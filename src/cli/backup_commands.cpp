@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands that run backups from the job list: run (one pass now) and daemon (the backup
 // thread in the foreground until it is told to stop).
 

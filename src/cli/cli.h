@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // varnholt-cli, the headless front end. Commands run in-process with the given streams, so

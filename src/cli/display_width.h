@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How many columns of a terminal a text takes: CJK and other wide characters two, combining

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // varnholt-cli run --dry-run: what the due jobs would do, with the job file left exactly as it
 // is (no job marked running, no time of the last update, no log).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands on a job's patterns: exclude and include.
 
 #include "cli/exclude_commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The options that say what a run or a job leaves out: --exclude PATTERN (any number of

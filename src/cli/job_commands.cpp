@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands on the job list: jobs, log, add, remove, force, approve.
 
 #include "cli/arguments.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One JSON object on one line, as varnholt-cli's --json prints each record. Text values are the

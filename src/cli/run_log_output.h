@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A run's log as varnholt-cli prints it. What failed goes to Err, read as the window reads it

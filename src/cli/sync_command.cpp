@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // varnholt-cli sync: one run of the engine over two folders given on the command line.
 
 #include "cli/action_lines.h"

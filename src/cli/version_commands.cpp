@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands on a backup's versions: versions (the runs the target's store keeps, or the
 // versions of one path) and restore (the backup as it was at a moment, into a folder).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The text forms of the job table's numbers and date-times: what the job file holds and what

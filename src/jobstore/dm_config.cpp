@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "jobstore/dm_config.h"
 
 #include "jobstore/job_file_parser.h"

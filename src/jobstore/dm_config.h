@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The job store: the table of backup jobs with its two cursors, the counter from which new

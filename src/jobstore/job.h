@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One backup job as a value: the eight fields of a job record, each empty or holding a value of

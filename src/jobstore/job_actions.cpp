@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "jobstore/job_actions.h"
 
 #include "jobstore/job_excludes.h"

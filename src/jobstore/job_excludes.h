@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What each job leaves out, in the folder "excludes" beside the job file: "<ID>.ignore" holds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a save takes in from the job file before it writes it: the changes of another process
 // that wrote the file since this one read it. Every front end may change the job list while
 // another runs (the desktop program, varnholt-cli daemon, a varnholt-cli command): each save

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the job file's text into jobs. What cannot be taken as it stands is told, and no job
 // is lost: the loader keeps a file that was not read whole until a save moves it aside, no
 // number of a job in it is given out again, and a job whose last update cannot be read stays,

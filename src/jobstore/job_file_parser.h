@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Reading the text of the job file: the lines as they come (CR LF, LF or CR), the columns by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Which jobs are held, and which may run once whatever their plan, in the folder "holds"

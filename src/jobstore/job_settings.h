@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The settings of each job that are no column of the job file, in "jobs.ini" beside it (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What each job's last run came to, in the folder "outcomes" beside the job file: "<ID>.outcome"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The last runs of each job, newest first, in "<ID>.runs" in the outcomes folder beside the job

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The settings of the scheduled runs that are no column of a job, in "settings.ini" beside the

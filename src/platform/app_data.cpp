@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application-data folder on every OS: the tests' override, else the system's folder.
 
 #include "platform/app_data.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX body of the application-data folder. Only generic POSIX code belongs here.
 
 #include "platform/app_data.h"

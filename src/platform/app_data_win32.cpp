@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of the application-data folder: the shell's roaming application-data folder.
 
 #include "platform/app_data.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX body of the logon start: a desktop entry file <name>.desktop in the XDG autostart
 // folder. Its command is the Exec key of the [Desktop Entry] group, whose value goes through
 // two layers of escapes: the quoting of an argument that holds a blank or another character a

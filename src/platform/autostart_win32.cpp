@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of the logon start: a string value of the user's Run key, which the shell reads
 // at logon. Its data is the program's path and the arguments, without quotes, as the program
 // has always written it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX body of starting another program: posix_spawnp, which reports a program that cannot be
 // started as its result rather than through the child.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of starting another program: CreateProcessW with a command line quoted so that
 // the program's C runtime splits it back into exactly the words given.
 

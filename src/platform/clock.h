@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A monotonic clock and a sleep: time that a change of the wall clock does not move.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of the monotonic clock.
 
 #include "platform/clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A notification shown by the desktop's own notification service, where it has one: on Linux

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX body of the desktop notification: the method Notify of org.freedesktop.Notifications
 // on the session bus, through libdbus, on a connection of its own that ends with the call. A
 // notification is rare (a run failed or was held), so nothing is kept open between them, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of the desktop notification: Windows has no service of its own for a program
 // without a tray icon, and the icon's balloon belongs to the window that owns the icon.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linux body of the executable path: the link /proc/self/exe, which the kernel keeps.
 
 #include "platform/executable_path.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of the executable path: the module file name of the process, as the system
 // reports it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Faults that real files cannot produce on demand (a full disk or an I/O error in the middle

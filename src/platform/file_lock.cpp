@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file lock on every OS: what does not depend on how the OS locks a file.
 
 #include "platform/file_lock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX body of the file lock: flock on the open file. Only generic POSIX code belongs here.
 
 #include "platform/file_lock.h"

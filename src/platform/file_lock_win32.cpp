@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of the file lock: a lock on the first byte of the open file. Only generic Win32
 // code belongs here.
 

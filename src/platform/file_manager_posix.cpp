@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX body of the file manager: the XDG application lists, looked up for the type of a
 // folder as the desktop's own opener looks them up, and the desktop entries themselves where
 // no list names one. Only generic POSIX code belongs here.

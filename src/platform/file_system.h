@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The file-system services the engine needs. Every call returns a std::error_code (or a plain

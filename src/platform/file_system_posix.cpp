@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX body of the file-system services. Only generic POSIX code (plus copy_file_range on
 // Linux) belongs here. errno is read in the statement right after the failing call.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of the file-system services. Paths arrive as UTF-8 and cross every call as
 // UTF-16; a path long enough to meet the old 260-character limit goes in the "\\?\" form.
 // GetLastError is read in the statement right after the failing call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX body of the free space: statvfs, whose blocks available leave out those kept for root.
 
 #include "platform/free_space.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of the free space: the bytes free to the calling user, quotas applied.
 
 #include "platform/free_space.h"

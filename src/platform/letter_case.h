@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Swapping the letter case of a name's ASCII letters: the way to ask a file system whether it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The program's date-time: days since 30 December 1899 on the local wall clock, the time of

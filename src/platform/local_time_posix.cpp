@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX body of the local clock and the regional date and time formats. Only generic POSIX
 // code belongs here.
 

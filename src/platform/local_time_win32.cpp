@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of the local clock and the regional date and time formats: the user's own
 // settings of the control panel.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Windows tells the user's date and time formats as pictures such as "M/d/yyyy" or

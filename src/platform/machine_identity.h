@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Who runs this program and where: the names a backup target's marker keeps, so that a second

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX body of the machine's and the user's names: the host name and the password entry of
 // the process's real user.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of the machine's and the user's names: the NetBIOS computer name and the
 // account of the process, each asked for in UTF-16.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX body of the name order: names are UTF-8; case is folded with towlower and the locale
 // order comes from wcsxfrm, both under the process's locale (set from the environment at
 // start). Under the C or POSIX collation the order is that of the folded code points.

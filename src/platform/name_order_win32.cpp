@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of the name order: the order of CompareStringW under the user's default locale
 // ignoring case, through sort keys, and the file system's own rule for names that order the
 // same.

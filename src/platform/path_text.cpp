@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Path text on every OS, on top of what each OS body says about separators and roots.
 
 #include "platform/path_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Path text: separators, roots, the folder above, joining, and the text form of a path. Text

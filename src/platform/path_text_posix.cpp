@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX body of the path text: "/" alone separates names, and "/" is the only root.
 
 #include "platform/path_text.h"

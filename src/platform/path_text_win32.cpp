@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of the path text: "\" and "/" both separate names; a root is a drive's "C:\" or
 // a share's "\\server\share\", each also in its "\\?\" form.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Small pieces the POSIX bodies share. Included only by *_posix.cpp files.

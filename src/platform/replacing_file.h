@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Writes a file anew so that a save cut short (the program killed, the machine stopped, the

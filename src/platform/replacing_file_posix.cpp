@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX body of the replacing file writer. Only generic POSIX code belongs here. errno is read
 // in the statement right after the failing call.
 

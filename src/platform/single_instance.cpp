@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-instance lock on every OS: the name its mutex is taken under.
 
 #include "platform/single_instance.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One instance of the program per user: a lock that one process of the user holds at a time,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX body of the single-instance lock: the lock file alone, and the hand-over address in
 // the user's runtime folder. Only generic POSIX code belongs here.
 

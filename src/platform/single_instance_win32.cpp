@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of the single-instance lock: a named mutex, then a lock on the lock file. A
 // mutex name without a namespace prefix lives in the logon session, so each logged-on user has
 // an instance of his own, and a later start of the desktop program finds the running one; but

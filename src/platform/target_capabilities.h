@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What a target file system keeps of what a copy gives it. NTFS and exFAT drives, FAT, many

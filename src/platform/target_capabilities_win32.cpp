@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of the target probe. GetLastError is read in the statement right after the
 // failing call.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of the terminal services: the console of the process, and its control events
 // for Ctrl+C.
 

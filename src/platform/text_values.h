@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Values read from text that a person wrote: a command line, a settings file, a desktop entry.

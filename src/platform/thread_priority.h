@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Scheduling priority of a thread, in six levels. Every level can be reached from every other

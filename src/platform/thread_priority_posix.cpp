@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linux body of the thread priority.
 //
 // A raised nice value cannot be lowered again without privilege (RLIMIT_NICE is 0 on common

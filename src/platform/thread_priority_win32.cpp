@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of the thread priority: the six levels are the system's own thread priorities,
 // which any user may set on the threads of his own processes.
 

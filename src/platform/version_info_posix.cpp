@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX body of the version of an executable: a search for our version record through the
 // file, block by block, as an executable may run to tens of megabytes.
 

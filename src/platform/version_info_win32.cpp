@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows body of the version of an executable: the fixed part of its version resource.
 
 #include "platform/version_info.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the Windows bodies share: paths and texts cross the Win32 calls as UTF-16, while the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scheduler/backup_thread.h"
 
 #include "jobstore/instance_lock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The backup thread: counts down about 15 minutes, then walks the job table through its own

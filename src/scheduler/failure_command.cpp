@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scheduler/failure_command.h"
 
 #include "platform/child_process.h"

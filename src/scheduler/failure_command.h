@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The program that settings.ini's on_failure names (run_settings.h), started when a scheduled

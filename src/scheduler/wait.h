@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The wait on which the backup thread's count-down rests: it sleeps until its time is up or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sync/backup_run.h"
 
 #include "platform/free_space.h"

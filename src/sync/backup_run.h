@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One run of a backup job as a whole: the target's marker, the plan, the hold on a mass

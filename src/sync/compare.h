@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Every rule that decides whether an entry of the backup is up to date with its source: the

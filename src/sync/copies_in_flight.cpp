@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sync/copies_in_flight.h"
 
 #include "platform/target_capabilities.h"

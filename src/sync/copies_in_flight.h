@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Copies in flight. On a network target most of a small file's copy is waiting for answers

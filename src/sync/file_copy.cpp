@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sync/file_copy.h"
 
 #include "platform/path_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Copying one file: its content in fixed chunks, then its last-write time and attributes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The listing of one folder level as the walk sees it, sorted in the engine's order: folders

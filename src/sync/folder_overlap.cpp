@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sync/folder_overlap.h"
 
 #include "platform/name_order.h"

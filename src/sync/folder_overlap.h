@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Two folders that overlap cannot be a source and its backup: a target inside the source would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Folder listings read on threads of their own while the walk goes on: the second listing of

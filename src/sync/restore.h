@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Brings back the state a backup had at a moment of the past, from the backup itself and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The plan of a backup run: the dry run's walk, added up into what a hold decides on. It

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What a target's version store takes on its disk: the versions kept and the runs' manifests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The one process-wide record of what a backup run is doing, shared by the engine and the

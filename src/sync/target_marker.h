@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The marker in a backup target's reserved folder: which job owns the target, on which

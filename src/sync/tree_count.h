@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A number of files and folders of a tree: what lies below a folder, or what a removal took.

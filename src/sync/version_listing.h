@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What a target's version store holds: its runs, and the versions it keeps of one path.

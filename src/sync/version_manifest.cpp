@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sync/version_manifest.h"
 
 #include "util/line_escape.h"

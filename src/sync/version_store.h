@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The version store of a backup target: before a run replaces or deletes a backup file, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Names that Windows refuses, and the targets that keep names as Windows does (see

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A backup copy takes the mode of its source, so the backup holds read-only files and folders

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A label that reacts to clicks: the window's links, its status text and the priority digit.

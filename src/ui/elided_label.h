@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A one-line label for paths: it takes the width its layout gives it, never asks for more, and

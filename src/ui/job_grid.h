@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The job grid: the window model's rows (ui_model/job_grid_rows.h), with the current job

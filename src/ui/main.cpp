@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program entry of the desktop program: one instance per user; a later start hands the
 // user over to the running one and ends.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The model's texts (UTF-8, CR LF line ends) as Qt shows them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui_model/about_texts.h"
 
 #include "util/version.h"

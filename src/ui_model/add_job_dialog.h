@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The add-job dialog, decided without a toolkit (its texts are in window_texts.h): when its

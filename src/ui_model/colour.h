@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Colours as the window model knows them, without a toolkit: red, green and blue from 0 to 255,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A notice of the window (window_texts.h) told through the desktop's notification service,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The job grid as the window shows it, decided without a toolkit: its columns (every shown

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui_model/job_outcomes.h"
 
 #include "ui_model/readable_log.h"

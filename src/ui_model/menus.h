@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The window's two menus, decided without a toolkit: the tray icon's menu and a job's row menu,

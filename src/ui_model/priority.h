@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The six backup priorities as the priority panel shows them: a digit on a colour, "1" the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui_model/program_tile.h"
 
 namespace varnholt::ui_model {

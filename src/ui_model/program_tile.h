@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The program's picture as plain shapes, without a toolkit: a green square tile with a white

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A run's log as the window shows it: read as varnholt-cli reads it (sync/run_log.h), with

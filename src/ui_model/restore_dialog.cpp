@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui_model/restore_dialog.h"
 
 #include "jobstore/date_time_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui_model/start_up.h"
 
 #include "platform/text_values.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How a start of the desktop program begins, decided without a toolkit: one instance per user

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The windows' sizes are laid out for text 11 pixels high (8 points at 96 dots per inch). On a

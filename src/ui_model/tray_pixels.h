@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The program's small pictures as pixels, without a toolkit, so that every view draws the same

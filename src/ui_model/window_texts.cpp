@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui_model/window_texts.h"
 
 #include "jobstore/date_time_text.h"

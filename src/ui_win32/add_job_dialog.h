@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The add-job dialog: two folders with their pickers, the interval, the days versions are

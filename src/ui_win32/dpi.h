@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Sizes are written for 96 dots per inch and scaled to the monitor the window is on.

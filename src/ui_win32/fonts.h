@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The fonts of a window at its DPI: the system's message font (the face and size the user set

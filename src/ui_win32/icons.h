@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Icons made from the model's pictures (ui_model/tray_pixels.h), scaled to the size asked for.

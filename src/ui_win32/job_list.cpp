@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui_win32/job_list.h"
 
 #include "ui_model/tray_pixels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The job grid as a list-view in report mode: the model's columns, one row a job, a failed

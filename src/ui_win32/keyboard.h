@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What makes the windows usable from the keyboard beyond what the dialog manager gives: Tab

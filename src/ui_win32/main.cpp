@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program on Windows: the native view of the window model.
 
 #include "ui_win32/desktop_program.h"

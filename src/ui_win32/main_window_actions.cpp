@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the user does in the main window: the links, the grid's keys and menu, the priority
 // panel, the tray icon and its menu.
 

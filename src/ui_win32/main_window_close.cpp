@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the main window ends: the close box asks whether to hide instead; the tray menu's Close
 // and the end of the session do not. The shutdown stops the backup thread and saves the job
 // file once, whichever way the program ends.

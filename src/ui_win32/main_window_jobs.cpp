@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the model's view: the model's creation, the job list and the log it
 // shows, the boxes it asks for, and its steps brought over to the window's thread by a posted
 // message.

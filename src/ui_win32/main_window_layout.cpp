@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's controls and where they lie: the white strip on the left, the job list
 // with the log box beneath on the right, the status bar at the bottom.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the main window opens and what it keeps of itself in window.ini: its place and size
 // from the last end of the program, fitted to the monitors there are now.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window shows of the backups twice a second: the status text, the status bar's
 // counters and current path, and the tray icon's image and tooltip.
 

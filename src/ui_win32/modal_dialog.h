@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A modal dialog made in code: an empty dialog template whose controls the subclass creates

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The model's menus (ui_model/menus.h) as a popup menu at a point of the screen.

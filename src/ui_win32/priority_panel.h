@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The priority panel: the backup priority's digit on its colour in a small framed square. A

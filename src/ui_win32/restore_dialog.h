@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The restore dialog: the runs of the job's version store, newest first, and the folder to

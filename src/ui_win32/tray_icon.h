@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The icon in the notification area: its three images (two that blink, the failed one), its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A value kept on one line of a small text file of ours (a path, a reason) may hold a line

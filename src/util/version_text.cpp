@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "util/version_text.h"
 
 #include "platform/version_info.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Runs varnholt-cli's commands in-process and keeps what they printed, with the job file and

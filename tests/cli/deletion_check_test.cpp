@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The question before a mirror that would delete much: when it is asked, what it says, and that
 // only a yes lets the run go on. The terminal is played by the streams: answers come from a
 // string, and the streams say that someone sits at them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Terminal columns of texts: what the job list aligns by and the progress line elides by.
 
 #include "cli/display_width.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dry runs of varnholt-cli: sync --dry-run prints each step a run would take, in the walk's
 // order, and changes nothing; the run that follows takes the same steps (as --verbose prints
 // them); run --dry-run leaves the job file as it is.

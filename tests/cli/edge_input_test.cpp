@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad input at the edges of varnholt-cli: malformed command lines, folders that are missing or
 // refused, a target on a full disk and a damaged job file. Each gives a clear message and a
 // defined exit status, and loses no job and no backup file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scheduler's lock file removed from under a running daemon: another process can then take
 // a new one and run the backups beside it. The daemon must notice before its next pass and
 // leave the backups to that one until it lets go, so that no job runs in two places at once.

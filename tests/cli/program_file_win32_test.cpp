@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the build puts into the program handed to Windows users, read from its file's headers.
 
 #include <gtest/gtest.h>

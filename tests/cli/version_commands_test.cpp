@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands on holds, approvals, a job's settings and a backup's versions.
 
 #include "cli/version_commands.h"

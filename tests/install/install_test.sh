@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the built programs into a temporary prefix (`cmake --install`), builds the Debian
 # package (CPack) and unpacks it into a throw-away root (`dpkg-deb -x`), and checks in each what
 # the system finds there: both programs, the menu entry (desktop-file-validate), the icon at each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The locks beside the job file: every process of the user that works on the same job file
 // finds them, whatever its environment.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each job's patterns, in the excludes folder beside the job file.
 
 #include "job_store_support.h"

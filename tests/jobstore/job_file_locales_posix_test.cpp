@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job file across locales: a file written under one locale is read under every other, in
 // the form this version writes and in the form older versions wrote (the writer's short date
 // and long time). The locales are glibc's own, generated here when they are missing and this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save keeps what another process wrote to the job file since this one read it: one that
 // started beside this one while the lock file was gone. The other process is a second job
 // store here, on the same file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "jobstore/job_file.h"
 
 #include "jobstore/job.h"

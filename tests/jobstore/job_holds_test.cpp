@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Held and approved jobs, in the holds folder beside the job file.
 
 #include "job_store_support.h"

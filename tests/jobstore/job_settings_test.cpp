@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of each job in jobs.ini beside the job file.
 
 #include "jobstore/job_settings.h"

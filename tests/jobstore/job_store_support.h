@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the job store tests share: a job store whose application-data folder is a fresh temp

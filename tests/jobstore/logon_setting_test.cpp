@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether the desktop program starts with the logon, in logon.ini beside the job file.
 
 #include "jobstore/logon_setting.h"

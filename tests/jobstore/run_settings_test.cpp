@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the scheduled runs beside the job file.
 
 #include "jobstore/run_settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job file must survive the program being killed at any moment of a save: whatever is on
 // the disk afterwards loads, and holds either the whole table from before the save or the
 // whole new one. A child process saves and is killed with SIGKILL after a delay that moves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logon start on Windows: a string value of the user's Run key. The tests redirect the
 // user's hive of this process to a key of their own, so that the real Run key is never
 // touched and the key can be missing at first.

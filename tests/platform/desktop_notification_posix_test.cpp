@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's notification service, asked on a session bus of the test's own.
 
 #include "platform/desktop_notification.h"

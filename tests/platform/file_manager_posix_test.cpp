@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether the desktop has a file manager, from XDG application lists in folders of the test's
 // own.
 

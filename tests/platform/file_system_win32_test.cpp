@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules that Windows itself applies to files, seen through the platform layer and the
 // engine: read-only files refuse deletion, hidden and system files refuse to be written anew,
 // names that differ only in letter case are one name, listings carry DOS times and attribute

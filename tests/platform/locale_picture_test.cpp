@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/locale_picture.h"
 
 #include <gtest/gtest.h>

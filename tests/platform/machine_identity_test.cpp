@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/free_space.h"
 #include "platform/machine_identity.h"
 #include "support/temp_folder.h"

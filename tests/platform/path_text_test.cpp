@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Path text on this OS: final separators, joining, the folder above, and the lengths. The
 // cases write "/" for this OS's own separator and "<root>" for a root of its file systems;
 // Windows's other roots and its second separator are in the Windows tests.

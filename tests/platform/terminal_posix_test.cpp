@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a question can be put: standard input and output both on a terminal. The terminal is
 // a real pseudo-terminal, put in their place for the moment of the call.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/thread_priority.h"
 #include "support/temp_folder.h"
 #include "support/unprivileged.h"

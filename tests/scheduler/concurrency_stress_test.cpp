@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real backup thread making passes while another thread changes the job list as the user
 // interface does: adding, forcing and removing jobs, saving and reading the table. Run under
 // ThreadSanitizer too; the end state must be whole whatever the interleaving was.

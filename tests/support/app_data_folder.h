@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The per-user application-data folder (the job file, the autostart entries on POSIX) moved

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A logon-start entry of the test's own: its name carries the process's id, so that neither

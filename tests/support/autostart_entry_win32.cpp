@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/autostart_entry.h"
 
 #include "platform/win32_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What must survive the program being killed at any moment (a save, a backup run) is shown by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Real file systems of other kinds for the tests, mounted as their users mount them: an NTFS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test program's entry: GoogleTest, unless a test started the program as a child in one
 // of the roles of child_process.h.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Wine maps the Windows rules onto a Linux file system and leaves a few out; a Windows test of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Failures that only an unprivileged user meets (read-only files, refused folders) must be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole job runs onto the file systems people really back up to, mounted for real: the old
 // files of a run move into the store there, keep their bytes and times, and a restore brings
 // the backup back as it was before the run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A backup run as a whole on real files: the hold on a mass change or a foreign target, the
 // target's marker, the versions of a run and a restore from them, their prune and their room.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules that decide whether a backup entry is its source's: which two entries are one, and
 // whether they differ. As the target can hold them, what the target does not keep never makes
 // the two differ, what it keeps always does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies in flight: a run that copies eight files at once does what a run that copies one at a
 // time does, line for line in its log, and a stop never leaves a half file behind.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a run leaves out, on real trees: folders left out are never entered, what the backup
 // holds of them stays unless asked otherwise, and .varnholtignore files add their patterns.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sync/file_copy.h"
 
 #include "sync/sync_test_support.h"

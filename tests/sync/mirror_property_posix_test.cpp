@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random trees and random changes to them, from fixed seeds: whatever the source looks like,
 // a mirror run leaves the target holding exactly the source's files (same bytes, same
 // modification times to the nanosecond, same permission bits) and nothing else; a copy run

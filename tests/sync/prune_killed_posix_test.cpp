@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A prune killed with SIGKILL at any moment: what the keep rule keeps is all still there, a
 // restore to a time the rule covers is exact, and the next prune ends where one prune that was
 // never cut short would have ended.

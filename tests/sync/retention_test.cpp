@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Retention over a store of runs at known ages, with the clock driven by the test: the days
 // rule and the count rule together decide which versions stay, and which runs go.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run log's lines written from their parts and read back: every name as it was written,
 // whatever it holds, and the lines of older logs as they always read.
 

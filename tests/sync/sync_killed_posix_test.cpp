@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run killed at any moment (kill -9, a closed terminal; a power cut, which the flush before
 // each rename covers) leaves under each real name of the backup a whole copy or nothing: never
 // a part that the next run could take for a backup. A child process runs the backup and is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backups onto the file systems people really back up to, mounted for real: NTFS through
 // ntfs-3g, exFAT through exfat-fuse, SFTP through sshfs, a Samba share through smbnetfs. The probe
 // finds what each keeps, and a copy there compares as the same file as its source, run after run,

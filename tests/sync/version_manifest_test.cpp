@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run's manifest reads back exactly what was written, whatever bytes a name holds, and a
 // manifest cut short at any byte reads back up to its last whole line.
 

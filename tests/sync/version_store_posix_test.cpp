@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The version store on what only POSIX shows: names that hold line breaks, tabs and
 // backslashes, a store on another file system than the backup file (no rename can reach it,
 // and the move must not turn into a copy), read-only backups moved by an unprivileged user,

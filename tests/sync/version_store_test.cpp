@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The version store, driven by hand as a run would drive it (no walk): a backup is changed by
 // two runs that move old files aside before they replace or delete them, and a restore to a
 // time before, between and after the runs gives back the tree as it was then, file by file in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the version store's suites share: a backup target in a fresh temporary folder, files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk with a version store on what only POSIX shows: read-only backups that an
 // unprivileged user must still move aside, a file system mounted inside the target that no
 // rename can leave, a target that ignores letter case, and a run killed with SIGKILL.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk with a version store: every backup file a run replaces or deletes moves into the
 // run's folder of the store first, byte for byte with its time, and the manifest tells each
 // step; without a store nothing lands anywhere. And the target's reserved folder is never part

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names Windows refuses, which a target that keeps names as Windows does never gets.
 
 #include "sync/windows_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box: its release text from the program's own version record, its links.
 
 #include "ui/frm_about.h"

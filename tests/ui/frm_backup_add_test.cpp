@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The add-job dialog driven through its real widgets, over a real job file.
 
 #include "jobstore/job_actions.h"

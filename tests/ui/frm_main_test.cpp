@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven as a user drives it: its handlers, keys and clicks on the real
 // widgets, over a real job file and a running backup thread.
 

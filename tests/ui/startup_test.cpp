@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a user starts it, in real processes: one instance per user, a later start
 // handing over to the running one, and the end by a signal of the session.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What "Add backup" decides before a job is added, over real folders: the question before a
 // first run that would replace or delete files already in the target, the refusal of a target
 // that overlaps another job's, the warning of a target that cannot be made now, and an

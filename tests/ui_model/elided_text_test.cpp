@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The middle of a text that does not fit gives way: its start and its end stay whole
 // characters, "…" between them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job grid's columns, cells and failure marks, and the log box beneath it.
 
 #include "ui_model/job_grid_rows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window remembers of each job's last run: the failure it names, and the texts.
 
 #include "platform/local_time.h"

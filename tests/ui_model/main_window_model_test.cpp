@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's model without a display: a view that records what it was told and
 // answers the questions it was given, over a real job file in a folder of the test's own and
 // a running backup thread.

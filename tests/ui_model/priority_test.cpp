@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The priority digit: how a press moves it, and that its digit reads on every level's colour.
 
 #include "ui_model/priority.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run's log as the window shows it: reasons first, then the folders they were met in.
 
 #include "ui_model/readable_log.h"

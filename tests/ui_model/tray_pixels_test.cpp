@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small pictures every view draws: the tray icon's blink images differ only in the middle
 // square, the failed image carries the red mark, and the failure mark is a disc.
 

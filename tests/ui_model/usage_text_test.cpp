@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program's --help text, from which its manual page is made: every switch it names
 // is one the program takes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window decides when the user acts: its menus, the close box's question, the tray
 // icon's show and hide, the notices, the add dialog's check, the about texts and the start.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the window opens and what it keeps of itself: the place rule over made-up screens, the
 // settings file on real files, and the colours that must read on any palette.
 

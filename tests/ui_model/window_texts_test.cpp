@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window shows twice a second: the status text, the counters and the tray.
 
 #include "platform/local_time.h"

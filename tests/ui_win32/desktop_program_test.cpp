@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program on Windows, driven from outside through its windows and messages: its
 // window, its job list, the add dialog, the hand-over to a running instance, the logon start
 // and the save at the end. Each test runs the program in a sandbox of its own.

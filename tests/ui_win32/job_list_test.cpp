@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job list of the Win32 window, made in this process: a cell too narrow for its text
 // leaves out the middle, and its tooltip holds the text whole.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program on Windows driven from the keyboard: the close question's Escape and
 // close button, Tab through the main window and the add dialog, and Escape in the dialog. The
 // keys are sent to the control that has the focus, as the keyboard would send them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry of the desktop program's tests: GoogleTest, or, when a test starts this program
 // again in the desktop role, the desktop program itself with the job file, the single-instance
 // lock and the logon-start entry of that test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notification-area icon on Windows: its two blink images tell apart at a glance, it is
 // added again when the taskbar is made anew, and its menu turns the logon start off and on.
 

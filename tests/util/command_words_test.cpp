@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A command line of a settings file, split into words as a shell splits them, and nothing more.
 
 #include "util/command_words.h"

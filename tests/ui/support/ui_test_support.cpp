@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/support/ui_test_support.h"
 
 #include "jobstore/job_actions.h"
