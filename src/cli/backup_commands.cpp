@@ -124,12 +124,16 @@ bool SaveOnShutdown(Streams streams, TDmConfig& config) {
 
 int RunCommand(const std::vector<std::string>& args, Streams streams) {
     const char* const usage =
-        "Usage: varnholt-cli run [-n|--dry-run] [--yes] [-q|--quiet] [--json]\n";
-    Arguments parsed = ParseArguments(args, {}, {"--dry-run", "--yes", "--quiet", "--json"});
+        "Usage: varnholt-cli run [-n|--dry-run [-v|--verbose]] [--yes] [-q|--quiet] [--json]\n";
+    Arguments parsed =
+        ParseArguments(args, {}, {"--dry-run", "--verbose", "--yes", "--quiet", "--json"});
     if (parsed.Help) {
         streams.Out << usage;
         return ExitOk;
     }
+    const bool dryRun = parsed.Options.contains("--dry-run");
+    if (parsed.Error.empty() && !dryRun && parsed.Options.contains("--verbose"))
+        parsed.Error = "--verbose goes with --dry-run";
     if (!parsed.Error.empty() || !parsed.Words.empty()) {
         PrintError(streams, parsed.Error.empty() ? "run takes no arguments" : parsed.Error);
         streams.Err << usage;
@@ -137,8 +141,8 @@ int RunCommand(const std::vector<std::string>& args, Streams streams) {
     }
     streams.Quiet = parsed.Options.contains("--quiet");
     streams.Json = parsed.Options.contains("--json");
-    if (parsed.Options.contains("--dry-run"))
-        return DueJobsDryRun(streams);
+    if (dryRun)
+        return DueJobsDryRun(streams, parsed.Options.contains("--verbose"));
     platform::FileLock turn;
     TDmConfig config;
     if (!TakeSchedulerTurn(streams, turn) || !LoadJobs(streams, config, LoadFor::Changing))

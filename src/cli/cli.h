@@ -48,8 +48,9 @@ int ExcludeCommand(const std::vector<std::string>& args, Streams streams);
 int IncludeCommand(const std::vector<std::string>& args, Streams streams);
 int VersionsCommand(const std::vector<std::string>& args, Streams streams);
 int RestoreCommand(const std::vector<std::string>& args, Streams streams);
-// run --dry-run: what each due job would do, with nothing changed, the job file included.
-int DueJobsDryRun(Streams streams);
+// run --dry-run: what each due job would do, with nothing changed, the job file included;
+// `verbose` names each entry the job's patterns leave out.
+int DueJobsDryRun(Streams streams, bool verbose);
 
 // Writes "varnholt-cli: " and the message to Err.
 void PrintError(Streams streams, const std::string& message);

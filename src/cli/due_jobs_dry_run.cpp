@@ -4,6 +4,7 @@
 
 #include "cli/action_lines.h"
 #include "cli/cli.h"
+#include "cli/exclude_options.h"
 #include "cli/job_store_access.h"
 #include "cli/json_line.h"
 #include "cli/progress_display.h"
@@ -27,7 +28,7 @@ PathString PathOf(const std::optional<std::string>& text) {
 }
 
 // One due job's dry run, told as the dry run of sync tells it; true when it would succeed.
-bool DryRunJob(const Job& job, const std::string& jobFile, Streams streams) {
+bool DryRunJob(const Job& job, const std::string& jobFile, Streams streams, bool verbose) {
     if (streams.Json)
         streams.Out << JsonLine()
                            .Add("event", "job")
@@ -50,7 +51,13 @@ bool DryRunJob(const Job& job, const std::string& jobFile, Streams streams) {
         PrintWarning(streams, refusal);
     SyncOptions options = PrintedSteps(tally, display, target, true, streams.Json);
     options.Excludes = &excludes;
-    bool ok = SyncFolders(PathOf(job.Source), target, ModeFlags(mode), options);
+    const PathString source = PathOf(job.Source);
+    // What is left out is named only where asked, as sync names it.
+    if (verbose)
+        options.ExcludedObserver = [&display, &source](const PathString& path) {
+            display.Say(ExcludedLine(path, source));
+        };
+    bool ok = SyncFolders(source, target, ModeFlags(mode), options);
     display.Stop();
     if (streams.Json)
         streams.Out << SummaryJson(ReadCounters(), &tally, ok, display.Elapsed().count());
@@ -62,7 +69,7 @@ bool DryRunJob(const Job& job, const std::string& jobFile, Streams streams) {
 
 } // namespace
 
-int DueJobsDryRun(Streams streams) {
+int DueJobsDryRun(Streams streams, bool verbose) {
     TDmConfig config;
     if (!LoadJobs(streams, config, LoadFor::Reading))
         return ExitFailed;
@@ -75,7 +82,7 @@ int DueJobsDryRun(Streams streams) {
         if (!IsJobDue(job, now))
             continue;
         ++due;
-        if (!DryRunJob(job, config.GetCSVPath(), streams))
+        if (!DryRunJob(job, config.GetCSVPath(), streams, verbose))
             ++failing;
         if (SyncProgress.SyncAbort) {
             PrintError(streams, "stopped by the user; nothing was changed");

@@ -212,5 +212,25 @@ TEST_F(RunDryRunTest, ShowsTheDueJobsAndLeavesTheJobFileAndTheTargetAsTheyAre) {
     EXPECT_EQ(ReadFile(JobFile()), ranFile);
 }
 
+TEST_F(RunDryRunTest, VerboseNamesWhatTheJobsPatternsLeaveOut) {
+    WriteFile(Temp / "data/a.txt", "alpha");
+    WriteFile(Temp / "data/b.tmp", "beta");
+    WriteFile(Temp / "data/cache/c.txt", "gamma");
+    stdfs::create_directories(Temp / "backup");
+    ASSERT_EQ(RunCli({"add", Temp / "data", Temp / "backup/data"}).Status, cli::ExitOk);
+    ASSERT_EQ(RunCli({"exclude", "1", "*.tmp", "cache/"}).Status, cli::ExitOk);
+
+    CliResult verbose = RunCli({"run", "--dry-run", "--verbose"});
+    EXPECT_EQ(verbose.Status, cli::ExitOk) << verbose.Err;
+    EXPECT_NE(verbose.Out.find("excluded b.tmp\n"), std::string::npos) << verbose.Out;
+    EXPECT_NE(verbose.Out.find("excluded cache\n"), std::string::npos) << verbose.Out;
+    EXPECT_NE(verbose.Out.find("copy a.txt\n"), std::string::npos) << verbose.Out;
+    EXPECT_EQ(verbose.Out.find("c.txt"), std::string::npos) << verbose.Out;
+
+    CliResult plain = RunCli({"run", "--dry-run"});
+    EXPECT_EQ(plain.Out.find("excluded"), std::string::npos) << plain.Out;
+    EXPECT_EQ(RunCli({"run", "--verbose"}).Status, cli::ExitUsage);
+}
+
 } // namespace
 } // namespace varnholt::test

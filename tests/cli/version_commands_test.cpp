@@ -280,7 +280,7 @@ TEST_F(VersionCommandsTest, EachNewCommandShowsItsUsageAndTheHelpListsThem) {
     const std::string help = RunCli({"--help"}).Out;
     for (const char* item :
          {"\n  approve ID\n", "\n  versions ID [PATH]\n", "\n  force ID [--yes]\n",
-          "\n  run [-n|--dry-run] [--yes] [-q|--quiet] [--json]\n",
+          "\n  run [-n|--dry-run [-v|--verbose]] [--yes] [-q|--quiet] [--json]\n",
           "\n  restore ID (--at TIME | --run STAMP) [--path PATH]\n", "--keep-days N",
           "--keep-versions N", "--hold-files N", "--hold-percent N"})
         EXPECT_NE(help.find(item), std::string::npos) << item;
