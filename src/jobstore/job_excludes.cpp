@@ -101,6 +101,56 @@ std::vector<std::string> ListedPatterns(const std::string& jobFilePath, std::int
     return patterns;
 }
 
+namespace {
+
+// The job's file made of these lines, or taken away when there are none.
+std::error_code WriteLines(const std::string& jobFilePath, std::int32_t id,
+                           const std::vector<std::string>& lines) {
+    if (lines.empty())
+        return ForgetJobExcludes(jobFilePath, id);
+    std::string content;
+    for (const std::string& line : lines)
+        content += line + "\n";
+    if (std::error_code error = platform::CreateFolderPath(ExcludesFolder(jobFilePath)))
+        return error;
+    return platform::ReplaceFileContent(JobExcludesPath(jobFilePath, id), content);
+}
+
+} // namespace
+
+std::error_code ReadEditableExcludes(const std::string& jobFilePath, std::int32_t id,
+                                     EditableExcludes& excludes) {
+    excludes = {};
+    std::string text;
+    if (std::error_code error = platform::ReadWholeFile(JobExcludesPath(jobFilePath, id), text);
+        error && platform::KindOf(error) != platform::FailureKind::NotFound)
+        return error;
+    for (std::string& line : LinesOf(text)) {
+        ExcludeRules rules;
+        if (IsSettingLine(line) && ReadSettingLine(line, rules).empty())
+            excludes.DeleteExcluded = rules.DeleteExcluded;
+        else
+            excludes.Lines.push_back(std::move(line));
+    }
+    return {};
+}
+
+std::error_code ReplaceJobExcludes(const std::string& jobFilePath, std::int32_t id,
+                                   const EditableExcludes& excludes) {
+    std::vector<std::string> lines;
+    if (excludes.DeleteExcluded)
+        lines.push_back(SettingLine(true));
+    for (const std::string& line : excludes.Lines) {
+        // A setting typed among the patterns would fight the check box: the box decides.
+        ExcludeRules rules;
+        if (!IsSettingLine(line) || !ReadSettingLine(line, rules).empty())
+            lines.push_back(line);
+    }
+    while (!lines.empty() && platform::WithoutBlanks(lines.back()).empty())
+        lines.pop_back();
+    return WriteLines(jobFilePath, id, lines);
+}
+
 std::error_code ChangeJobExcludes(const std::string& jobFilePath, std::int32_t id,
                                   const ExcludesChange& change, std::vector<std::string>* missing) {
     const std::string path = JobExcludesPath(jobFilePath, id);
@@ -132,14 +182,7 @@ std::error_code ChangeJobExcludes(const std::string& jobFilePath, std::int32_t i
         if (*change.DeleteExcluded)
             lines.insert(lines.begin(), SettingLine(true));
     }
-    if (lines.empty())
-        return ForgetJobExcludes(jobFilePath, id);
-    std::string content;
-    for (const std::string& line : lines)
-        content += line + "\n";
-    if (std::error_code error = platform::CreateFolderPath(ExcludesFolder(jobFilePath)))
-        return error;
-    return platform::ReplaceFileContent(path, content);
+    return WriteLines(jobFilePath, id, lines);
 }
 
 std::error_code ForgetJobExcludes(const std::string& jobFilePath, std::int32_t id) {

@@ -49,6 +49,18 @@ struct ExcludesChange {
 std::error_code ChangeJobExcludes(const std::string& jobFilePath, std::int32_t id,
                                   const ExcludesChange& change,
                                   std::vector<std::string>* missing = nullptr);
+// Every line of the job's file but its setting's, and the setting, as an editor shows them;
+// nothing when the file is there but cannot be read: an edit of it would lose its lines.
+struct EditableExcludes {
+    std::vector<std::string> Lines;
+    bool DeleteExcluded = false;
+};
+std::error_code ReadEditableExcludes(const std::string& jobFilePath, std::int32_t id,
+                                     EditableExcludes& excludes);
+// Writes the job's file anew from an editor's lines (comments and blank lines kept as given)
+// and the setting; no line and the setting off take the file away.
+std::error_code ReplaceJobExcludes(const std::string& jobFilePath, std::int32_t id,
+                                   const EditableExcludes& excludes);
 // The job's file goes (the job was removed); no file is no failure.
 std::error_code ForgetJobExcludes(const std::string& jobFilePath, std::int32_t id);
 

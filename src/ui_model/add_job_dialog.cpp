@@ -2,8 +2,10 @@
 #include "ui_model/add_job_dialog.h"
 
 #include "jobstore/job_actions.h"
+#include "jobstore/job_excludes.h"
 #include "jobstore/job_settings.h"
 #include "sync/sync_progress.h"
+#include "ui_model/exclusion_defaults.h"
 #include "ui_model/first_run_preview.h"
 #include "ui_model/window_texts.h"
 
@@ -40,7 +42,16 @@ bool AnyJobRunning(const std::vector<JobRecord>& jobs) {
     });
 }
 
-void AddChecked(TDmConfig& config, NewJobCheck& check, bool mirror) {
+// The ticked groups' patterns as a job's rules.
+ExcludeRules TickedRules(const std::vector<std::string>& patterns) {
+    std::string text;
+    for (const std::string& pattern : patterns)
+        text += pattern + "\n";
+    return {PatternList(text, ""), false};
+}
+
+void AddChecked(TDmConfig& config, NewJobCheck& check, bool mirror,
+                const std::vector<std::string>& patterns) {
     try {
         const std::int32_t id =
             AddBackupJob(config, check.Source, check.Target, check.Interval, mirror);
@@ -48,6 +59,10 @@ void AddChecked(TDmConfig& config, NewJobCheck& check, bool mirror) {
         settings.Keep.Days = check.KeepDays;
         if (std::error_code error = WriteJobSettings(config.GetCSVPath(), id, settings))
             check.Error = JobSettingsPath(config.GetCSVPath()) + ": " + error.message();
+        // Written whole: the new job starts with the ticked patterns and nothing else.
+        if (std::error_code error = ReplaceJobExcludes(config.GetCSVPath(), id, {patterns, false});
+            error && check.Error.empty())
+            check.Error = JobExcludesPath(config.GetCSVPath(), id) + ": " + error.message();
         // The job is there all the same: with the default settings, which keep versions.
         check.Added = true;
     } catch (const std::exception& error) {
@@ -90,13 +105,16 @@ NewJobCheck AddNewJob(TDmConfig& config, const NewJobInput& input,
     if (const std::string missing = MissingTargetParentWarning(check.Target);
         !missing.empty() && !confirm(MissingFolderQuestion(missing)))
         return check;
+    const std::vector<std::string> patterns = TickedPatterns(input.Exclusions);
+    const ExcludeRules rules = TickedRules(patterns);
     std::optional<FirstRunPreview> preview;
     {
         // The dry run counts in the run progress the backups share: it plans only while no
         // backup runs, and none can begin meanwhile (a run begins under the store's lock).
         auto unit = config.LockUnit();
-        preview = PreviewFirstRun(check.Source, check.Target, input.Mirror,
-                                  !SyncProgress.BackupRunning && !AnyJobRunning(config.Jobs()));
+        preview =
+            PreviewFirstRun(check.Source, check.Target, input.Mirror,
+                            !SyncProgress.BackupRunning && !AnyJobRunning(config.Jobs()), &rules);
     }
     if (preview) {
         const std::string question = FirstRunQuestion(*preview, check.Target);
@@ -104,7 +122,7 @@ NewJobCheck AddNewJob(TDmConfig& config, const NewJobInput& input,
             return check;
     }
     if (check.KeepDays > 0 || confirm(KeepNoVersionsQuestion))
-        AddChecked(config, check, input.Mirror);
+        AddChecked(config, check, input.Mirror, patterns);
     return check;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varnholt::ui_model {
 
@@ -27,6 +28,8 @@ struct NewJobInput {
     // Untouched, the dialog's own start value.
     std::string KeepDays{StartKeepDaysText};
     bool Mirror = true;
+    // The groups of ExclusionDefaults ticked, in its order; none by default.
+    std::vector<bool> Exclusions = {};
 };
 
 struct NewJobCheck {
@@ -52,7 +55,8 @@ NewJobCheck CheckNewJob(const NewJobInput& input);
 // parent folder is missing), a job whose first run would replace or delete files in its target
 // (FirstRunQuestion), and a job that keeps no versions; adds the job and writes its settings. Error
 // tells why the job was not added: the check's, or the job store's own refusal; neither Added nor
-// Error when an answer was No. The first run's dry walk runs here, on the caller's thread.
+// Error when an answer was No. The first run's dry walk runs here, on the caller's thread, and
+// leaves out what the ticked exclusions do; they are written to the new job's pattern file.
 NewJobCheck AddNewJob(TDmConfig& config, const NewJobInput& input,
                       const std::function<bool(std::string_view question)>& confirm);
 

@@ -9,7 +9,8 @@
 namespace varnholt::ui_model {
 
 std::optional<FirstRunPreview> PreviewFirstRun(const std::string& source, const std::string& target,
-                                               bool mirror, bool plan) {
+                                               bool mirror, bool plan,
+                                               const ExcludeRules* excludes) {
     if (!platform::FolderExists(target) || !HoldsEntries(target))
         return std::nullopt;
     FirstRunPreview preview;
@@ -23,7 +24,9 @@ std::optional<FirstRunPreview> PreviewFirstRun(const std::string& source, const 
     const std::uint8_t flags = (mirror ? SyncMirror : SyncCopy) | SyncAllowEmptySource;
     const std::string logBefore = SyncProgress.RunLog.Get();
     const ProgressCounters countsBefore = ReadCounters();
-    const RunPlan run = PlanRun(source, target, flags, {});
+    SyncOptions options;
+    options.Excludes = excludes;
+    const RunPlan run = PlanRun(source, target, flags, options);
     SyncProgress.RunLog.Set(logBefore);
     RestoreCounters(countsBefore);
     preview.Replaced = run.Replaced;

@@ -5,6 +5,7 @@
 // asks before such a job is added, since a folder picked by mistake would lose its files to a
 // mirror, or have them overwritten by a copy.
 
+#include "sync/exclude_rules.h"
 #include "sync/target_marker.h"
 
 #include <cstdint>
@@ -28,11 +29,13 @@ struct FirstRunPreview {
 
 // Looks into the target by a dry run of the job's first run (the real folders, nothing
 // changed). Nothing when the target is missing or holds nothing of the user's: then the first
-// run loses nothing. The dry run is skipped where the source is not there, and where `plan` is
-// false. It counts and logs in the run progress that the backups share, and gives back the
-// counters and the log as they were: the caller makes sure that no backup runs meanwhile.
+// run loses nothing. The dry run leaves out what the job's patterns (`excludes`, may be null)
+// do, as its runs will; it is skipped where the source is not there, and where `plan` is false. It
+// counts and logs in the run progress that the backups share, and gives back the counters and the
+// log as they were: the caller makes sure that no backup runs meanwhile.
 std::optional<FirstRunPreview> PreviewFirstRun(const std::string& source, const std::string& target,
-                                               bool mirror, bool plan = true);
+                                               bool mirror, bool plan = true,
+                                               const ExcludeRules* excludes = nullptr);
 
 // The question before such a job is added, or "" when there is nothing to ask: a copy asks
 // only when it would replace files, a mirror when it would replace or delete any, and a target

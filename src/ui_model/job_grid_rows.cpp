@@ -59,7 +59,7 @@ const std::vector<GridColumn>& GridColumns() {
 }
 
 GridRow GridRowOf(const JobRecord& job, const platform::DateTimeFormats& formats,
-                  const JobOutcomes& outcomes, const JobHolds& holds) {
+                  const JobOutcomes& outcomes, const JobHolds& holds, const JobRules& rules) {
     GridRow row;
     row.ID = IDOf(job);
     for (const GridColumn& column : GridColumns())
@@ -74,16 +74,19 @@ GridRow GridRowOf(const JobRecord& job, const platform::DateTimeFormats& formats
         row.Held = true;
         row.HoldToolTip = HoldToolTip(hold->second);
     }
+    if (auto own = row.ID ? rules.find(*row.ID) : rules.end(); own != rules.end())
+        row.RulesToolTip = RulesToolTip(own->second);
     return row;
 }
 
 std::vector<GridRow> GridRowsOf(const std::vector<JobRecord>& jobs,
                                 const platform::DateTimeFormats& formats,
-                                const JobOutcomes& outcomes, const JobHolds& holds) {
+                                const JobOutcomes& outcomes, const JobHolds& holds,
+                                const JobRules& rules) {
     std::vector<GridRow> rows;
     rows.reserve(jobs.size());
     for (const JobRecord& job : jobs)
-        rows.push_back(GridRowOf(job, formats, outcomes, holds));
+        rows.push_back(GridRowOf(job, formats, outcomes, holds, rules));
     return rows;
 }
 
@@ -97,10 +100,23 @@ std::string RowToolTip(const GridRow& row) {
     return row.Held ? row.HoldToolTip : row.FailureToolTip;
 }
 
+std::string RulesToolTip(const std::vector<std::string>& patterns) {
+    // A few are enough to recognise the list by; the dialog shows them all.
+    constexpr std::size_t Shown = 3;
+    if (patterns.empty())
+        return {};
+    std::string tip = "Leaves out " + std::to_string(patterns.size()) +
+                      (patterns.size() == 1 ? " pattern: " : " patterns: ");
+    for (std::size_t i = 0; i < patterns.size() && i < Shown; ++i)
+        tip += (i == 0 ? "" : ", ") + patterns[i];
+    return tip + (patterns.size() > Shown ? ", \u2026" : "");
+}
+
 std::string CellToolTip(const GridRow& row, std::size_t column, bool cut) {
     std::string tip = cut && column < row.Cells.size() ? row.Cells[column] : std::string();
-    if (std::string own = RowToolTip(row); !own.empty())
-        tip += (tip.empty() ? "" : "\n") + own;
+    for (const std::string& own : {RowToolTip(row), row.RulesToolTip})
+        if (!own.empty())
+            tip += (tip.empty() ? "" : "\n") + own;
     return tip;
 }
 

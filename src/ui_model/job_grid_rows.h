@@ -38,22 +38,32 @@ struct GridRow {
     // the hold's text.
     bool Held = false;
     std::string HoldToolTip;
+    // The job's own patterns, named under every cell's tooltip; empty when it has none.
+    std::string RulesToolTip;
 };
 
 // The hold's text of each held job, by ID.
 using JobHolds = std::map<std::int32_t, std::string>;
+// The patterns of each job that has any, by ID, as its pattern file lists them.
+using JobRules = std::map<std::int32_t, std::vector<std::string>>;
 
 GridRow GridRowOf(const JobRecord& job, const platform::DateTimeFormats& formats,
-                  const JobOutcomes& outcomes, const JobHolds& holds = {});
+                  const JobOutcomes& outcomes, const JobHolds& holds = {},
+                  const JobRules& rules = {});
 std::vector<GridRow> GridRowsOf(const std::vector<JobRecord>& jobs,
                                 const platform::DateTimeFormats& formats,
-                                const JobOutcomes& outcomes, const JobHolds& holds = {});
+                                const JobOutcomes& outcomes, const JobHolds& holds = {},
+                                const JobRules& rules = {});
+
+// "Leaves out 7 patterns: *.tmp, node_modules/, /Downloads/, ..." (the first few of them).
+std::string RulesToolTip(const std::vector<std::string>& patterns);
 
 // Which mark a row shows, and its tooltip: the hold's first, then the failure's.
 enum class RowMark { None, Failed, Held };
 RowMark RowMarkOf(const GridRow& row);
 std::string RowToolTip(const GridRow& row);
-// A cell's tooltip: its text whole where the cell cuts it, above the row's tooltip.
+// A cell's tooltip: its text whole where the cell cuts it, above the row's tooltip, above the
+// job's patterns.
 std::string CellToolTip(const GridRow& row, std::size_t column, bool cut);
 
 // The ID of the job in that row, nothing where the row is missing or the job has none.

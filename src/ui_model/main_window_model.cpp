@@ -2,6 +2,7 @@
 #include "ui_model/main_window_model.h"
 
 #include "jobstore/job_actions.h"
+#include "jobstore/job_excludes.h"
 #include "jobstore/job_holds.h"
 #include "jobstore/last_outcome.h"
 #include "jobstore/logon_setting.h"
@@ -121,7 +122,9 @@ void MainWindowModel::RefreshViews() {
     LastOutcomes.KeepOnly(JobIDs(Shown));
     ReadOutcomes();
     ReadHolds();
-    View.ShowRows(GridRowsOf(Shown, Dm->DateTimeFormats(), LastOutcomes, HeldJobs), current);
+    ReadRules();
+    View.ShowRows(GridRowsOf(Shown, Dm->DateTimeFormats(), LastOutcomes, HeldJobs, ShownRules),
+                  current);
     ShowCurrentLog();
 }
 
@@ -133,6 +136,15 @@ void MainWindowModel::ReadHolds() {
     for (std::int32_t id : JobIDs(Shown))
         if (std::optional<std::string> hold = ReadHold(jobFile, id))
             HeldJobs.emplace(id, std::move(*hold));
+}
+
+// The patterns too: varnholt-cli changes them as well.
+void MainWindowModel::ReadRules() {
+    ShownRules.clear();
+    const std::string jobFile = Dm->GetCSVPath();
+    for (std::int32_t id : JobIDs(Shown))
+        if (std::vector<std::string> patterns = ListedPatterns(jobFile, id); !patterns.empty())
+            ShownRules.emplace(id, std::move(patterns));
 }
 
 // The outcomes too: whoever ran a job, its last outcome is shown, and a failure that is news
@@ -331,6 +343,20 @@ std::optional<RestoreSubject> MainWindowModel::RestoreSubjectOfCurrent() {
         return std::nullopt;
     }
     return subject;
+}
+
+std::optional<ExclusionsSubject> MainWindowModel::ExclusionsSubjectOfCurrent() {
+    const std::optional<std::int32_t> id = CurrentJobID();
+    const std::optional<std::string> source =
+        JobFolderOf(Shown, View.CurrentRow(), JobField::Source);
+    if (!id)
+        return std::nullopt;
+    ExclusionsRead read = ReadExclusions(Dm->GetCSVPath(), *id, source.value_or(""));
+    if (!read.Error.empty()) {
+        View.ShowError(read.Error);
+        return std::nullopt;
+    }
+    return read.Subject;
 }
 
 void MainWindowModel::TogglePause() {

@@ -9,6 +9,7 @@
 
 #include "jobstore/dm_config.h"
 #include "scheduler/backup_thread.h"
+#include "ui_model/exclusions_dialog.h"
 #include "ui_model/job_grid_rows.h"
 #include "ui_model/job_outcomes.h"
 #include "ui_model/menus.h"
@@ -148,6 +149,9 @@ public:
     // The current job and its runs, for the restore dialog; nothing, and a box that says why,
     // when the target keeps no versions yet.
     std::optional<RestoreSubject> RestoreSubjectOfCurrent();
+    // The current job's patterns, for the exclusions dialog; nothing, and a box that says why,
+    // when its pattern file cannot be read. The grid shows them anew after the dialog.
+    std::optional<ExclusionsSubject> ExclusionsSubjectOfCurrent();
     void TogglePause();
     // The tray menu, its check marks as they stand now.
     std::vector<MenuItem> TrayMenu() const;
@@ -184,6 +188,7 @@ private:
     void RecordOutcome(std::int32_t id, bool ok, const std::string& log, double when);
     void RecordHold(std::int32_t id, const std::string& text);
     void ReadHolds();
+    void ReadRules();
     void ReadOutcomes();
     std::optional<std::int32_t> CurrentJobID() const;
     std::optional<std::string> CurrentTarget() const;
@@ -200,6 +205,7 @@ private:
     JobOutcomes LastOutcomes;
     JobHolds HeldJobs;
     JobHolds ToldHolds; // the last hold told of each job
+    JobRules ShownRules;
     std::vector<std::string> CreateErrors;
     std::vector<std::string> CreateWarnings;
     std::atomic<bool> RefreshQueued{false};

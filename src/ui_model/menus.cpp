@@ -38,6 +38,8 @@ std::vector<MenuItem> JobMenuItems(bool paused, bool held) {
         {MenuCommand::Restore, RestoreItemText, "MniRestore"},
         {MenuCommand::OpenVersions, OpenVersionsItemText, "MniOpenVersions"},
         Line,
+        {MenuCommand::Exclusions, ExclusionsItemText, "MniExclusions"},
+        Line,
         PauseItem(paused),
     };
 }

@@ -24,6 +24,7 @@ enum class MenuCommand {
     RunAnyway,
     Restore,
     OpenVersions,
+    Exclusions,
     LogonStart,
 };
 
@@ -42,8 +43,8 @@ std::vector<MenuItem> TrayMenuItems(bool paused, bool logonStart);
 
 // What the links and the grid's keys do to a job, and where its folders and log are; then
 // its versions: "Run anyway" (enabled only while the job is held), "Restore...", "Open
-// versions folder"; the tray menu's pause switch at the end, so that it is at hand in the
-// window as well.
+// versions folder"; "Exclusions..." (what its runs leave out); the tray menu's pause switch at the
+// end, so that it is at hand in the window as well.
 std::vector<MenuItem> JobMenuItems(bool paused, bool held = false);
 
 } // namespace varnholt::ui_model

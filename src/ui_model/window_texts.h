@@ -111,6 +111,7 @@ inline constexpr std::string_view CopyLogItemText = "&Copy log";
 inline constexpr std::string_view RunAnywayItemText = "Run &anyway";
 inline constexpr std::string_view RestoreItemText = "R&estore\u2026";
 inline constexpr std::string_view OpenVersionsItemText = "Open &versions folder";
+inline constexpr std::string_view ExclusionsItemText = "E&xclusions\u2026";
 
 // ---- Message boxes
 
@@ -178,6 +179,17 @@ std::string IntervalError(std::string_view typed);
 std::string MissingFolderQuestion(std::string_view warning);
 inline constexpr std::string_view KeepNoVersionsQuestion =
     "Keep no versions? Replaced and deleted files will be gone for good.";
+
+// Before the add dialog's check boxes of exclusion_defaults.h.
+inline constexpr std::string_view LeaveOutLabel = "Leave out";
+
+// ---- The exclusions dialog
+
+inline constexpr std::string_view PatternsLabel =
+    "Leave out what matches these patterns, one a line, as in a .gitignore file:";
+inline constexpr std::string_view DeleteExcludedText =
+    "A mirror run deletes from the backup what is left out";
+inline constexpr std::string_view SaveButtonText = "Save";
 
 // ---- The restore dialog
 

@@ -186,5 +186,31 @@ TEST(JobGridRows, ACellsTooltipHoldsItsCutTextOverTheRowsOwn) {
         EXPECT_EQ(CellToolTip(c.Row, 1, c.Cut), c.ToolTip) << c.ToolTip;
 }
 
+TEST(JobGridRows, AJobsTooltipNamesItsFirstPatternsAndTheirCount) {
+    const JobRules rules{{2, {"*.tmp"}},
+                         {3, {"*.tmp", "node_modules/", "/Downloads/", "Thumbs.db", "!keep.tmp"}}};
+    const std::vector<GridRow> rows = GridRowsOf(
+        {MakeJob(2, {}, {}), MakeJob(3, {}, {}), MakeJob(4, {}, {})}, Formats, {}, {}, rules);
+    ASSERT_EQ(rows.size(), 3u);
+    const std::string five = "Leaves out 5 patterns: *.tmp, node_modules/, /Downloads/, \u2026";
+    const struct {
+        std::size_t Row;
+        bool Cut;
+        std::string ToolTip;
+    } cases[] = {
+        {0, false, "Leaves out 1 pattern: *.tmp"},
+        {1, false, five},
+        {1, true, "/home/ann/Photos/\n" + five},
+        {2, false, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CellToolTip(rows[c.Row], 4, c.Cut), c.ToolTip) << c.Row;
+    // Under a failure's text, which says more of the row.
+    GridRow failed = rows[0];
+    failed.Failed = true;
+    failed.FailureToolTip = "Last run failed";
+    EXPECT_EQ(CellToolTip(failed, 4, false), "Last run failed\nLeaves out 1 pattern: *.tmp");
+}
+
 } // namespace
 } // namespace varnholt::ui_model

@@ -39,7 +39,8 @@ TEST(WindowDecisions, MenusListTheirItemsWithThePauseCheckMark) {
     EXPECT_EQ(Texts(JobMenuItems(false)),
               (std::vector<std::string>{"&Run now", "Re&move", "-", "Open &source folder",
                                         "Open &target folder", "&Copy log", "-", "Run &anyway",
-                                        "R&estore\u2026", "Open &versions folder", "-", "&Pause"}));
+                                        "R&estore\u2026", "Open &versions folder", "-",
+                                        "E&xclusions\u2026", "-", "&Pause"}));
     for (bool paused : {false, true}) {
         for (const auto& items : {TrayMenuItems(paused, true), JobMenuItems(paused)}) {
             EXPECT_TRUE(PauseOf(items).Checkable);
