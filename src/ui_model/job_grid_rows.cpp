@@ -95,9 +95,12 @@ RowMark RowMarkOf(const GridRow& row) {
 }
 
 std::string RowToolTip(const GridRow& row) {
-    if (row.Held && row.Failed)
-        return row.HoldToolTip + "\n\n" + row.FailureToolTip;
-    return row.Held ? row.HoldToolTip : row.FailureToolTip;
+    std::string tip = row.Held && row.Failed ? row.HoldToolTip + "\n\n" + row.FailureToolTip
+                      : row.Held             ? row.HoldToolTip
+                                             : row.FailureToolTip;
+    if (!row.RulesToolTip.empty())
+        tip += (tip.empty() ? "" : "\n") + row.RulesToolTip;
+    return tip;
 }
 
 std::string RulesToolTip(const std::vector<std::string>& patterns) {
@@ -114,9 +117,8 @@ std::string RulesToolTip(const std::vector<std::string>& patterns) {
 
 std::string CellToolTip(const GridRow& row, std::size_t column, bool cut) {
     std::string tip = cut && column < row.Cells.size() ? row.Cells[column] : std::string();
-    for (const std::string& own : {RowToolTip(row), row.RulesToolTip})
-        if (!own.empty())
-            tip += (tip.empty() ? "" : "\n") + own;
+    if (std::string own = RowToolTip(row); !own.empty())
+        tip += (tip.empty() ? "" : "\n") + own;
     return tip;
 }
 

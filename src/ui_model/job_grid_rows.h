@@ -38,7 +38,7 @@ struct GridRow {
     // the hold's text.
     bool Held = false;
     std::string HoldToolTip;
-    // The job's own patterns, named under every cell's tooltip; empty when it has none.
+    // The job's own patterns, named in its tooltip; empty when it has none.
     std::string RulesToolTip;
 };
 
@@ -58,12 +58,12 @@ std::vector<GridRow> GridRowsOf(const std::vector<JobRecord>& jobs,
 // "Leaves out 7 patterns: *.tmp, node_modules/, /Downloads/, ..." (the first few of them).
 std::string RulesToolTip(const std::vector<std::string>& patterns);
 
-// Which mark a row shows, and its tooltip: the hold's first, then the failure's.
+// Which mark a row shows, and its tooltip: the hold's first, then the failure's, then the
+// job's patterns.
 enum class RowMark { None, Failed, Held };
 RowMark RowMarkOf(const GridRow& row);
 std::string RowToolTip(const GridRow& row);
-// A cell's tooltip: its text whole where the cell cuts it, above the row's tooltip, above the
-// job's patterns.
+// A cell's tooltip: its text whole where the cell cuts it, above the row's tooltip.
 std::string CellToolTip(const GridRow& row, std::size_t column, bool cut);
 
 // The ID of the job in that row, nothing where the row is missing or the job has none.
