@@ -6,6 +6,7 @@
 #include "ui/qt_text.h"
 #include "ui/widget_style.h"
 #include "ui_model/add_job_dialog.h"
+#include "ui_model/exclusion_defaults.h"
 #include "ui_model/window_texts.h"
 
 #include <QApplication>
@@ -17,9 +18,11 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace varnholt::ui {
 TFrmBackupAdd::TFrmBackupAdd(TDmConfig& config, QWidget* parent) : QDialog(parent), Config(config) {
-    SetUpFixedDialog(this, ToQString(ui_model::AddDialogCaption), 407, 231);
+    SetUpFixedDialog(this, ToQString(ui_model::AddDialogCaption), 407, 279);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(TextScaled(8), TextScaled(8), TextScaled(7), TextScaled(8));
@@ -58,6 +61,9 @@ TFrmBackupAdd::TFrmBackupAdd(TDmConfig& config, QWidget* parent) : QDialog(paren
     setTabOrder(EdtInterval, EdtKeepDays);
     setTabOrder(EdtKeepDays, RbtModeMirror);
     setTabOrder(RbtModeMirror, RbtModeCopy);
+    QWidget* last = RbtModeCopy;
+    for (QCheckBox* check : ChkExclusions)
+        setTabOrder(std::exchange(last, check), check);
 }
 
 void TFrmBackupAdd::showEvent(QShowEvent* event) {
@@ -68,7 +74,7 @@ void TFrmBackupAdd::showEvent(QShowEvent* event) {
 QWidget* TFrmBackupAdd::CreateGroupBox() {
     auto* box = new QGroupBox;
     box->setObjectName(QStringLiteral("GbxMain"));
-    box->setFixedSize(TextScaled(392, 155));
+    box->setFixedSize(TextScaled(392, 203));
     auto* grid = new QGridLayout(box);
     grid->setHorizontalSpacing(6);
     auto addLabel = [grid](const QString& text, int row) {
@@ -108,6 +114,19 @@ QWidget* TFrmBackupAdd::CreateGroupBox() {
     grid->addLayout(modes, 4, 1, 1, 2);
     connect(RbtModeMirror, &QRadioButton::clicked, this, &TFrmBackupAdd::RbtModeClick);
     connect(RbtModeCopy, &QRadioButton::clicked, this, &TFrmBackupAdd::RbtModeClick);
+
+    addLabel(ToQString(ui_model::LeaveOutLabel), 5);
+    auto* exclusions = new QGridLayout;
+    exclusions->setContentsMargins(0, 0, 0, 0);
+    const std::vector<ui_model::ExclusionDefault>& defaults = ui_model::ExclusionDefaults();
+    for (std::size_t i = 0; i < defaults.size(); ++i) {
+        auto* check = Named(new QCheckBox(ToQString(defaults[i].Name)),
+                            std::string(defaults[i].ControlName).c_str());
+        check->setToolTip(ToQString(ui_model::JoinedPatterns(defaults[i])));
+        exclusions->addWidget(check, static_cast<int>(i / 2), static_cast<int>(i % 2));
+        ChkExclusions.push_back(check);
+    }
+    grid->addLayout(exclusions, 5, 1, 2, 2);
     return box;
 }
 
@@ -138,6 +157,8 @@ void TFrmBackupAdd::Reset() {
     EdtInterval->setText(ToQString(ui_model::StartIntervalText));
     EdtKeepDays->setText(ToQString(ui_model::StartKeepDaysText));
     RbtModeMirror->setChecked(true);
+    for (QCheckBox* check : ChkExclusions)
+        check->setChecked(false);
     RbtModeClick();
     EdtSourceFolder->setFocus();
 }
@@ -166,12 +187,16 @@ void TFrmBackupAdd::ChooseFolder(QLineEdit* edit, const QString& title) {
 }
 
 void TFrmBackupAdd::BtnAddClick() {
-    const ui_model::NewJobCheck check = ui_model::AddNewJob(
-        Config,
-        {EdtSourceFolder->text().toStdString(), EdtTargetFolder->text().toStdString(),
-         EdtInterval->text().toStdString(), EdtKeepDays->text().toStdString(),
-         RbtModeMirror->isChecked()},
-        [this](std::string_view question) { return AskYesNo(this, ToQString(question)); });
+    ui_model::NewJobInput input{EdtSourceFolder->text().toStdString(),
+                                EdtTargetFolder->text().toStdString(),
+                                EdtInterval->text().toStdString(),
+                                EdtKeepDays->text().toStdString(), RbtModeMirror->isChecked()};
+    for (const QCheckBox* check : ChkExclusions)
+        input.Exclusions.push_back(check->isChecked());
+    const ui_model::NewJobCheck check =
+        ui_model::AddNewJob(Config, input, [this](std::string_view question) {
+            return AskYesNo(this, ToQString(question));
+        });
     EdtSourceFolder->setText(ToQString(check.Source));
     EdtTargetFolder->setText(ToQString(check.Target));
     // A job added with its settings unwritten is there all the same: the error says so.

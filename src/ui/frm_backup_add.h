@@ -2,18 +2,21 @@
 #pragma once
 
 // The dialog in which the user describes a new backup job: source and target folder, interval
-// in days, the days its versions are kept, and mode. It checks the folders, appends the job
-// with the next ID and saves, and writes the job's settings. It asks before a job whose first
-// run would replace or delete files already in its target.
+// in days, the days its versions are kept, mode, and what it leaves out of the usual clutter. It
+// checks the folders, appends the job with the next ID and saves, and writes the job's settings. It
+// asks before a job whose first run would replace or delete files already in its target.
 
 #include "jobstore/dm_config.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+
+#include <vector>
 
 namespace varnholt::ui {
 
@@ -43,6 +46,8 @@ private:
     QToolButton* BtnTargetFolder = nullptr;
     QRadioButton* RbtModeMirror = nullptr;
     QRadioButton* RbtModeCopy = nullptr;
+    // One a group of ui_model::ExclusionDefaults, in its order.
+    std::vector<QCheckBox*> ChkExclusions;
     QLabel* LblInfo = nullptr;
     QLabel* LblBeCareful = nullptr;
     QPushButton* BtnCancel = nullptr;

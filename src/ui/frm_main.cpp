@@ -4,6 +4,7 @@
 #include "platform/file_manager.h"
 #include "ui/frm_about.h"
 #include "ui/frm_backup_add.h"
+#include "ui/frm_exclusions.h"
 #include "ui/frm_restore.h"
 #include "ui/images.h"
 #include "ui/message_boxes.h"
@@ -404,6 +405,8 @@ void TFrmMainVarnholt::RunMenuCommand(ui_model::MenuCommand command) {
         return MniRestoreClick();
     case MenuCommand::OpenVersions:
         return Model->OpenVersionsFolder();
+    case MenuCommand::Exclusions:
+        return MniExclusionsClick();
     case MenuCommand::LogonStart:
         Model->ToggleLogonStart();
         return PopupMenuPopup();
@@ -424,6 +427,15 @@ void TFrmMainVarnholt::MniRestoreClick() {
     if (std::optional<ui_model::RestoreSubject> subject = Model->RestoreSubjectOfCurrent()) {
         TFrmRestore dialog(std::move(*subject), this);
         dialog.exec();
+    }
+}
+
+void TFrmMainVarnholt::MniExclusionsClick() {
+    if (std::optional<ui_model::ExclusionsSubject> subject = Model->ExclusionsSubjectOfCurrent()) {
+        TFrmExclusions dialog(std::move(*subject), this);
+        // The grid's tooltips name the patterns.
+        if (dialog.exec() == QDialog::Accepted)
+            Model->RefreshViews();
     }
 }
 

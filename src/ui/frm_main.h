@@ -74,6 +74,7 @@ public:
     // The job menu's versions: a held job runs once whatever its plan; the restore dialog.
     void MniRunAnywayClick();
     void MniRestoreClick();
+    void MniExclusionsClick();
     // Brings the window up, restored and in front, out of an autostart's hidden state too:
     // the tray's show and another start of the program asking for the window.
     void ShowFromOtherInstance();

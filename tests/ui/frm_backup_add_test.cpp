@@ -235,13 +235,18 @@ private slots:
             QApplication::setActiveWindow(Dialog.get());
             QVERIFY(QTest::qWaitForWindowActive(Dialog.get()));
             QCOMPARE(QApplication::focusWidget(), source);
-            // Tab reaches each box and each folder's button, on round to the two buttons.
+            // Tab reaches each box and each folder's button, the exclusions offered, on round to
+            // the two buttons.
             QWidget* order[] = {FindControl<QToolButton>(*Dialog, "BtnSourceFolder"),
                                 FindControl<QLineEdit>(*Dialog, "EdtTargetFolder"),
                                 FindControl<QToolButton>(*Dialog, "BtnTargetFolder"),
                                 FindControl<QLineEdit>(*Dialog, "EdtInterval"),
                                 FindControl<QLineEdit>(*Dialog, "EdtKeepDays"),
                                 FindControl<QRadioButton>(*Dialog, "RbtModeMirror"),
+                                FindControl<QCheckBox>(*Dialog, "ChkCaches"),
+                                FindControl<QCheckBox>(*Dialog, "ChkTrash"),
+                                FindControl<QCheckBox>(*Dialog, "ChkTemporary"),
+                                FindControl<QCheckBox>(*Dialog, "ChkThumbnails"),
                                 FindControl<QPushButton>(*Dialog, "BtnCancel"),
                                 FindControl<QPushButton>(*Dialog, "BtnAdd"),
                                 source};

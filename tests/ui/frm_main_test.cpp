@@ -3,6 +3,7 @@
 // widgets, over a real job file and a running backup thread.
 
 #include "jobstore/job_actions.h"
+#include "jobstore/job_excludes.h"
 #include "jobstore/job_holds.h"
 #include "platform/autostart.h"
 #include "platform/executable_path.h"
@@ -21,14 +22,17 @@
 #include "util/version.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
@@ -326,7 +330,8 @@ private slots:
             texts << action->text();
         QCOMPARE(texts, QStringList({"&Run now", "Re&move", "", "Open &source folder",
                                      "Open &target folder", "&Copy log", "", "Run &anyway",
-                                     "R&estore\u2026", "Open &versions folder", "", "&Pause"}));
+                                     "R&estore\u2026", "Open &versions folder", "",
+                                     "E&xclusions\u2026", "", "&Pause"}));
 
         // The menu key opens it for the current row; a right click on a row makes that row
         // the current one first.
@@ -857,6 +862,48 @@ private slots:
         FindControl<JobGridView>(*window, "DgsBackups")->selectRow(1);
         emit menu->aboutToShow();
         QVERIFY(runAnyway->isEnabled());
+    }
+
+    // The dialog names a bad line as it is typed, counts what the patterns leave out of the
+    // source, and saves the list and its setting; the grid's tooltip names them afterwards.
+    void exclusionsEditsTheJobsPatternsAndTheGridNamesThem() {
+        SeedTwoJobs();
+        for (const char* file : {"b/a.txt", "b/old.tmp", "b/cache/c.txt"})
+            test::WriteFile(Folders / file, "x");
+        const std::string jobFile = TDmConfig().GetCSVPath();
+        QVERIFY(!ChangeJobExcludes(jobFile, 2, {{"*.iso"}, {}, {}}));
+        auto window = NewWindow();
+        auto* model = FindControl<JobGridModel>(*window, "DtsBackups");
+        QCOMPARE(model->index(1, 4).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Leaves out 1 pattern: *.iso"));
+        FindControl<JobGridView>(*window, "DgsBackups")->selectRow(1);
+
+        ModalAnswerer boxes;
+        QString shownText;
+        QString badLines;
+        QString count;
+        boxes.OnDialog([&](QWidget* dialog) {
+            auto* patterns = FindControl<QPlainTextEdit>(*dialog, "EdtPatterns");
+            shownText = patterns->toPlainText();
+            patterns->setPlainText(QStringLiteral("*.tmp\nfile[0-9\n"));
+            badLines = FindControl<QLabel>(*dialog, "LblBadLines")->text();
+            patterns->setPlainText(QStringLiteral("*.tmp\ncache/\n"));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !FindControl<QLabel>(*dialog, "LblCount")->text().startsWith("Counting"), 20000);
+            count = FindControl<QLabel>(*dialog, "LblCount")->text();
+            FindControl<QCheckBox>(*dialog, "ChkDeleteExcluded")->setChecked(true);
+            FindControl<QPushButton>(*dialog, "BtnSave")->click();
+        });
+        FindControl<QAction>(*window, "MniExclusions")->trigger();
+        QCOMPARE(boxes.Unexpected, 0);
+        QCOMPARE(shownText, QStringLiteral("*.iso\n"));
+        QCOMPARE(badLines, QStringLiteral("Line 2: \"file[0-9\" cannot be used: its [ has no ]"));
+        QCOMPARE(count, QStringLiteral("The patterns leave out 1 file and 1 folder with all in it "
+                                       "of the source folder now."));
+        QCOMPARE(test::ReadFile(JobExcludesPath(jobFile, 2)),
+                 std::string("#! delete_excluded = yes\n*.tmp\ncache/\n"));
+        QCOMPARE(model->index(1, 4).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Leaves out 2 patterns: *.tmp, cache/"));
     }
 
     void theLogReadsReasonsFirstAndTheStoredLogStaysAsItWas() {
