@@ -2,6 +2,7 @@
 #include "ui_win32/add_job_dialog.h"
 
 #include "ui_model/add_job_dialog.h"
+#include "ui_model/exclusion_defaults.h"
 #include "ui_model/window_texts.h"
 #include "ui_win32/control_ids.h"
 #include "ui_win32/controls.h"
@@ -13,7 +14,7 @@ namespace varnholt::ui_win32 {
 using namespace ui_model;
 
 AddJobDialog::AddJobDialog(TDmConfig& config)
-    : ModalDialog(Wide(AddDialogCaption), 407, 233), Config(config) {}
+    : ModalDialog(Wide(AddDialogCaption), 407, 281), Config(config) {}
 
 // A short box for a number of days, its label before it and "days" after it.
 void AddJobDialog::AddDaysRow(std::string_view label, int editId, const std::wstring& text,
@@ -29,7 +30,7 @@ void AddJobDialog::AddDaysRow(std::string_view label, int editId, const std::wst
 void AddJobDialog::Create() {
     const DWORD edit = WS_TABSTOP | ES_AUTOHSCROLL;
     const DWORD label = SS_RIGHT | SS_CENTERIMAGE;
-    Place(AddControl(Dialog, WC_BUTTON, L"", BS_GROUPBOX, -1), {8, 4, 392, 157}, Dpi);
+    Place(AddControl(Dialog, WC_BUTTON, L"", BS_GROUPBOX, -1), {8, 4, 392, 205}, Dpi);
     const struct {
         std::string_view Label;
         int Edit;
@@ -58,11 +59,22 @@ void AddJobDialog::Create() {
     PlaceItem(IdCopy, {198, 132, 196, 18});
     ::CheckRadioButton(Dialog, IdMirror, IdCopy, IdMirror);
 
+    // Two a row, none ticked.
+    AddControl(Dialog, WC_STATIC, Wide(LeaveOutLabel), SS_RIGHT | WS_GROUP, IdLeaveOutLabel);
+    PlaceItem(IdLeaveOutLabel, {12, 158, 116, 18});
+    const std::vector<ExclusionDefault>& defaults = ExclusionDefaults();
+    for (std::size_t i = 0; i < defaults.size(); ++i) {
+        const int id = IdFirstExclusion + static_cast<int>(i);
+        AddControl(Dialog, WC_BUTTON, Wide(defaults[i].Name), BS_AUTOCHECKBOX | WS_TABSTOP, id);
+        PlaceItem(id, {i % 2 == 0 ? 132 : 256, 158 + static_cast<int>(i / 2) * 22,
+                       i % 2 == 0 ? 120 : 140, 18});
+    }
+
     AddControl(Dialog, WC_STATIC, Wide(MirrorNote), SS_LEFT | WS_GROUP, IdNote);
-    PlaceItem(IdNote, {16, 167, 353, 29});
+    PlaceItem(IdNote, {16, 215, 353, 29});
     AddControl(Dialog, WC_STATIC, Wide(BeCarefulText), SS_LEFT, IdBeCareful);
-    PlaceItem(IdBeCareful, {16, 198, 200, 24});
-    AddClosingButtons(IdAddCancel, AddText, 398, 202);
+    PlaceItem(IdBeCareful, {16, 246, 200, 24});
+    AddClosingButtons(IdAddCancel, AddText, 398, 250);
 
     SetFontOfChildren(Dialog, TextFont.Handle());
     WarningFont.Make(16, false, Dpi);
@@ -111,12 +123,14 @@ void AddJobDialog::Browse(int editId, std::string_view title) {
 }
 
 void AddJobDialog::Add() {
-    const NewJobCheck check =
-        AddNewJob(Config,
-                  {Utf8(TextOf(Item(IdSourceEdit))), Utf8(TextOf(Item(IdTargetEdit))),
-                   Utf8(TextOf(Item(IdIntervalEdit))), Utf8(TextOf(Item(IdKeepDaysEdit))),
-                   ::IsDlgButtonChecked(Dialog, IdMirror) == BST_CHECKED},
-                  [this](std::string_view question) { return AskYesNo(Dialog, question); });
+    NewJobInput input{Utf8(TextOf(Item(IdSourceEdit))), Utf8(TextOf(Item(IdTargetEdit))),
+                      Utf8(TextOf(Item(IdIntervalEdit))), Utf8(TextOf(Item(IdKeepDaysEdit))),
+                      ::IsDlgButtonChecked(Dialog, IdMirror) == BST_CHECKED};
+    for (std::size_t i = 0; i < ExclusionDefaults().size(); ++i)
+        input.Exclusions.push_back(
+            ::IsDlgButtonChecked(Dialog, IdFirstExclusion + static_cast<int>(i)) == BST_CHECKED);
+    const NewJobCheck check = AddNewJob(
+        Config, input, [this](std::string_view question) { return AskYesNo(Dialog, question); });
     ::SetWindowTextW(Item(IdSourceEdit), Wide(check.Source).c_str());
     ::SetWindowTextW(Item(IdTargetEdit), Wide(check.Target).c_str());
     // A job added with its settings unwritten is there all the same: the error says so.

@@ -44,6 +44,9 @@ enum AddDialogId : int {
     IdNote,
     IdBeCareful,
     IdKeepDaysEdit,
+    IdLeaveOutLabel,
+    // One a group of ui_model::ExclusionDefaults, in its order.
+    IdFirstExclusion,
 };
 
 // The restore dialog's controls. "Restore" is the default button, IDOK.
@@ -51,6 +54,14 @@ enum RestoreDialogId : int {
     IdRunList = 500,
     IdRestoreFolderEdit,
     IdRestoreFolderBrowse,
+};
+
+// The exclusions dialog's controls. "Save" is the default button, IDOK.
+enum ExclusionsDialogId : int {
+    IdPatternsEdit = 600,
+    IdBadLines,
+    IdLeftOutCount,
+    IdDeleteExcluded,
 };
 
 // The about box's links.

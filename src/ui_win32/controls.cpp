@@ -7,6 +7,16 @@
 
 namespace varnholt::ui_win32 {
 
+std::wstring EditBoxText(std::string_view text) {
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            lines += '\r';
+        lines += text[i];
+    }
+    return Wide(lines);
+}
+
 HWND AddControl(HWND parent, const wchar_t* windowClass, std::wstring_view text, DWORD style,
                 int id, DWORD extendedStyle) {
     return ::CreateWindowExW(extendedStyle, windowClass, std::wstring(text).c_str(),

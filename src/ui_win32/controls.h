@@ -18,6 +18,9 @@ inline std::string Utf8(std::wstring_view text) {
     return platform::Narrow(text);
 }
 
+// A text as a multi-line edit box takes it: each line ended by "\r\n".
+std::wstring EditBoxText(std::string_view text);
+
 // A visible child window; placed later (see Place in dpi.h).
 HWND AddControl(HWND parent, const wchar_t* windowClass, std::wstring_view text, DWORD style,
                 int id, DWORD extendedStyle = 0);

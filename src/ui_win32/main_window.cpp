@@ -333,6 +333,9 @@ void MainWindow::MenuCommand(int command) {
     case MenuCommand::OpenVersions:
         Model->OpenVersionsFolder();
         break;
+    case MenuCommand::Exclusions:
+        EditExclusions();
+        break;
     case MenuCommand::LogonStart:
         Model->ToggleLogonStart();
         break;

@@ -115,6 +115,7 @@ private:
     void ShowFromOtherInstance();
     void ShowJobMenu(POINT at);
     void Restore();
+    void EditExclusions();
 
     // main_window_place.cpp: where the window opens (true: maximized) and what it keeps
     bool PlaceOnScreen();

@@ -6,6 +6,7 @@
 #include "ui_win32/about_box.h"
 #include "ui_win32/add_job_dialog.h"
 #include "ui_win32/controls.h"
+#include "ui_win32/exclusions_dialog.h"
 #include "ui_win32/job_list.h"
 #include "ui_win32/main_window.h"
 #include "ui_win32/popup_menu.h"
@@ -84,6 +85,15 @@ void MainWindow::ShowJobMenu(POINT at) {
     if (Jobs->CurrentRow() < 0)
         return;
     ShowPopupMenu(Window, Model->JobMenu(), at);
+}
+
+void MainWindow::EditExclusions() {
+    if (std::optional<ui_model::ExclusionsSubject> subject = Model->ExclusionsSubjectOfCurrent()) {
+        ExclusionsDialog dialog(std::move(*subject));
+        // The grid's tooltips name the patterns.
+        if (dialog.Run(Window) == IDOK)
+            Model->RefreshViews();
+    }
 }
 
 void MainWindow::Restore() {

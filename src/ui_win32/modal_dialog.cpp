@@ -70,7 +70,7 @@ INT_PTR ModalDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             End(IDCANCEL);
         return TRUE;
     default:
-        return FALSE;
+        return OtherMessage(message, wParam, lParam) ? TRUE : FALSE;
     }
 }
 

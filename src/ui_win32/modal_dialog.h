@@ -35,6 +35,8 @@ protected:
     virtual HBRUSH StaticColours(HDC, HWND) { return nullptr; }
     // Extra painting of the dialog's background.
     virtual void Paint(HDC) {}
+    // Any other message (a timer, one of the dialog's own); true when handled.
+    virtual bool OtherMessage(UINT, WPARAM, LPARAM) { return false; }
 
     void End(INT_PTR code) { ::EndDialog(Dialog, code); }
     HWND Item(int id) const { return ::GetDlgItem(Dialog, id); }

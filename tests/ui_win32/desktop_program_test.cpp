@@ -3,8 +3,10 @@
 // window, its job list, the add dialog, the hand-over to a running instance, the logon start
 // and the save at the end. Each test runs the program in a sandbox of its own.
 
+#include "jobstore/job_excludes.h"
 #include "support/eventually.h"
 #include "support/temp_folder.h"
+#include "ui_model/exclusions_dialog.h"
 #include "ui_model/menus.h"
 #include "ui_model/window_texts.h"
 #include "ui_win32/control_ids.h"
@@ -116,6 +118,9 @@ TEST(DesktopProgram, AJobAddedThroughTheDialogIsSaved) {
                    reinterpret_cast<LPARAM>(source.c_str()));
     ::SendMessageW(::GetDlgItem(dialog, ui_win32::IdTargetEdit), WM_SETTEXT, 0,
                    reinterpret_cast<LPARAM>(target.c_str()));
+    // "Temporary files", the third of the exclusions offered.
+    ::SendMessageW(::GetDlgItem(dialog, ui_win32::IdFirstExclusion + 2), BM_SETCHECK, BST_CHECKED,
+                   0);
     ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
     EXPECT_TRUE(Eventually([&] { return ::FindWindowW(L"#32770", caption.c_str()) == nullptr; }));
     const std::vector<JobRecord> saved = sandbox.SavedJobs();
@@ -123,6 +128,8 @@ TEST(DesktopProgram, AJobAddedThroughTheDialogIsSaved) {
     EXPECT_EQ(platform::Widen(TextOf(saved[0], JobField::Source)).rfind(source, 0), 0u);
     EXPECT_EQ(platform::Widen(TextOf(saved[0], JobField::Target)).rfind(target, 0), 0u);
     EXPECT_TRUE(Eventually([&] { return ListedSources(window) == SavedSources(sandbox); }));
+    EXPECT_EQ(ListedPatterns(sandbox.JobFile(), 1),
+              (std::vector<std::string>{"*.tmp", "*.temp", "~$*", "*.swp"}));
 }
 
 // A first mirror into a folder with files asks first and names what it would delete; No keeps
@@ -345,6 +352,48 @@ TEST(DesktopProgram, ACutCellShowsItsWholeTextInItsTooltip) {
         static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, ColumnOf(JobField::Source), 0));
     const int row = titles.bottom - titles.top + 8;
     EXPECT_EQ(HoverToolTip(list, {left + width / 2, row}), whole);
+}
+
+// The edit box's text replaced as typing replaces it: the dialog is told of the change.
+void TypePatterns(HWND dialog, const wchar_t* text) {
+    HWND edit = ::GetDlgItem(dialog, ui_win32::IdPatternsEdit);
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(ui_win32::IdPatternsEdit, EN_CHANGE),
+                   reinterpret_cast<LPARAM>(edit));
+}
+
+// The dialog names a bad line as it is typed, counts what the patterns leave out of the
+// source, and saves the list with its setting.
+TEST(DesktopProgram, ExclusionsEditsTheJobsPatterns) {
+    Sandbox sandbox;
+    WriteFile(sandbox.PathOf("docs/a.txt"), "a");
+    WriteFile(sandbox.PathOf("docs/old.tmp"), "old");
+    sandbox.WriteJobs({{sandbox.PathOf("docs"), sandbox.PathOf("nas/docs")}});
+    ASSERT_FALSE(ChangeJobExcludes(sandbox.JobFile(), 1, {{"*.iso"}, {}, {}}));
+    RunningProgram program(sandbox);
+    HWND window = program.Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Eventually([&] { return ListedSources(window).size() == 1; }));
+    ::PostMessageW(window, WM_COMMAND, MenuCommandId(ui_model::MenuCommand::Exclusions), 0);
+    const std::wstring caption = platform::Widen(ui_model::ExclusionsCaption(1));
+    HWND dialog = WaitForDialog(caption.c_str());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(ControlText(dialog, ui_win32::IdPatternsEdit), L"*.iso\r\n");
+
+    TypePatterns(dialog, L"*.tmp\r\nfile[0-9");
+    EXPECT_EQ(ControlText(dialog, ui_win32::IdBadLines),
+              L"Line 2: \"file[0-9\" cannot be used: its [ has no ]");
+    TypePatterns(dialog, L"*.tmp\r\n");
+    EXPECT_EQ(ControlText(dialog, ui_win32::IdBadLines), L"");
+    EXPECT_TRUE(Eventually([&] {
+        return ControlText(dialog, ui_win32::IdLeftOutCount) ==
+               L"The patterns leave out 1 file of the source folder now.";
+    })) << ControlText(dialog, ui_win32::IdLeftOutCount);
+
+    ::SendMessageW(::GetDlgItem(dialog, ui_win32::IdDeleteExcluded), BM_SETCHECK, BST_CHECKED, 0);
+    ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    EXPECT_TRUE(Eventually([&] { return ::FindWindowW(L"#32770", caption.c_str()) == nullptr; }));
+    EXPECT_EQ(ReadFile(JobExcludesPath(sandbox.JobFile(), 1)), "#! delete_excluded = yes\n*.tmp\n");
 }
 
 } // namespace

@@ -91,9 +91,20 @@ TEST(DesktopKeyboard, TheAddDialogOpensAtTheSourceTabReachesThePickersAndEscapeC
     HWND dialog = WaitForDialog(caption.c_str());
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(FocusCuesShown(dialog));
-    const std::vector<int> round{IdSourceEdit,   IdSourceBrowse, IdTargetEdit, IdTargetBrowse,
-                                 IdIntervalEdit, IdKeepDaysEdit, IdMirror,     IdAddCancel,
-                                 IDOK,           IdSourceEdit};
+    const std::vector<int> round{IdSourceEdit,
+                                 IdSourceBrowse,
+                                 IdTargetEdit,
+                                 IdTargetBrowse,
+                                 IdIntervalEdit,
+                                 IdKeepDaysEdit,
+                                 IdMirror,
+                                 IdFirstExclusion,
+                                 IdFirstExclusion + 1,
+                                 IdFirstExclusion + 2,
+                                 IdFirstExclusion + 3,
+                                 IdAddCancel,
+                                 IDOK,
+                                 IdSourceEdit};
     EXPECT_EQ(TabRound(dialog, static_cast<int>(round.size()) - 1), round);
     const std::wstring source = platform::Widen(sandbox.PathOf("music"));
     ::SendMessageW(::GetDlgItem(dialog, IdSourceEdit), WM_SETTEXT, 0,

@@ -30,6 +30,11 @@ void Sandbox::WriteJobs(const std::vector<std::pair<std::string, std::string>>& 
         AddBackupJob(config, source, target, 7, true);
 }
 
+std::string Sandbox::JobFile() const {
+    ScopedAppDataFolder folder(AppData);
+    return TDmConfig().GetCSVPath();
+}
+
 std::vector<JobRecord> Sandbox::SavedJobs() const {
     ScopedAppDataFolder folder(AppData);
     TDmConfig config;

@@ -33,6 +33,8 @@ public:
     std::vector<JobRecord> SavedJobs() const;
     // The data of the sandbox's logon-start entry; empty while there is none.
     std::string RunValue() const;
+    // The job file's path in the sandbox.
+    std::string JobFile() const;
     // A full path in the sandbox's folder.
     std::string PathOf(const std::string& name) const { return Temp / name; }
 
