@@ -13,6 +13,7 @@
 #include "sync/sync_progress.h"
 #include "ui/frm_about.h"
 #include "ui/frm_backup_add.h"
+#include "ui/frm_exclusions.h"
 #include "ui/frm_main.h"
 #include "ui/job_grid.h"
 
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -227,6 +229,19 @@ int main(int argc, char** argv) {
                                      folder + QStringLiteral("/first-run-question.png")) &&
              ok;
         add.hide();
+    }
+
+    {
+        ui::TFrmExclusions exclusions({TDmConfig().GetCSVPath(), 1, anna + "/Documents",
+                                       "# build output\nbuild/\n*.tmp\n!keep.tmp\nfile[0-9\n",
+                                       false},
+                                      window.get());
+        exclusions.show();
+        WaitFor(
+            [&] { return !Find<QLabel>(exclusions, "LblCount")->text().startsWith("Counting"); });
+        Settle();
+        ok = Capture(&exclusions, folder + QStringLiteral("/exclusions-dialog.png")) && ok;
+        exclusions.hide();
     }
 
     {

@@ -22,7 +22,7 @@
 
 namespace varnholt::ui {
 TFrmBackupAdd::TFrmBackupAdd(TDmConfig& config, QWidget* parent) : QDialog(parent), Config(config) {
-    SetUpFixedDialog(this, ToQString(ui_model::AddDialogCaption), 407, 279);
+    SetUpFixedDialog(this, ToQString(ui_model::AddDialogCaption), 407, 291);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(TextScaled(8), TextScaled(8), TextScaled(7), TextScaled(8));
@@ -74,7 +74,7 @@ void TFrmBackupAdd::showEvent(QShowEvent* event) {
 QWidget* TFrmBackupAdd::CreateGroupBox() {
     auto* box = new QGroupBox;
     box->setObjectName(QStringLiteral("GbxMain"));
-    box->setFixedSize(TextScaled(392, 203));
+    box->setFixedSize(TextScaled(392, 215));
     auto* grid = new QGridLayout(box);
     grid->setHorizontalSpacing(6);
     auto addLabel = [grid](const QString& text, int row) {
@@ -118,12 +118,14 @@ QWidget* TFrmBackupAdd::CreateGroupBox() {
     addLabel(ToQString(ui_model::LeaveOutLabel), 5);
     auto* exclusions = new QGridLayout;
     exclusions->setContentsMargins(0, 0, 0, 0);
+    exclusions->setVerticalSpacing(2);
     const std::vector<ui_model::ExclusionDefault>& defaults = ui_model::ExclusionDefaults();
     for (std::size_t i = 0; i < defaults.size(); ++i) {
         auto* check = Named(new QCheckBox(ToQString(defaults[i].Name)),
                             std::string(defaults[i].ControlName).c_str());
         check->setToolTip(ToQString(ui_model::JoinedPatterns(defaults[i])));
-        exclusions->addWidget(check, static_cast<int>(i / 2), static_cast<int>(i % 2));
+        // Two to a column, the short names first, so that the long ones have the room.
+        exclusions->addWidget(check, static_cast<int>(i % 2), static_cast<int>(i / 2));
         ChkExclusions.push_back(check);
     }
     grid->addLayout(exclusions, 5, 1, 2, 2);

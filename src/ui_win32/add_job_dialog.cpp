@@ -59,15 +59,16 @@ void AddJobDialog::Create() {
     PlaceItem(IdCopy, {198, 132, 196, 18});
     ::CheckRadioButton(Dialog, IdMirror, IdCopy, IdMirror);
 
-    // Two a row, none ticked.
+    // Two to a column, the short names first, so that the long ones have the room; none ticked.
     AddControl(Dialog, WC_STATIC, Wide(LeaveOutLabel), SS_RIGHT | WS_GROUP, IdLeaveOutLabel);
     PlaceItem(IdLeaveOutLabel, {12, 158, 116, 18});
     const std::vector<ExclusionDefault>& defaults = ExclusionDefaults();
     for (std::size_t i = 0; i < defaults.size(); ++i) {
         const int id = IdFirstExclusion + static_cast<int>(i);
         AddControl(Dialog, WC_BUTTON, Wide(defaults[i].Name), BS_AUTOCHECKBOX | WS_TABSTOP, id);
-        PlaceItem(id, {i % 2 == 0 ? 132 : 256, 158 + static_cast<int>(i / 2) * 22,
-                       i % 2 == 0 ? 120 : 140, 18});
+        const bool first = i < 2;
+        PlaceItem(id,
+                  {first ? 132 : 232, 158 + static_cast<int>(i % 2) * 22, first ? 96 : 164, 18});
     }
 
     AddControl(Dialog, WC_STATIC, Wide(MirrorNote), SS_LEFT | WS_GROUP, IdNote);
