@@ -2,16 +2,18 @@
 // Shows the Windows desktop program's windows and writes what the screen shows of each to a
 // BMP file in the folder given: the main window with a few jobs, one of them held, and again
 // after a failed run, the held job's menu, the add-job dialog and its question before a first
-// mirror into a folder that holds files, the about box and the close box's question. With
-// "scaled" after the folder, only the main window, for a run at 192 dots per inch. Run by
-// tools/screenshot.sh under wine on a virtual X server, with a job file and lock of its own in
-// that folder.
+// mirror into a folder that holds files, the held job's exclusions, the about box and the close
+// box's question. With "scaled" after the folder, only the main window, for a run at 192 dots
+// per inch. Run by tools/screenshot.sh under wine on a virtual X server, with a job file and
+// lock of its own in that folder.
 
 #include "jobstore/dm_config.h"
 #include "jobstore/job_actions.h"
+#include "jobstore/job_excludes.h"
 #include "jobstore/job_holds.h"
 #include "platform/app_data.h"
 #include "platform/single_instance.h"
+#include "ui_model/exclusions_dialog.h"
 #include "ui_model/menus.h"
 #include "ui_model/window_texts.h"
 #include "ui_win32/control_ids.h"
@@ -166,12 +168,15 @@ void CaptureWindows(const std::string& folder) {
     ::Sleep(1200);
     Capture(main, folder + "\\win32-main-failed.bmp");
 
+    // The held job is the current one since its menu was opened.
+    const std::string exclusions = ui_model::ExclusionsCaption(3);
     const struct {
         int Link;
         std::string_view Caption;
         const char* File;
     } dialogs[] = {
         {IdAddLink, ui_model::AddDialogCaption, "win32-add-job.bmp"},
+        {MenuCommandId(ui_model::MenuCommand::Exclusions), exclusions, "win32-exclusions.bmp"},
         {IdAboutLink, ui_model::AboutCaption, "win32-about.bmp"},
     };
     for (const auto& dialog : dialogs) {
@@ -218,6 +223,7 @@ void WriteJobs(const std::string& folder) {
     for (const auto& job : jobs)
         AddBackupJob(config, job[0], job[1], 7, true);
     WriteHold(config.GetCSVPath(), 3, "would delete 60 of 100 files");
+    ChangeJobExcludes(config.GetCSVPath(), 3, {{"node_modules/", "*.tmp", "file[0-9"}, {}, {}});
 }
 
 } // namespace

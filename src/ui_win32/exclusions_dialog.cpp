@@ -42,6 +42,9 @@ void ExclusionsDialog::Create() {
                      Subject.DeleteExcluded ? BST_CHECKED : BST_UNCHECKED);
     AddClosingButtons(IDCANCEL, SaveButtonText, 448, 326);
     SetFontOfChildren(Dialog, TextFont.Handle());
+    // The dialog manager selects the whole text with the focus: a key pressed then would
+    // replace every pattern. The caret goes to the start instead, once the focus is there.
+    ::PostMessageW(Item(IdPatternsEdit), EM_SETSEL, 0, 0);
     PatternsChanged();
 }
 
