@@ -13,7 +13,8 @@
 // A file a job, as the holds are kept, so that two processes never write over each other's
 // jobs. A line that cannot be used is told and passed over; the file is never written over
 // with it gone: a change adds or takes out the lines it names and keeps every other line as it
-// stands, and the file is replaced whole (replacing_file.h). A job removed takes its file along.
+// stands, an editor's save writes back every line it was shown, and the file is replaced whole
+// (replacing_file.h). A job removed takes its file along.
 
 #include "sync/exclude_rules.h"
 

@@ -3,8 +3,9 @@
 
 // What a job's patterns leave out of its source, counted by a dry walk of the source as a run
 // takes it (nothing below a folder left out is looked at), for the exclusions dialog's live
-// count. A large source takes a while: the count runs on a thread of its own and a newer one
-// stops the older.
+// count. Only the job's patterns count: those of .varnholtignore files are not the dialog's. A
+// large source takes a while: the count runs on a thread of its own and a newer one stops the
+// older.
 
 #include "sync/exclude_rules.h"
 
