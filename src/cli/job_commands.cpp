@@ -62,8 +62,9 @@ int Usage(Streams streams, const std::string& message, const char* usage) {
 std::optional<int> ParseOneJobId(const std::vector<std::string>& args, Streams streams,
                                  const char* usage, std::int32_t& id,
                                  const std::vector<std::string>& switches = {},
-                                 Arguments* given = nullptr) {
-    Arguments parsed = ParseArguments(args, {}, switches);
+                                 Arguments* given = nullptr,
+                                 const std::vector<std::string>& options = {}) {
+    Arguments parsed = ParseArguments(args, options, switches);
     if (given != nullptr)
         *given = parsed;
     if (parsed.Help) {
@@ -385,18 +386,11 @@ int JobsCommand(const std::vector<std::string>& args, Streams streams) {
 
 int LogCommand(const std::vector<std::string>& args, Streams streams) {
     const char* usage = "Usage: varnholt-cli log ID [--run N] [--json]\n";
-    Arguments parsed = ParseArguments(args, {"--run"}, {"--json"});
-    if (parsed.Help) {
-        streams.Out << usage;
-        return ExitOk;
-    }
-    if (!parsed.Error.empty())
-        return Usage(streams, parsed.Error, usage);
-    if (parsed.Words.size() != 1)
-        return Usage(streams, "give one job ID", usage);
     std::int32_t id = 0;
-    if (!ParseJobId(streams, parsed.Words[0], id))
-        return ExitUsage;
+    Arguments parsed;
+    if (std::optional<int> status =
+            ParseOneJobId(args, streams, usage, id, {"--json"}, &parsed, {"--run"}))
+        return *status;
     std::int32_t run = 0;
     if (std::string error =
             ReadCountOption(parsed, "--run", static_cast<std::int32_t>(RunHistoryDepth), "", run);

@@ -9,26 +9,6 @@
 namespace varnholt::platform {
 namespace {
 
-// One word as the C runtime reads it back: in quotes, a run of backslashes doubled where a
-// quote or the closing quote follows it.
-std::wstring QuotedWord(const std::wstring& word) {
-    if (!word.empty() && word.find_first_of(L" \t\n\v\"") == std::wstring::npos)
-        return word;
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (wchar_t c : word) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-
 // This process's environment block with the variables added or replaced.
 std::wstring EnvironmentBlock(const std::vector<std::pair<std::string, std::string>>& added) {
     std::wstring block;
@@ -58,7 +38,7 @@ std::error_code RunProgram(const std::vector<std::string>& words,
         return std::make_error_code(std::errc::invalid_argument);
     std::wstring commandLine;
     for (const std::string& word : words)
-        commandLine += (commandLine.empty() ? L"" : L" ") + QuotedWord(Widen(word));
+        commandLine += (commandLine.empty() ? L"" : L" ") + CommandLineWord(Widen(word));
     std::wstring block = EnvironmentBlock(environment);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

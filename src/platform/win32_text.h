@@ -41,6 +41,27 @@ inline std::string Narrow(std::wstring_view text) {
     return narrow;
 }
 
+// One word of a command line as the C runtime of the started program splits it again: in
+// quotes where it must be, a run of backslashes doubled where a quote or the closing quote
+// follows it.
+inline std::wstring CommandLineWord(const std::wstring& word) {
+    if (!word.empty() && word.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+        return word;
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : word) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
 // The error of the Win32 call just made: read it in the very next statement.
 inline std::error_code LastError() {
     return std::error_code(static_cast<int>(::GetLastError()), std::system_category());

@@ -23,6 +23,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -30,7 +31,35 @@
 namespace varnholt::test {
 namespace {
 
-class JobCommandsTest : public CliJobsTest {};
+class JobCommandsTest : public CliJobsTest {
+protected:
+    // Runs `daemon` for one pass, which a click on the status text asks for at once instead of
+    // after 15 minutes, then stops it with the signal.
+    static CliResult DaemonForOnePass(InterruptKind signal) {
+        // The daemon ends only once the click is over: its thread must outlive the call.
+        std::atomic<bool> clicked = false;
+        std::thread clicker([&clicked] {
+            // Made once the count-down runs, since the start of the run sets the count anew.
+            auto counting = [] {
+                TBackupThread* thread = BackupThread;
+                return thread != nullptr && thread->WaitCounter.load() < TicksPerCount;
+            };
+            if (Eventually(counting))
+                BackupThread.load()->CheckNow();
+            clicked = true;
+        });
+        CliResult daemon;
+        {
+            InterruptWhen stop(signal, [&clicked] {
+                TBackupThread* thread = BackupThread;
+                return clicked && thread != nullptr && thread->PassCount.load() >= 1;
+            });
+            daemon = RunCli({"daemon"});
+        }
+        clicker.join();
+        return daemon;
+    }
+};
 
 TEST_F(JobCommandsTest, AddedJobsAreListedAsTheGridShowsThem) {
     EXPECT_NE(RunCli({"jobs"}).Out.find("No backup jobs"), std::string::npos);
@@ -341,25 +370,7 @@ TEST_F(JobCommandsTest, DaemonRunsPassesUntilTerminatedThenSaves) {
     WriteFile(Temp / "docs/a.txt", "alpha");
     stdfs::create_directories(Temp / "backup");
     ASSERT_EQ(RunCli({"add", Temp / "docs", Temp / "backup/docs"}).Status, cli::ExitOk);
-    std::thread clicker([] {
-        // The click on the status text: a pass at once instead of after 15 minutes. It is
-        // made once the count-down runs, since the start of the run sets the count anew.
-        auto counting = [] {
-            TBackupThread* thread = BackupThread;
-            return thread != nullptr && thread->WaitCounter.load() < TicksPerCount;
-        };
-        if (Eventually(counting))
-            BackupThread.load()->CheckNow();
-    });
-    CliResult daemon;
-    {
-        InterruptWhen stop(InterruptKind::End, [] {
-            TBackupThread* thread = BackupThread;
-            return thread != nullptr && thread->PassCount.load() >= 1;
-        });
-        daemon = RunCli({"daemon"});
-    }
-    clicker.join();
+    const CliResult daemon = DaemonForOnePass(InterruptKind::End);
     EXPECT_EQ(daemon.Status, cli::ExitOk) << daemon.Err;
     EXPECT_NE(daemon.Out.find("Backup #1 is running"), std::string::npos) << daemon.Out;
     EXPECT_NE(daemon.Out.find("Backup #1 finished."), std::string::npos) << daemon.Out;
@@ -549,23 +560,7 @@ TEST_F(JobCommandsTest, DaemonShowsAFailedRunAsADesktopNotification) {
     NotificationService service(bus.Address());
     ASSERT_TRUE(service.Running());
     ASSERT_EQ(RunCli({"add", Temp / "missing", Temp / "backup/missing"}).Status, cli::ExitOk);
-    std::thread clicker([] {
-        auto counting = [] {
-            TBackupThread* thread = BackupThread;
-            return thread != nullptr && thread->WaitCounter.load() < TicksPerCount;
-        };
-        if (Eventually(counting))
-            BackupThread.load()->CheckNow();
-    });
-    CliResult daemon;
-    {
-        InterruptWhen stop(InterruptKind::Hangup, [] {
-            TBackupThread* thread = BackupThread;
-            return thread != nullptr && thread->PassCount.load() >= 1;
-        });
-        daemon = RunCli({"daemon"});
-    }
-    clicker.join();
+    const CliResult daemon = DaemonForOnePass(InterruptKind::Hangup);
     EXPECT_EQ(daemon.Status, cli::ExitOk) << daemon.Err;
     EXPECT_NE(daemon.Err.find("Backup #1 failed: source folder not reachable"), std::string::npos)
         << daemon.Err;

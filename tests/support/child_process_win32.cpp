@@ -7,33 +7,12 @@
 #include <stdexcept>
 
 namespace varnholt::test {
-namespace {
-
-// One argument as the C runtime of the child splits its command line again: quoted, with
-// the backslashes before a quote doubled.
-std::wstring Quoted(const std::wstring& argument) {
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-
-} // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments, Console console) {
     std::wstring program = platform::Widen(platform::ExecutablePath());
-    std::wstring commandLine = Quoted(program);
+    std::wstring commandLine = platform::CommandLineWord(program);
     for (const std::string& argument : arguments)
-        commandLine += L" " + Quoted(platform::Widen(argument));
+        commandLine += L" " + platform::CommandLineWord(platform::Widen(argument));
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
