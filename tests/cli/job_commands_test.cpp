@@ -44,8 +44,11 @@ protected:
                 TBackupThread* thread = BackupThread;
                 return thread != nullptr && thread->WaitCounter.load() < TicksPerCount;
             };
+            // The request alone, not the wake-up a click adds: the daemon is ended through a
+            // signal, which orders nothing for the sanitizer between a wake-up's last touch of
+            // the thread and its end. The thread looks at its count at least once a second.
             if (Eventually(counting))
-                BackupThread.load()->CheckNow();
+                BackupThread.load()->WaitCounter = 0;
             clicked = true;
         });
         CliResult daemon;
