@@ -253,7 +253,10 @@ TEST_F(SyncCommandTest, FailedRunPrintsANameWithTheSeparatorAndALineEndAsItIs) {
 TEST_F(SyncCommandTest, InterruptStopsTheRunWithStatus130) {
     if (RanInOwnConsole())
         return;
-    for (int i = 0; i < 3000; ++i)
+    // Enough files that the run outlasts the signal's way to it, also with copies in flight on
+    // a loaded machine.
+    constexpr int Files = 10000;
+    for (int i = 0; i < Files; ++i)
         WriteFile(Temp / ("src/f" + std::to_string(i)), "data");
     const std::pair<InterruptKind, const char*> kinds[] = {
         {InterruptKind::Key, "Ctrl+C"},
@@ -272,7 +275,7 @@ TEST_F(SyncCommandTest, InterruptStopsTheRunWithStatus130) {
         EXPECT_EQ(result.Status, cli::ExitInterrupted) << result.Out << result.Err;
         EXPECT_NE(result.Out.find("folders 0, files "), std::string::npos)
             << "the summary is printed";
-        EXPECT_LT(TreeOf(Temp / "dst").size(), 3000u);
+        EXPECT_LT(TreeOf(Temp / "dst").size(), static_cast<std::size_t>(Files));
         for (const std::string& entry : TreeOf(Temp / "dst"))
             if (!entry.ends_with('/')) {
                 EXPECT_EQ(ReadFile(Temp / ("dst/" + entry)), "data") << "no half file: " << entry;
