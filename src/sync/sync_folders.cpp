@@ -451,9 +451,9 @@ bool SyncFolders(const PathString& SourceFolder, const PathString& TargetFolder,
     // A dry run over a target that is not there yet walks it as the empty folder the run
     // would create: where the folder to hold it is there.
     bool planned = false;
-    const bool targetIsFile = !platform::FolderExists(TargetFolder) &&
-                              platform::EntryExists(StripSeparator(TargetFolder));
-    if (!targetIsFile && !platform::FolderExists(TargetFolder)) {
+    const bool targetThere = platform::FolderExists(TargetFolder);
+    const bool targetIsFile = !targetThere && platform::EntryExists(StripSeparator(TargetFolder));
+    if (!targetThere && !targetIsFile) {
         const SyncAction create{ActionKind::CreateFolder, StripSeparator(TargetFolder)};
         CarryOut(&Options, &create, [&] {
             platform::CreateFolder(create.Path);

@@ -27,21 +27,22 @@ struct PendingFolder {
 LeftOutCount CountLeftOut(const std::string& source, const PatternList& patterns,
                           std::stop_token stop) {
     LeftOutCount count;
-    fs::FolderReader top;
-    if (top.Open(source)) {
-        count.SourceMissing = true;
-        return count;
-    }
-    if (patterns.Empty())
-        return count;
     std::vector<PendingFolder> pending;
     pending.push_back({source, std::make_unique<ExcludeLevel>(&patterns)});
     while (!pending.empty()) {
         PendingFolder folder = std::move(pending.back());
         pending.pop_back();
         fs::FolderReader reader;
-        if (reader.Open(folder.Path))
-            continue; // what cannot be read is left to the run to tell
+        if (reader.Open(folder.Path)) {
+            // The source itself: nothing can be counted. Below it, what cannot be read is left
+            // to the run to tell.
+            if (folder.Path != source)
+                continue;
+            count.SourceMissing = true;
+            return count;
+        }
+        if (patterns.Empty())
+            return count;
         fs::EntryInfo entry;
         while (reader.Next(entry)) {
             if (stop.stop_requested()) {
@@ -79,21 +80,18 @@ std::string LeftOutText(const std::optional<LeftOutCount>& count) {
 
 void LeftOutCounter::Start(const std::string& source, const std::string& patternsText) {
     Stop();
-    std::uint64_t generation = 0;
     {
+        // The count before has ended: Stop waited for it.
         std::lock_guard lock(Lock);
         Result.reset();
-        generation = ++Generation;
     }
-    Worker = std::jthread([this, source, patternsText, generation](std::stop_token stop) {
+    Worker = std::jthread([this, source, patternsText](std::stop_token stop) {
         const PatternList patterns(patternsText, "");
         LeftOutCount count = CountLeftOut(source, patterns, stop);
         if (count.Stopped)
             return;
         {
             std::lock_guard lock(Lock);
-            if (generation != Generation)
-                return;
             Result = count;
         }
         if (Done)

@@ -54,7 +54,6 @@ private:
     std::function<void()> Done;
     mutable std::mutex Lock;
     std::optional<LeftOutCount> Result;
-    std::uint64_t Generation = 0;
     std::jthread Worker;
 };
 
